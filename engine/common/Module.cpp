@@ -1,0 +1,117 @@
+#include "Module.h"
+#include "Exception.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+namespace dido
+{
+
+std::atomic<Module *> Module::instances[MODULE_COUNT] = {};
+
+namespace
+{
+
+typedef std::map<std::string, Module *> ModuleRegistry;
+
+// Created on first use, deleted when it empties.
+ModuleRegistry *registry = nullptr;
+
+std::mutex &registryMutex()
+{
+	static std::mutex m;
+	return m;
+}
+
+ModuleRegistry &registryInstance()
+{
+	if (registry == nullptr)
+		registry = new ModuleRegistry;
+	return *registry;
+}
+
+void freeEmptyRegistry()
+{
+	if (registry != nullptr && registry->empty())
+	{
+		delete registry;
+		registry = nullptr;
+	}
+}
+
+} // anonymous
+
+Module::~Module()
+{
+	std::lock_guard<std::mutex> lock(registryMutex());
+
+	ModuleRegistry &reg = registryInstance();
+	for (auto it = reg.begin(); it != reg.end(); ++it)
+	{
+		if (it->second == this)
+		{
+			reg.erase(it);
+			break;
+		}
+	}
+
+	for (auto &slot : instances)
+	{
+		Module *expected = this;
+		slot.compare_exchange_strong(expected, nullptr);
+	}
+
+	freeEmptyRegistry();
+}
+
+void Module::registerInstance(Module *instance)
+{
+	if (instance == nullptr)
+		throw Exception("Module instance is null");
+
+	std::lock_guard<std::mutex> lock(registryMutex());
+
+	std::string name(instance->getName());
+	ModuleRegistry &reg = registryInstance();
+	auto it = reg.find(name);
+
+	if (it == reg.end())
+	{
+		reg[name] = instance;
+		ModuleType type = instance->getModuleType();
+		Module *old = instances[type].load();
+		if (old != nullptr)
+			printf("Warning: overwriting module instance %s with new instance %s\n", old->getName(), instance->getName());
+		instances[type].store(instance);
+		return;
+	}
+
+	if (it->second != instance)
+	{
+		freeEmptyRegistry();
+		throw Exception("Module %s already registered!", name.c_str());
+	}
+}
+
+Module *Module::getInstance(const std::string &name)
+{
+	std::lock_guard<std::mutex> lock(registryMutex());
+
+	if (registry == nullptr)
+		return nullptr;
+	auto it = registry->find(name);
+	return it == registry->end() ? nullptr : it->second;
+}
+
+Module *Module::retainInstance(ModuleType type)
+{
+	std::lock_guard<std::mutex> lock(registryMutex());
+
+	Module *m = instances[type].load();
+	if (m != nullptr && m->tryRetain())
+		return m;
+	return nullptr;
+}
+
+} // dido

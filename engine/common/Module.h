@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Object.h"
+
+#include <atomic>
+#include <string>
+
+namespace dido
+{
+
+class Module : public Object
+{
+public:
+	enum ModuleType
+	{
+		MODULE_AUDIO,
+		MODULE_EVENT,
+		MODULE_FILESYSTEM,
+		MODULE_FONT,
+		MODULE_GRAPHICS,
+		MODULE_IMAGE,
+		MODULE_JOYSTICK,
+		MODULE_KEYBOARD,
+		MODULE_MATH,
+		MODULE_MOUSE,
+		MODULE_PHYSICS,
+		MODULE_SOUND,
+		MODULE_SYSTEM,
+		MODULE_THREAD,
+		MODULE_TIMER,
+		MODULE_TOUCH,
+		MODULE_WINDOW,
+		MODULE_VIDEO,
+		MODULE_COUNT
+	};
+
+	virtual ~Module() = 0;
+
+	virtual ModuleType getModuleType() const = 0;
+	// The back end's name, such as "dido.timer.sdl".
+	virtual const char *getName() const = 0;
+
+	static void registerInstance(Module *instance);
+	static Module *getInstance(const std::string &name);
+
+	template <typename T>
+	static T *getInstance(ModuleType type)
+	{
+		return (T *) instances[type].load();
+	}
+
+	// The live module of a kind with a reference taken for the caller, or null
+	// when there is none or it is being destroyed on another thread.
+	static Module *retainInstance(ModuleType type);
+
+	// Slots are atomic: Lua threads read them while the main thread opens modules.
+	static std::atomic<Module *> instances[MODULE_COUNT];
+};
+
+typedef Module::ModuleType ModuleType;
+
+} // dido

@@ -1,0 +1,8 @@
+#include "Object.h"
+
+namespace dido
+{
+
+Object::~Object() {}
+
+} // dido

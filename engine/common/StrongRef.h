@@ -1,0 +1,64 @@
+#pragma once
+
+namespace dido
+{
+
+// Owning pointer to a reference-counted object.
+template <typename T>
+class StrongRef
+{
+public:
+	StrongRef() : object(nullptr) {}
+
+	StrongRef(T *obj) : object(obj)
+	{
+		if (object) object->retain();
+	}
+
+	StrongRef(const StrongRef &other) : object(other.object)
+	{
+		if (object) object->retain();
+	}
+
+	StrongRef(StrongRef &&other) noexcept : object(other.object) { other.object = nullptr; }
+
+	~StrongRef()
+	{
+		if (object) object->release();
+	}
+
+	StrongRef &operator=(const StrongRef &other)
+	{
+		set(other.object);
+		return *this;
+	}
+
+	StrongRef &operator=(StrongRef &&other) noexcept
+	{
+		if (this != &other)
+		{
+			if (object) object->release();
+			object = other.object;
+			other.object = nullptr;
+		}
+		return *this;
+	}
+
+	// Retain first so re-setting the held object is safe.
+	void set(T *obj)
+	{
+		if (obj) obj->retain();
+		if (object) object->release();
+		object = obj;
+	}
+
+	T *get() const { return object; }
+	T *operator->() const { return object; }
+	T &operator*() const { return *object; }
+	explicit operator bool() const { return object != nullptr; }
+
+private:
+	T *object;
+};
+
+} // dido

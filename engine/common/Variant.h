@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Object.h"
+#include "types.h"
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+struct lua_State;
+
+namespace dido
+{
+
+// A self-contained value that leaves one Lua state and enters another,
+// possibly on another thread.
+class Variant
+{
+public:
+	enum Kind
+	{
+		KIND_UNKNOWN = 0,
+		KIND_BOOLEAN,
+		KIND_NUMBER,
+		KIND_SHARED_STRING,
+		KIND_SHORT_STRING,
+		KIND_LIGHT_USERDATA,
+		KIND_OBJECT,
+		KIND_NIL,
+		KIND_TABLE
+	};
+
+	static const size_t MAX_SHORT_STRING = 15;
+
+	class SharedString : public Object
+	{
+	public:
+		SharedString(const char *bytes, size_t len);
+		virtual ~SharedString();
+		char *data;
+		size_t length;
+	};
+
+	typedef std::vector<std::pair<Variant, Variant>> Pairs;
+
+	class SharedTable : public Object
+	{
+	public:
+		SharedTable(Pairs *pairs) : pairs(pairs) {}
+		virtual ~SharedTable() { delete pairs; }
+		Pairs *pairs;
+	};
+
+	Variant();
+	Variant(bool boolean);
+	Variant(double number);
+	Variant(const char *bytes, size_t length);
+	Variant(void *lightuserdata);
+	Variant(Type type, void *proxy);
+	Variant(Pairs *pairs);
+	Variant(const Variant &v);
+	Variant(Variant &&v) noexcept;
+	~Variant();
+
+	Variant &operator=(const Variant &v);
+
+	Kind getKind() const { return kind; }
+	Type getType() const { return type; }
+
+	// Tables nest at most this deep; a deeper or self-containing table is KIND_UNKNOWN.
+	static const int MAX_TABLE_DEPTH = 128;
+
+	static Variant fromLua(lua_State *L, int idx, bool allowTables = true);
+	void toLua(lua_State *L) const;
+
+	// Native access for engine code.
+	bool getBoolean() const { return data.boolean; }
+	double getNumber() const { return data.number; }
+	Object *getObject() const { return kind == KIND_OBJECT && type != TYPE_INVALID ? (Object *) data.pointer : nullptr; }
+
+private:
+	static Variant fromLua(lua_State *L, int idx, bool allowTables, int depth);
+	bool holdsReference() const;
+	Object *referenced() const;
+
+	Kind kind;
+	Type type;
+
+	union Payload
+	{
+		bool boolean;
+		double number;
+		SharedString *string;
+		void *pointer;
+		SharedTable *table;
+		struct
+		{
+			char str[MAX_SHORT_STRING];
+			unsigned char len;
+		} shortString;
+	} data;
+};
+
+} // dido

@@ -1,0 +1,696 @@
+#include "runtime.h"
+#include "Data.h"
+#include "Reference.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace dido
+{
+
+namespace
+{
+
+// Marks engine metatables, so a foreign full userdata (an ENet host, a socket,
+// io.stdout) is never read as a proxy.
+char proxyMarker;
+
+const char *OBJECT_CACHE = "_didoobjects";
+const char *MAIN_THREAD = "_dido_mainthread";
+
+const char *typeNameOr(Type type, const char *fallback)
+{
+	const char *name = fallback;
+	getTypeName(type, name);
+	return name;
+}
+
+int w__gc(lua_State *L)
+{
+	Proxy *p = (Proxy *) lua_touserdata(L, 1);
+	if (p != nullptr && p->object != nullptr)
+	{
+		p->object->release();
+		p->object = nullptr;
+	}
+	return 0;
+}
+
+int w__eq(lua_State *L)
+{
+	Proxy *a = luax_toproxy(L, 1);
+	Proxy *b = luax_toproxy(L, 2);
+	lua_pushboolean(L, a != nullptr && b != nullptr && a->object == b->object);
+	return 1;
+}
+
+int w__tostring(lua_State *L)
+{
+	Proxy *p = (Proxy *) lua_touserdata(L, 1);
+	const char *name = lua_tostring(L, lua_upvalueindex(1));
+	lua_pushfstring(L, "%s: %p", name, p != nullptr ? (void *) p->object : nullptr);
+	return 1;
+}
+
+int w__type(lua_State *L)
+{
+	lua_pushvalue(L, lua_upvalueindex(1));
+	return 1;
+}
+
+int w__typeOf(lua_State *L)
+{
+	Proxy *p = luax_toproxy(L, 1);
+	const char *name = luaL_checkstring(L, 2);
+	Type t = TYPE_INVALID;
+	getTypeName(name, t);
+	lua_pushboolean(L, p != nullptr && typeIsA(p->type, t));
+	return 1;
+}
+
+void setMarker(lua_State *L, int mt)
+{
+	lua_pushlightuserdata(L, &proxyMarker);
+	lua_pushboolean(L, 1);
+	lua_rawset(L, mt);
+}
+
+// The metatable every proxy needs whether or not its type registered methods
+// in this state: without a collector the proxy's reference would leak.
+void setBaseMetamethods(lua_State *L, int mt, const char *typeName)
+{
+	setMarker(L, mt);
+	lua_pushcfunction(L, w__gc);
+	lua_setfield(L, mt, "__gc");
+	lua_pushcfunction(L, w__eq);
+	lua_setfield(L, mt, "__eq");
+	lua_pushstring(L, typeName);
+	lua_pushcclosure(L, w__tostring, 1);
+	lua_setfield(L, mt, "__tostring");
+}
+
+void newProxy(lua_State *L, Type type, Object *object)
+{
+	Proxy *p = (Proxy *) lua_newuserdata(L, sizeof(Proxy));
+	p->type = type;
+	p->object = object;
+	object->retain();
+
+	const char *name = typeNameOr(type, "Invalid");
+	luaL_getmetatable(L, name);
+	if (lua_isnil(L, -1))
+	{
+		lua_pop(L, 1);
+		luaL_newmetatable(L, name);
+		setBaseMetamethods(L, lua_gettop(L), name);
+	}
+	lua_setmetatable(L, -2);
+}
+
+int absindex(lua_State *L, int idx)
+{
+	return (idx < 0 && idx > LUA_REGISTRYINDEX) ? lua_gettop(L) + idx + 1 : idx;
+}
+
+// Raises the converter's message verbatim, never as a format.
+void convfailed(lua_State *L)
+{
+	if (lua_type(L, -1) == LUA_TSTRING)
+		lua_error(L);
+	luaL_error(L, "assertion failed!");
+}
+
+} // anonymous
+
+bool luax_toboolean(lua_State *L, int idx)
+{
+	return lua_toboolean(L, idx) != 0;
+}
+
+void luax_pushboolean(lua_State *L, bool b)
+{
+	lua_pushboolean(L, b ? 1 : 0);
+}
+
+bool luax_optboolean(lua_State *L, int idx, bool b)
+{
+	if (lua_isboolean(L, idx))
+		return lua_toboolean(L, idx) != 0;
+	return b;
+}
+
+std::string luax_tostring(lua_State *L, int idx)
+{
+	size_t len = 0;
+	const char *s = lua_tolstring(L, idx, &len);
+	return s != nullptr ? std::string(s, len) : std::string();
+}
+
+std::string luax_checkstring(lua_State *L, int idx)
+{
+	size_t len = 0;
+	const char *s = luaL_checklstring(L, idx, &len);
+	return std::string(s, len);
+}
+
+void luax_pushstring(lua_State *L, const std::string &str)
+{
+	lua_pushlstring(L, str.data(), str.size());
+}
+
+bool luax_boolflag(lua_State *L, int table_index, const char *key, bool defaultValue)
+{
+	lua_getfield(L, table_index, key);
+	bool result = lua_isnoneornil(L, -1) ? defaultValue : lua_toboolean(L, -1) != 0;
+	lua_pop(L, 1);
+	return result;
+}
+
+int luax_intflag(lua_State *L, int table_index, const char *key, int defaultValue)
+{
+	lua_getfield(L, table_index, key);
+	int result = lua_isnumber(L, -1) ? (int) lua_tointeger(L, -1) : defaultValue;
+	lua_pop(L, 1);
+	return result;
+}
+
+int luax_assert_argc(lua_State *L, int min)
+{
+	int argc = lua_gettop(L);
+	if (argc < min)
+		return luaL_error(L, "Incorrect number of arguments. Got [%d], expected at least [%d]", argc, min);
+	return 0;
+}
+
+int luax_assert_argc(lua_State *L, int min, int max)
+{
+	int argc = lua_gettop(L);
+	if (argc < min || argc > max)
+		return luaL_error(L, "Incorrect number of arguments. Got [%d], expected [%d-%d]", argc, min, max);
+	return 0;
+}
+
+int luax_assert_function(lua_State *L, int idx)
+{
+	if (!lua_isfunction(L, idx))
+		return luaL_error(L, "Argument must be of type \"function\".");
+	return 0;
+}
+
+int luax_assert_nilerror(lua_State *L, int idx)
+{
+	if (lua_isnoneornil(L, idx))
+	{
+		if (lua_type(L, idx + 1) == LUA_TSTRING)
+		{
+			lua_pushvalue(L, idx + 1);
+			lua_error(L);
+		}
+		return luaL_error(L, "assertion failed!");
+	}
+	return 0;
+}
+
+size_t luax_objlen(lua_State *L, int idx)
+{
+	return lua_objlen(L, idx);
+}
+
+void luax_printstack(lua_State *L)
+{
+	for (int i = 1; i <= lua_gettop(L); i++)
+		printf("%d - %s\n", i, luaL_typename(L, i));
+}
+
+void luax_setfuncs(lua_State *L, const luaL_Reg *l)
+{
+	if (l == nullptr)
+		return;
+	for (; l->name != nullptr; l++)
+	{
+		lua_pushcfunction(L, l->func);
+		lua_setfield(L, -2, l->name);
+	}
+}
+
+int luax_register_module(lua_State *L, const WrappedModule &m)
+{
+	addTypeName(m.type, m.name);
+
+	luax_insistregistry(L, REGISTRY_MODULE_TABLE);
+
+	Proxy *p = (Proxy *) lua_newuserdata(L, sizeof(Proxy));
+	p->type = m.type;
+	p->object = m.module;
+
+	luaL_newmetatable(L, m.module->getName());
+	int mt = lua_gettop(L);
+	lua_pushvalue(L, mt);
+	lua_setfield(L, mt, "__index");
+	lua_pushcfunction(L, w__gc);
+	lua_setfield(L, mt, "__gc");
+	setMarker(L, mt);
+	lua_setmetatable(L, -2);
+
+	lua_setfield(L, -2, m.name);
+	lua_pop(L, 1);
+
+	lua_getglobal(L, "dido");
+	if (!lua_istable(L, -1))
+	{
+		lua_pop(L, 1);
+		lua_newtable(L);
+		lua_pushvalue(L, -1);
+		lua_setglobal(L, "dido");
+	}
+
+	lua_newtable(L);
+	luax_setfuncs(L, m.functions);
+
+	if (m.types != nullptr)
+	{
+		for (const lua_CFunction *t = m.types; *t != nullptr; t++)
+			(*t)(L);
+	}
+
+	lua_pushvalue(L, -1);
+	lua_setfield(L, -3, m.name);
+	lua_remove(L, -2);
+
+	luax_catchexcept(L, [&]() { Module::registerInstance(m.module); });
+	return 1;
+}
+
+int luax_register_type(lua_State *L, Type type, const char *name, ...)
+{
+	addTypeName(type, name);
+
+	lua_getfield(L, LUA_REGISTRYINDEX, OBJECT_CACHE);
+	if (!lua_istable(L, -1))
+	{
+		lua_newtable(L);
+		lua_newtable(L);
+		lua_pushliteral(L, "v");
+		lua_setfield(L, -2, "__mode");
+		lua_setmetatable(L, -2);
+		lua_setfield(L, LUA_REGISTRYINDEX, OBJECT_CACHE);
+	}
+	lua_pop(L, 1);
+
+	luaL_newmetatable(L, name);
+	int mt = lua_gettop(L);
+
+	lua_pushvalue(L, mt);
+	lua_setfield(L, mt, "__index");
+	setBaseMetamethods(L, mt, name);
+	lua_pushstring(L, name);
+	lua_pushcclosure(L, w__type, 1);
+	lua_setfield(L, mt, "type");
+	lua_pushcfunction(L, w__typeOf);
+	lua_setfield(L, mt, "typeOf");
+
+	va_list fs;
+	va_start(fs, name);
+	for (const luaL_Reg *f = va_arg(fs, const luaL_Reg *); f != nullptr; f = va_arg(fs, const luaL_Reg *))
+		luax_setfuncs(L, f);
+	va_end(fs);
+
+	lua_pop(L, 1);
+	return 0;
+}
+
+void luax_gettypemetatable(lua_State *L, Type type)
+{
+	const char *name = nullptr;
+	if (getTypeName(type, name))
+		luaL_getmetatable(L, name);
+	else
+		lua_pushnil(L);
+}
+
+void luax_pushtype(lua_State *L, Type type, Object *object)
+{
+	if (object == nullptr)
+	{
+		lua_pushnil(L);
+		return;
+	}
+
+	lua_getfield(L, LUA_REGISTRYINDEX, OBJECT_CACHE);
+	if (!lua_istable(L, -1))
+	{
+		lua_pop(L, 1);
+		newProxy(L, type, object);
+		return;
+	}
+
+	lua_pushlightuserdata(L, object);
+	lua_rawget(L, -2);
+	if (lua_type(L, -1) == LUA_TUSERDATA)
+	{
+		lua_remove(L, -2);
+		return;
+	}
+	lua_pop(L, 1);
+
+	newProxy(L, type, object);
+	lua_pushlightuserdata(L, object);
+	lua_pushvalue(L, -2);
+	lua_rawset(L, -4);
+	lua_remove(L, -2);
+}
+
+void luax_rawnewtype(lua_State *L, Type type, Object *object)
+{
+	newProxy(L, type, object);
+}
+
+Proxy *luax_toproxy(lua_State *L, int idx)
+{
+	if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(Proxy))
+		return nullptr;
+	if (!lua_getmetatable(L, idx))
+		return nullptr;
+	lua_pushlightuserdata(L, &proxyMarker);
+	lua_rawget(L, -2);
+	bool engine = lua_toboolean(L, -1) != 0;
+	lua_pop(L, 2);
+	return engine ? (Proxy *) lua_touserdata(L, idx) : nullptr;
+}
+
+bool luax_istype(lua_State *L, int idx, Type type)
+{
+	Proxy *p = luax_toproxy(L, idx);
+	return p != nullptr && typeIsA(p->type, type);
+}
+
+Type luax_type(lua_State *L, int idx)
+{
+	Type t = TYPE_INVALID;
+	getTypeName(luaL_checkstring(L, idx), t);
+	return t;
+}
+
+Data *luax_checkdata(lua_State *L, int idx)
+{
+	return luax_checktype<Data>(L, idx, TYPE_DATA);
+}
+
+int luax_getfunction(lua_State *L, const char *module, const char *function)
+{
+	lua_getglobal(L, "dido");
+	if (lua_isnil(L, -1))
+		return luaL_error(L, "Could not find global dido!");
+	lua_getfield(L, -1, module);
+	if (lua_isnil(L, -1))
+		return luaL_error(L, "Could not find dido.%s!", module);
+	lua_getfield(L, -1, function);
+	if (lua_isnil(L, -1))
+		return luaL_error(L, "Could not find dido.%s.%s!", module, function);
+	lua_replace(L, -3);
+	lua_pop(L, 1);
+	return 0;
+}
+
+int luax_convobj(lua_State *L, int idx, const char *module, const char *function)
+{
+	idx = absindex(L, idx);
+	luax_getfunction(L, module, function);
+	lua_pushvalue(L, idx);
+	lua_call(L, 1, 2);
+	if (lua_isnoneornil(L, -2))
+		convfailed(L);
+	lua_pop(L, 1);
+	lua_replace(L, idx);
+	return 0;
+}
+
+int luax_convobj(lua_State *L, int idxs[], int n, const char *module, const char *function)
+{
+	luax_getfunction(L, module, function);
+	for (int i = 0; i < n; i++)
+		lua_pushvalue(L, idxs[i]);
+	lua_call(L, n, 2);
+	if (lua_isnoneornil(L, -2))
+		convfailed(L);
+	lua_pop(L, 1);
+	if (n > 0)
+		lua_replace(L, idxs[0]);
+	else
+		lua_pop(L, 1);
+	return 0;
+}
+
+int luax_pconvobj(lua_State *L, int idx, const char *module, const char *function)
+{
+	idx = absindex(L, idx);
+	luax_getfunction(L, module, function);
+	lua_pushvalue(L, idx);
+	int ret = lua_pcall(L, 1, 1, 0);
+	if (ret == 0)
+		lua_replace(L, idx);
+	return ret;
+}
+
+int luax_pconvobj(lua_State *L, int idxs[], int n, const char *module, const char *function)
+{
+	luax_getfunction(L, module, function);
+	for (int i = 0; i < n; i++)
+		lua_pushvalue(L, idxs[i]);
+	int ret = lua_pcall(L, n, 1, 0);
+	if (ret == 0)
+	{
+		if (n > 0)
+			lua_replace(L, idxs[0]);
+		else
+			lua_pop(L, 1);
+	}
+	return ret;
+}
+
+int luax_insist(lua_State *L, int idx, const char *key)
+{
+	idx = absindex(L, idx);
+	lua_getfield(L, idx, key);
+	if (!lua_istable(L, -1))
+	{
+		lua_pop(L, 1);
+		lua_newtable(L);
+		lua_pushvalue(L, -1);
+		lua_setfield(L, idx, key);
+	}
+	return 1;
+}
+
+int luax_insistglobal(lua_State *L, const char *key)
+{
+	return luax_insist(L, LUA_GLOBALSINDEX, key);
+}
+
+int luax_insistdido(lua_State *L, const char *key)
+{
+	luax_insistglobal(L, "dido");
+	luax_insist(L, -1, key);
+	lua_replace(L, -2);
+	return 1;
+}
+
+int luax_getdido(lua_State *L, const char *key)
+{
+	lua_getglobal(L, "dido");
+	if (!lua_isnil(L, -1))
+	{
+		lua_getfield(L, -1, key);
+		lua_replace(L, -2);
+	}
+	return 1;
+}
+
+int luax_insistregistry(lua_State *L, Registry r)
+{
+	switch (r)
+	{
+	case REGISTRY_OBJECT_CACHE:
+		return luax_insist(L, LUA_REGISTRYINDEX, OBJECT_CACHE);
+	case REGISTRY_MODULE_TABLE:
+		return luax_insistdido(L, "_modules");
+	default:
+		return luaL_error(L, "Attempted to use invalid registry.");
+	}
+}
+
+int luax_getregistry(lua_State *L, Registry r)
+{
+	switch (r)
+	{
+	case REGISTRY_OBJECT_CACHE:
+		lua_getfield(L, LUA_REGISTRYINDEX, OBJECT_CACHE);
+		return 1;
+	case REGISTRY_MODULE_TABLE:
+		return luax_getdido(L, "_modules");
+	default:
+		return luaL_error(L, "Attempted to use invalid registry.");
+	}
+}
+
+int luax_preload(lua_State *L, lua_CFunction f, const char *name)
+{
+	lua_getglobal(L, "package");
+	lua_getfield(L, -1, "preload");
+	lua_pushcfunction(L, f);
+	lua_setfield(L, -2, name);
+	lua_pop(L, 2);
+	return 0;
+}
+
+int luax_require(lua_State *L, const char *name)
+{
+	lua_getglobal(L, "require");
+	lua_pushstring(L, name);
+	lua_call(L, 1, 1);
+	return 1;
+}
+
+int luax_register_searcher(lua_State *L, lua_CFunction f, int pos)
+{
+	lua_getglobal(L, "package");
+	if (lua_isnil(L, -1))
+		return luaL_error(L, "Can't register searcher: package table does not exist.");
+
+	lua_getfield(L, -1, "loaders");
+	if (lua_isnil(L, -1))
+	{
+		lua_pop(L, 1);
+		lua_getfield(L, -1, "searchers");
+	}
+	if (lua_isnil(L, -1))
+		return luaL_error(L, "Can't register searcher: package.loaders table does not exist.");
+
+	lua_pushcfunction(L, f);
+	luax_table_insert(L, -2, -1, pos);
+	lua_pop(L, 3);
+	return 0;
+}
+
+int luax_table_insert(lua_State *L, int tindex, int vindex, int pos)
+{
+	if (tindex < 0)
+		tindex = lua_gettop(L) + 1 + tindex;
+	if (vindex < 0)
+		vindex = lua_gettop(L) + 1 + vindex;
+
+	int len = (int) lua_objlen(L, tindex);
+	if (pos == -1)
+	{
+		lua_pushvalue(L, vindex);
+		lua_rawseti(L, tindex, len + 1);
+		return 0;
+	}
+	if (pos < 0)
+		pos = len + 1 + pos;
+
+	for (int i = len + 1; i > pos; i--)
+	{
+		lua_rawgeti(L, tindex, i - 1);
+		lua_rawseti(L, tindex, i);
+	}
+	lua_pushvalue(L, vindex);
+	lua_rawseti(L, tindex, pos);
+	return 0;
+}
+
+lua_State *luax_insistpinnedthread(lua_State *L)
+{
+	lua_getfield(L, LUA_REGISTRYINDEX, MAIN_THREAD);
+	if (lua_isnoneornil(L, -1))
+	{
+		lua_pop(L, 1);
+		lua_pushthread(L);
+		lua_pushvalue(L, -1);
+		lua_setfield(L, LUA_REGISTRYINDEX, MAIN_THREAD);
+	}
+	lua_State *thread = lua_tothread(L, -1);
+	lua_pop(L, 1);
+	return thread;
+}
+
+lua_State *luax_getpinnedthread(lua_State *L)
+{
+	lua_getfield(L, LUA_REGISTRYINDEX, MAIN_THREAD);
+	lua_State *thread = lua_tothread(L, -1);
+	lua_pop(L, 1);
+	return thread;
+}
+
+Reference *luax_refif(lua_State *L, int type)
+{
+	if (lua_type(L, -1) == type)
+		return new Reference(L);
+	lua_pop(L, 1);
+	return nullptr;
+}
+
+lua_State *luax_newstate()
+{
+	lua_State *L = luaL_newstate();
+	if (L == nullptr)
+		return nullptr;
+	luaL_openlibs(L);
+	luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+
+	lua_getglobal(L, "package");
+	lua_pushliteral(L, "./?.lua;./?/init.lua");
+	lua_setfield(L, -2, "path");
+	lua_pushliteral(L, "");
+	lua_setfield(L, -2, "cpath");
+	lua_pop(L, 1);
+	return L;
+}
+
+} // dido
+
+using namespace dido;
+
+int luax_typerror(lua_State *L, int narg, const char *tname)
+{
+	int idx = (narg < 0 && narg > LUA_REGISTRYINDEX) ? lua_gettop(L) + narg + 1 : narg;
+	int argtype = lua_type(L, idx);
+	const char *argname = nullptr;
+
+	if (argtype == LUA_TUSERDATA && luaL_getmetafield(L, idx, "type"))
+	{
+		lua_pushvalue(L, idx);
+		if (lua_pcall(L, 1, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING)
+		{
+			const char *name = lua_tostring(L, -1);
+			Type t;
+			if (getTypeName(name, t))
+				argname = name;
+		}
+	}
+
+	if (argname == nullptr)
+		argname = lua_typename(L, argtype);
+
+	const char *msg = lua_pushfstring(L, "%s expected, got %s", tname, argname);
+	return luaL_argerror(L, narg, msg);
+}
+
+int luax_c_insistglobal(lua_State *L, const char *key)
+{
+	return luax_insistglobal(L, key);
+}
+
+int luax_register(lua_State *L, const char *name, const luaL_Reg *l)
+{
+	if (name != nullptr)
+	{
+		lua_newtable(L);
+		luax_setfuncs(L, l);
+		lua_pushvalue(L, -1);
+		lua_setglobal(L, name);
+	}
+	else
+		luax_setfuncs(L, l);
+	return 1;
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "types.h"
+#include "Object.h"
+#include "Module.h"
+#include "config.h"
+
+#include <lua.hpp>
+
+#include <exception>
+#include <string>
+
+// Exported under their plain names for scripts and libraries.
+DIDO_EXPORT int luax_typerror(lua_State *L, int narg, const char *tname);
+DIDO_EXPORT int luax_c_insistglobal(lua_State *L, const char *key);
+DIDO_EXPORT int luax_register(lua_State *L, const char *name, const luaL_Reg *l);
+
+namespace dido
+{
+
+class Data;
+class Reference;
+
+// The payload of the full userdata that stands for an engine object in Lua.
+struct Proxy
+{
+	Type type;
+	Object *object;
+};
+
+// What a module's Lua opener hands to luax_register_module.
+struct WrappedModule
+{
+	Module *module;
+	const char *name;
+	Type type;
+	const luaL_Reg *functions;
+	const lua_CFunction *types;
+};
+
+enum Registry
+{
+	REGISTRY_MODULE_TABLE,
+	REGISTRY_OBJECT_CACHE
+};
+
+// Small argument helpers.
+bool luax_toboolean(lua_State *L, int idx);
+void luax_pushboolean(lua_State *L, bool b);
+bool luax_optboolean(lua_State *L, int idx, bool b);
+std::string luax_tostring(lua_State *L, int idx);
+std::string luax_checkstring(lua_State *L, int idx);
+void luax_pushstring(lua_State *L, const std::string &str);
+bool luax_boolflag(lua_State *L, int table_index, const char *key, bool defaultValue);
+int luax_intflag(lua_State *L, int table_index, const char *key, int defaultValue);
+int luax_assert_argc(lua_State *L, int min);
+int luax_assert_argc(lua_State *L, int min, int max);
+int luax_assert_function(lua_State *L, int idx);
+int luax_assert_nilerror(lua_State *L, int idx);
+size_t luax_objlen(lua_State *L, int idx);
+void luax_printstack(lua_State *L);
+
+// Registration.
+int luax_register_module(lua_State *L, const WrappedModule &m);
+int luax_register_type(lua_State *L, Type type, const char *name, ...);
+void luax_gettypemetatable(lua_State *L, Type type);
+void luax_setfuncs(lua_State *L, const luaL_Reg *l);
+
+// Objects.
+void luax_pushtype(lua_State *L, Type type, Object *object);
+void luax_rawnewtype(lua_State *L, Type type, Object *object);
+
+// The engine proxy at idx, or null for anything else (a foreign userdata included).
+Proxy *luax_toproxy(lua_State *L, int idx);
+bool luax_istype(lua_State *L, int idx, Type type);
+Type luax_type(lua_State *L, int idx);
+Data *luax_checkdata(lua_State *L, int idx);
+
+// Conversion through other modules.
+int luax_getfunction(lua_State *L, const char *module, const char *function);
+int luax_convobj(lua_State *L, int idx, const char *module, const char *function);
+int luax_convobj(lua_State *L, int idxs[], int n, const char *module, const char *function);
+int luax_pconvobj(lua_State *L, int idx, const char *module, const char *function);
+int luax_pconvobj(lua_State *L, int idxs[], int n, const char *module, const char *function);
+
+// Tables, globals and packages.
+int luax_insist(lua_State *L, int idx, const char *key);
+int luax_insistglobal(lua_State *L, const char *key);
+int luax_insistdido(lua_State *L, const char *key);
+int luax_getdido(lua_State *L, const char *key);
+int luax_insistregistry(lua_State *L, Registry r);
+int luax_getregistry(lua_State *L, Registry r);
+int luax_preload(lua_State *L, lua_CFunction f, const char *name);
+int luax_require(lua_State *L, const char *name);
+int luax_register_searcher(lua_State *L, lua_CFunction f, int pos = -1);
+int luax_table_insert(lua_State *L, int tindex, int vindex, int pos = -1);
+
+lua_State *luax_insistpinnedthread(lua_State *L);
+lua_State *luax_getpinnedthread(lua_State *L);
+
+// A Reference to the value on top when it has the given Lua type, else null.
+// The value is popped either way.
+Reference *luax_refif(lua_State *L, int type);
+
+// Every Lua state the engine makes: interpreter only (as on the device), and
+// no search path into the system's Lua folders.
+lua_State *luax_newstate();
+
+template <typename T>
+T *luax_checktype(lua_State *L, int idx, Type type)
+{
+	Proxy *p = luax_toproxy(L, idx);
+	if (p == nullptr || !typeIsA(p->type, type))
+	{
+		const char *name = "Invalid";
+		getTypeName(type, name);
+		luax_typerror(L, idx, name);
+	}
+	return (T *) p->object;
+}
+
+template <typename T>
+T *luax_totype(lua_State *L, int idx, Type type)
+{
+	Proxy *p = luax_toproxy(L, idx);
+	if (p == nullptr || !typeIsA(p->type, type))
+		return nullptr;
+	return (T *) p->object;
+}
+
+template <typename T>
+T *luax_getmodule(lua_State *L, Type type)
+{
+	const char *name = "Invalid";
+	getTypeName(type, name);
+
+	luax_insistregistry(L, REGISTRY_MODULE_TABLE);
+	lua_getfield(L, -1, name);
+
+	if (lua_type(L, -1) != LUA_TUSERDATA)
+		luaL_error(L, "Tried to get nonexistant module %s.", name);
+
+	Proxy *p = luax_toproxy(L, -1);
+	if (p == nullptr || !typeIsA(p->type, type))
+		luaL_error(L, "Incorrect module %s", name);
+
+	lua_pop(L, 2);
+	return (T *) p->object;
+}
+
+// The exception guard of every wrapper: the Lua error is raised only after the
+// engine exception has been handled and destroyed.
+template <typename F>
+void luax_catchexcept(lua_State *L, const F &func)
+{
+	bool failed = false;
+	try
+	{
+		func();
+	}
+	catch (const std::exception &e)
+	{
+		lua_pushstring(L, e.what());
+		failed = true;
+	}
+	if (failed)
+		luaL_error(L, "%s", lua_tostring(L, -1));
+}
+
+// A module opener's first step: the live instance of its kind (retained), or a new one.
+template <typename Backend>
+Module *luax_instantiate(lua_State *L, ModuleType type)
+{
+	Module *instance = Module::retainInstance(type);
+	if (instance == nullptr)
+		luax_catchexcept(L, [&]() { instance = new Backend(); });
+	return instance;
+}
+
+} // dido
+

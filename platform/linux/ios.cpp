@@ -1,0 +1,44 @@
+#include "ios.h"
+#include "log.h"
+
+#include <cstdlib>
+#include <limits.h>
+#include <unistd.h>
+
+namespace dido
+{
+namespace ios
+{
+
+std::string getHomeDirectory()
+{
+	// The application container: a setting, else a folder in the user's data folder.
+	const char *home = getenv("DIDO_APP_HOME");
+	if (home != nullptr && *home != '\0')
+		return home;
+
+	const char *data = getenv("XDG_DATA_HOME");
+	if (data != nullptr && *data != '\0')
+		return std::string(data) + "/dido-app";
+
+	const char *user = getenv("HOME");
+	return std::string(user != nullptr ? user : "/tmp") + "/.local/share/dido-app";
+}
+
+std::string getAppdataDirectory()
+{
+	return getHomeDirectory() + "/Library/Application Support";
+}
+
+std::string getExecutablePath()
+{
+	char buffer[PATH_MAX];
+	ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+	if (n <= 0)
+		return "";
+	buffer[n] = '\0';
+	return buffer;
+}
+
+} // ios
+} // dido

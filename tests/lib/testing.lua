@@ -1,0 +1,92 @@
+-- Assertions and case tables for test games. Each game ends with testing.done(),
+-- which prints "N passed, N failed" and exits with the status.
+local testing = {}
+
+local passed, failed = 0, 0
+
+local function show(v)
+	if type(v) == "string" then return string.format("%q", v) end
+	if type(v) ~= "table" then return tostring(v) end
+	local parts = {}
+	for k, x in pairs(v) do parts[#parts + 1] = "[" .. show(k) .. "]=" .. show(x) end
+	table.sort(parts)
+	return "{" .. table.concat(parts, ", ") .. "}"
+end
+testing.show = show
+
+local function same(a, b, seen)
+	if a == b then return true end
+	if type(a) == "number" and type(b) == "number" and a ~= a and b ~= b then return true end
+	if type(a) ~= "table" or type(b) ~= "table" then return false end
+	seen = seen or {}
+	if seen[a] == b then return true end
+	seen[a] = b
+	for k, v in pairs(a) do
+		if not same(v, b[k], seen) then return false end
+	end
+	for k in pairs(b) do
+		if a[k] == nil then return false end
+	end
+	return true
+end
+testing.same = same
+
+local function pass() passed = passed + 1 end
+local function fail(name, why)
+	failed = failed + 1
+	print(("FAIL %s: %s"):format(name, why))
+end
+
+-- Deep equality.
+function testing.eq(name, got, expected)
+	if same(got, expected) then pass() else fail(name, ("got %s, expected %s"):format(show(got), show(expected))) end
+end
+
+-- Numbers within a tolerance.
+function testing.near(name, got, expected, tolerance)
+	tolerance = tolerance or 1e-6
+	if type(got) == "number" and math.abs(got - expected) <= tolerance then pass()
+	else fail(name, ("got %s, expected %s (within %s)"):format(show(got), show(expected), tolerance)) end
+end
+
+function testing.truthy(name, value)
+	if value then pass() else fail(name, "got " .. show(value)) end
+end
+
+-- fn must raise an error whose message matches pattern (a plain substring when plain is true).
+function testing.errors(name, fn, pattern, plain)
+	local ok, err = pcall(fn)
+	if ok then return fail(name, "no error") end
+	err = tostring(err)
+	if pattern == nil or err:find(pattern, 1, plain) then pass()
+	else fail(name, ("error %s does not match %s"):format(show(err), show(pattern))) end
+end
+
+-- fn must not raise; its results are returned.
+function testing.ok(name, fn, ...)
+	local results = {pcall(fn, ...)}
+	if results[1] then pass() else fail(name, "error " .. tostring(results[2])) end
+	return unpack(results, 2)
+end
+
+-- Runs fn(case) for every case of the table; a case is named by its name field or index.
+-- fn returns (got, expected), or raises for an unexpected error.
+function testing.cases(name, cases, fn)
+	for i, case in ipairs(cases) do
+		local label = name .. "[" .. tostring(case.name or i) .. "]"
+		local ok, got, expected = pcall(fn, case)
+		if not ok then fail(label, "error " .. tostring(got))
+		elseif same(got, expected) then pass()
+		else fail(label, ("got %s, expected %s"):format(show(got), show(expected))) end
+	end
+end
+
+function testing.counts() return passed, failed end
+
+function testing.done()
+	print(("%d passed, %d failed"):format(passed, failed))
+	io.stdout:flush()
+	os.exit(failed == 0 and passed > 0 and 0 or 1, true)
+end
+
+return testing

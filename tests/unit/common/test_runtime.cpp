@@ -1,0 +1,365 @@
+#include "common/runtime.h"
+#include "common/Reference.h"
+#include "common/wrap_Data.h"
+#include "common/Exception.h"
+#include "lua_state.h"
+
+using namespace dido;
+
+namespace
+{
+
+const luaL_Reg noFunctions[] = {{nullptr, nullptr}};
+
+int w_poke(lua_State *L)
+{
+	Probe *p = luax_checktype<Probe>(L, 1, TYPE_TEXTURE);
+	lua_pushinteger(L, p->getReferenceCount());
+	return 1;
+}
+
+const luaL_Reg textureFunctions[] = {{"poke", w_poke}, {nullptr, nullptr}};
+
+int w_make(lua_State *L)
+{
+	Type t = luax_type(L, 1);
+	Probe *p = new Probe();
+	luax_pushtype(L, t, p);
+	p->release();
+	return 1;
+}
+
+int w_check(lua_State *L)
+{
+	luax_checktype<Probe>(L, 1, luax_type(L, 2));
+	lua_pushboolean(L, 1);
+	return 1;
+}
+
+int w_throws(lua_State *L)
+{
+	luax_catchexcept(L, []() { throw Exception("engine said %d%%", 100); });
+	return 0;
+}
+
+// Registers a small drawable hierarchy in the state, as a graphics module would.
+void registerTypes(lua_State *L)
+{
+	luax_register_type(L, TYPE_DRAWABLE, "Drawable", noFunctions, nullptr);
+	luax_register_type(L, TYPE_TEXTURE, "Texture", textureFunctions, nullptr);
+	luax_register_type(L, TYPE_IMAGE, "Image", textureFunctions, nullptr);
+	luax_register_type(L, TYPE_CANVAS, "Canvas", textureFunctions, nullptr);
+	luax_register_type(L, TYPE_MESH, "Mesh", noFunctions, nullptr);
+	lua_register(L, "make", w_make);
+	lua_register(L, "check", w_check);
+	lua_register(L, "throws", w_throws);
+}
+
+} // anonymous
+
+TEST(Runtime, OneProxyPerObject)
+{
+	LuaState L;
+	registerTypes(L);
+	Probe *p = new Probe();
+
+	luax_pushtype(L, TYPE_IMAGE, p);
+	luax_pushtype(L, TYPE_TEXTURE, p);
+	EXPECT_TRUE(lua_rawequal(L, -1, -2));
+	EXPECT_EQ(p->getReferenceCount(), 2);
+	lua_setglobal(L, "a");
+	lua_setglobal(L, "b");
+
+	EXPECT_EQ(L.run("assert(a == b and rawequal(a, b))"), "");
+	EXPECT_EQ(L.run("assert(a:type() == 'Image', a:type())"), "");
+	EXPECT_EQ(L.run("assert(tostring(a):match('^Image: 0x%x+$'), tostring(a))"), "");
+
+	EXPECT_EQ(L.run("a, b = nil, nil collectgarbage() collectgarbage()"), "");
+	EXPECT_EQ(p->getReferenceCount(), 1);
+
+	// After collection the next push makes a fresh proxy.
+	luax_pushtype(L, TYPE_TEXTURE, p);
+	lua_setglobal(L, "c");
+	EXPECT_EQ(L.run("assert(c:type() == 'Texture')"), "");
+	EXPECT_EQ(L.run("c = nil collectgarbage() collectgarbage()"), "");
+	EXPECT_EQ(p->getReferenceCount(), 1);
+	p->release();
+}
+
+TEST(Runtime, TypeOfFollowsTheHierarchy)
+{
+	LuaState L;
+	registerTypes(L);
+	EXPECT_EQ(L.run(R"(
+		local cases = {
+			{"Image", "Drawable", true}, {"Canvas", "Drawable", true}, {"Mesh", "Drawable", true},
+			{"Image", "Texture", true}, {"Canvas", "Image", false}, {"Mesh", "Texture", false},
+			{"Image", "Object", false}, {"Image", "NoSuchType", false}, {"Image", "Image", true},
+		}
+		for _, c in ipairs(cases) do
+			local o = make(c[1])
+			assert(o:typeOf(c[2]) == c[3], c[1] .. " typeOf " .. c[2])
+		end
+	)"), "");
+	EXPECT_EQ(L.run("collectgarbage() collectgarbage()"), "");
+}
+
+TEST(Runtime, TypeErrorWording)
+{
+	LuaState L;
+	registerTypes(L);
+	struct Case { const char *code; const char *message; };
+	const Case cases[] = {
+		{"check(42, 'Image')", "test:1: bad argument #1 to 'check' (Image expected, got number)"},
+		{"check(nil, 'Texture')", "test:1: bad argument #1 to 'check' (Texture expected, got nil)"},
+		{"check(make('Mesh'), 'Texture')", "test:1: bad argument #1 to 'check' (Texture expected, got Mesh)"},
+		{"check(io.stdout, 'Texture')", "test:1: bad argument #1 to 'check' (Texture expected, got userdata)"},
+		{"make('Image').poke(make('Mesh'))", "test:1: bad argument #1 to 'poke' (Texture expected, got Mesh)"},
+		{"throws()", "test:1: engine said 100%"},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(L.run(c.code), c.message) << c.code;
+
+	EXPECT_EQ(L.run("assert(check(make('Canvas'), 'Drawable'))"), "");
+	EXPECT_EQ(L.run("local o = make('Image') assert(o:poke() == 1)"), "");
+}
+
+TEST(Runtime, ForeignUserdataIsNeverAProxy)
+{
+	LuaState L;
+	registerTypes(L);
+	// A foreign userdata whose first word looks like a type id.
+	Proxy *fake = (Proxy *) lua_newuserdata(L, sizeof(Proxy));
+	fake->type = TYPE_IMAGE;
+	fake->object = (Object *) 0x1;
+	EXPECT_EQ(luax_toproxy(L, -1), nullptr);
+	EXPECT_FALSE(luax_istype(L, -1, TYPE_IMAGE));
+	lua_pop(L, 1);
+
+	lua_getglobal(L, "io");
+	lua_getfield(L, -1, "stdout");
+	EXPECT_FALSE(luax_istype(L, -1, TYPE_OBJECT));
+	lua_pop(L, 2);
+
+	lua_pushlightuserdata(L, &L);
+	EXPECT_FALSE(luax_istype(L, -1, TYPE_OBJECT));
+	lua_pop(L, 1);
+}
+
+TEST(Runtime, ProxyOfUnregisteredTypeStillCollects)
+{
+	LuaState L;
+	Probe *p = new Probe();
+	// No type registered at all in this state.
+	luax_pushtype(L, TYPE_SOUND_DATA, p);
+	lua_pop(L, 1);
+	// A registered state, but this type has no methods here.
+	w_Data_open(L);
+	luax_pushtype(L, TYPE_JOYSTICK, p);
+	EXPECT_TRUE(luax_istype(L, -1, TYPE_JOYSTICK));
+	lua_pop(L, 1);
+	EXPECT_EQ(L.run("collectgarbage() collectgarbage()"), "");
+	EXPECT_EQ(p->getReferenceCount(), 1);
+	p->release();
+}
+
+TEST(Runtime, ConvObjRaisesConverterMessageVerbatim)
+{
+	LuaState L;
+	EXPECT_EQ(L.run(R"(
+		dido = {conv = {
+			fail = function(x) return nil, "100% broken %s" end,
+			silent = function(x) return nil end,
+			double = function(x) return x * 2 end,
+		}}
+	)"), "");
+
+	struct Case { const char *function; const char *message; };
+	for (const Case &c : {Case{"fail", "100% broken %s"}, Case{"silent", "assertion failed!"}, Case{"missing", "Could not find dido.conv.missing!"}})
+	{
+		lua_pushstring(L, c.function);
+		lua_pushcclosure(L, [](lua_State *L) {
+			lua_pushnumber(L, 1);
+			luax_convobj(L, -1, "conv", lua_tostring(L, lua_upvalueindex(1)));
+			return 1;
+		}, 1);
+		ASSERT_NE(lua_pcall(L, 0, 1, 0), 0);
+		EXPECT_STREQ(lua_tostring(L, -1), c.message);
+		lua_pop(L, 1);
+	}
+
+	lua_pushnumber(L, 21);
+	luax_convobj(L, -1, "conv", "double");
+	EXPECT_EQ(lua_tonumber(L, -1), 42);
+	lua_settop(L, 0);
+
+	// The protected form leaves the argument and returns the error code.
+	lua_pushnumber(L, 1);
+	lua_pushstring(L, "x");
+	int idx[] = {2};
+	EXPECT_EQ(L.run("dido.conv.boom = function() error('no') end"), "");
+	EXPECT_NE(luax_pconvobj(L, idx, 1, "conv", "boom"), 0);
+	EXPECT_STREQ(lua_tostring(L, 2), "x");
+	lua_settop(L, 0);
+}
+
+TEST(Runtime, TableInsert)
+{
+	LuaState L;
+	struct Case { int pos; const char *expected; };
+	for (const Case &c : {Case{2, "a v b c"}, Case{-1, "a b c v"}, Case{1, "v a b c"}, Case{-2, "a v b c"}, Case{-3, "v a b c"}})
+	{
+		EXPECT_EQ(L.run("t = {'a', 'b', 'c'}"), "");
+		lua_getglobal(L, "t");
+		lua_pushstring(L, "v");
+		luax_table_insert(L, -2, -1, c.pos);
+		lua_pop(L, 2);
+		lua_pushstring(L, c.expected);
+		lua_setglobal(L, "expected");
+		EXPECT_EQ(L.run("assert(table.concat(t, ' ') == expected, table.concat(t, ' '))"), "") << c.pos;
+		lua_settop(L, 0);
+	}
+}
+
+TEST(Runtime, SmallArgumentHelpers)
+{
+	LuaState L;
+	lua_pushnumber(L, 1);
+	EXPECT_TRUE(luax_optboolean(L, -1, true));
+	EXPECT_FALSE(luax_optboolean(L, -1, false));
+	lua_pushboolean(L, 0);
+	EXPECT_FALSE(luax_optboolean(L, -1, true));
+	lua_settop(L, 0);
+
+	EXPECT_EQ(L.run("return {a = false, n = '12', s = 'x'}", 1), "");
+	EXPECT_FALSE(luax_boolflag(L, 1, "a", true));
+	EXPECT_TRUE(luax_boolflag(L, 1, "missing", true));
+	EXPECT_EQ(luax_intflag(L, 1, "n", 0), 12);
+	EXPECT_EQ(luax_intflag(L, 1, "s", 7), 7);
+	lua_settop(L, 0);
+
+	lua_pushlstring(L, "a\0b", 3);
+	EXPECT_EQ(luax_tostring(L, 1), std::string("a\0b", 3));
+	lua_settop(L, 0);
+}
+
+namespace
+{
+
+class FakeModule : public Module
+{
+public:
+	FakeModule(ModuleType type, const char *name) : type(type), name(name) {}
+	ModuleType getModuleType() const override { return type; }
+	const char *getName() const override { return name; }
+	ModuleType type;
+	const char *name;
+};
+
+} // anonymous
+
+TEST(Module, RegistryByNameAndKind)
+{
+	FakeModule *a = new FakeModule(Module::MODULE_TOUCH, "dido.touch.test");
+	Module::registerInstance(a);
+	EXPECT_EQ(Module::getInstance("dido.touch.test"), a);
+	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), a);
+	Module::registerInstance(a); // same module again: nothing changes
+
+	FakeModule *clash = new FakeModule(Module::MODULE_TOUCH, "dido.touch.test");
+	try
+	{
+		Module::registerInstance(clash);
+		ADD_FAILURE() << "no exception";
+	}
+	catch (const Exception &e)
+	{
+		EXPECT_STREQ(e.what(), "Module dido.touch.test already registered!");
+	}
+	clash->release();
+	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), a);
+
+	testing::internal::CaptureStdout();
+	FakeModule *b = new FakeModule(Module::MODULE_TOUCH, "dido.touch.other");
+	Module::registerInstance(b);
+	EXPECT_EQ(testing::internal::GetCapturedStdout(),
+		"Warning: overwriting module instance dido.touch.test with new instance dido.touch.other\n");
+	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), b);
+
+	Module *held = Module::retainInstance(Module::MODULE_TOUCH);
+	EXPECT_EQ(held, b);
+	held->release();
+
+	b->release();
+	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), nullptr);
+	EXPECT_EQ(Module::getInstance("dido.touch.other"), nullptr);
+	a->release();
+	EXPECT_EQ(Module::getInstance("dido.touch.test"), nullptr);
+
+	try
+	{
+		Module::registerInstance(nullptr);
+		ADD_FAILURE() << "no exception";
+	}
+	catch (const Exception &e)
+	{
+		EXPECT_STREQ(e.what(), "Module instance is null");
+	}
+}
+
+TEST(Module, ProxyOwnsTheModuleReference)
+{
+	FakeModule *m = new FakeModule(Module::MODULE_TOUCH, "dido.touch.lua");
+	{
+		LuaState L;
+		WrappedModule w = {m, "touch", TYPE_MODULE, textureFunctions, nullptr};
+		m->retain(); // the reference the proxy takes over
+		luax_register_module(L, w);
+		lua_pop(L, 1);
+		EXPECT_EQ(L.run("assert(type(dido.touch.poke) == 'function' and type(dido._modules.touch) == 'userdata')"), "");
+		EXPECT_EQ(luax_getmodule<FakeModule>(L, TYPE_MODULE), m);
+		EXPECT_EQ(m->getReferenceCount(), 2);
+	}
+	EXPECT_EQ(m->getReferenceCount(), 1);
+	m->release();
+}
+
+TEST(Reference, KeepsValueAcrossCoroutines)
+{
+	LuaState L;
+	EXPECT_EQ(L.run("return function() return 'kept' end", 1), "");
+	Reference *r = luax_refif(L, LUA_TFUNCTION);
+	ASSERT_NE(r, nullptr);
+	EXPECT_EQ(lua_gettop(L), 0);
+	EXPECT_EQ(L.run("collectgarbage()"), "");
+
+	lua_State *co = lua_newthread(L);
+	r->push(co);
+	ASSERT_EQ(lua_pcall(co, 0, 1, 0), 0);
+	EXPECT_STREQ(lua_tostring(co, -1), "kept");
+	lua_pop(co, 1);
+	lua_pop(L, 1);
+	delete r;
+
+	lua_pushnumber(L, 3);
+	EXPECT_EQ(luax_refif(L, LUA_TFUNCTION), nullptr);
+	EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST(Data, MethodsReadTheBytes)
+{
+	class Bytes : public Data
+	{
+	public:
+		void *getData() const override { return (void *) "a\0bc"; }
+		size_t getSize() const override { return 4; }
+	};
+	LuaState L;
+	w_Data_open(L);
+	Bytes *b = new Bytes();
+	luax_pushtype(L, TYPE_DATA, b);
+	b->release();
+	lua_setglobal(L, "d");
+	EXPECT_EQ(L.run("assert(d:getString() == 'a\\0bc' and d:getSize() == 4 and type(d:getPointer()) == 'userdata')"), "");
+	EXPECT_EQ(L.run("d.getSize(5)"), "test:1: bad argument #1 to 'getSize' (Data expected, got number)");
+}
