@@ -1,0 +1,142 @@
+#pragma once
+
+#include "common/Object.h"
+
+#include <string>
+
+namespace dido
+{
+namespace thread
+{
+
+// Recursive: the holder may lock again and must unlock as often.
+class Mutex
+{
+public:
+	virtual ~Mutex() {}
+
+	virtual void lock() = 0;
+	virtual void unlock() = 0;
+};
+
+class Conditional
+{
+public:
+	virtual ~Conditional() {}
+
+	virtual void signal() = 0;
+	virtual void broadcast() = 0;
+
+	// The caller holds the mutex. A negative time-out waits without limit.
+	// True when woken, false on time-out or error.
+	virtual bool wait(Mutex *mutex, int timeout = -1) = 0;
+};
+
+class Thread
+{
+public:
+	virtual ~Thread() {}
+
+	virtual bool start() = 0;
+	virtual void wait() = 0;
+	virtual bool isRunning() = 0;
+};
+
+// Holds a mutex locked for the length of a scope.
+class Lock
+{
+public:
+	Lock(Mutex *m);
+	Lock(Mutex &m);
+	~Lock();
+
+	Lock(const Lock &) = delete;
+	Lock &operator=(const Lock &) = delete;
+
+private:
+	Mutex *mutex;
+};
+
+// A Lock whose mutex is set, and may be changed, after construction.
+class EmptyLock
+{
+public:
+	EmptyLock();
+	~EmptyLock();
+
+	EmptyLock(const EmptyLock &) = delete;
+	EmptyLock &operator=(const EmptyLock &) = delete;
+
+	void setLock(Mutex *m);
+	void setLock(Mutex &m);
+
+private:
+	Mutex *mutex;
+};
+
+// An object whose threadFunction() runs on its own OS thread.
+// A run holds a reference to the object, so it lives until the run ends.
+class Threadable : public Object
+{
+public:
+	Threadable();
+	virtual ~Threadable();
+
+	Threadable(const Threadable &) = delete;
+	Threadable &operator=(const Threadable &) = delete;
+
+	virtual void threadFunction() = 0;
+
+	bool start();
+	void wait();
+	bool isRunning() const;
+
+	// Null when no name is set, so the OS thread gets none.
+	const char *getThreadName() const;
+
+protected:
+	Thread *owner;
+	std::string threadName;
+};
+
+// Owns a mutex for its whole life.
+class MutexRef
+{
+public:
+	MutexRef();
+	~MutexRef();
+
+	MutexRef(const MutexRef &) = delete;
+	MutexRef &operator=(const MutexRef &) = delete;
+
+	operator Mutex *() const { return mutex; }
+	Mutex *operator->() const { return mutex; }
+
+private:
+	Mutex *mutex;
+};
+
+// Owns a condition variable for its whole life.
+class ConditionalRef
+{
+public:
+	ConditionalRef();
+	~ConditionalRef();
+
+	ConditionalRef(const ConditionalRef &) = delete;
+	ConditionalRef &operator=(const ConditionalRef &) = delete;
+
+	operator Conditional *() const { return conditional; }
+	Conditional *operator->() const { return conditional; }
+
+private:
+	Conditional *conditional;
+};
+
+// The caller owns what these return.
+Mutex *newMutex();
+Conditional *newConditional();
+Thread *newThread(Threadable *t);
+
+} // thread
+} // dido

@@ -1,0 +1,2 @@
+// The thread primitive tests again, under ThreadSanitizer.
+#include "../unit/thread/threads_tests.inc"

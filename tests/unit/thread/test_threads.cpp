@@ -1,0 +1,1 @@
+#include "threads_tests.inc"
