@@ -1,0 +1,99 @@
+#include "Event.h"
+#include "common/runtime.h"
+
+namespace dido
+{
+namespace event
+{
+
+Message::Message(const std::string &name, const std::vector<Variant> &args)
+	: name(name)
+	, args(args)
+{
+}
+
+Message::~Message()
+{
+}
+
+int Message::toLua(lua_State *L) const
+{
+	luaL_checkstack(L, (int) args.size() + 1, "too many event arguments");
+	luax_pushstring(L, name);
+	for (const Variant &v : args)
+		v.toLua(L);
+	return (int) args.size() + 1;
+}
+
+Message *Message::fromLua(lua_State *L, int n)
+{
+	std::string name = luax_checkstring(L, n);
+	std::vector<Variant> vargs;
+	int bad = 0;
+
+	int top = lua_gettop(L);
+	for (int i = n + 1; i <= top; i++)
+	{
+		if (lua_isnoneornil(L, i))
+			break;
+
+		vargs.push_back(Variant::fromLua(L, i, true));
+		if (vargs.back().getKind() == Variant::KIND_UNKNOWN)
+		{
+			bad = i;
+			break;
+		}
+	}
+
+	if (bad != 0)
+	{
+		vargs.clear();
+		luaL_error(L, "Argument %d can't be stored safely\nExpected boolean, number, string or userdata.", bad);
+		return nullptr;
+	}
+
+	return new Message(name, vargs);
+}
+
+Event::Event()
+{
+}
+
+Event::~Event()
+{
+	// Not the back end's clear: it is gone by now.
+	Event::clear();
+}
+
+void Event::push(Message *msg)
+{
+	if (msg == nullptr)
+		return;
+
+	thread::Lock lock(mutex);
+	msg->retain();
+	queue.push(msg);
+}
+
+bool Event::poll(Message *&msg)
+{
+	thread::Lock lock(mutex);
+	if (queue.empty())
+		return false;
+	msg = queue.front();
+	queue.pop();
+	return true;
+}
+
+void Event::clear()
+{
+	thread::Lock lock(mutex);
+	while (!queue.empty())
+	{
+		queue.front()->release();
+		queue.pop();
+	}
+}
+
+} // event
+} // dido

@@ -1,0 +1,120 @@
+#include "wrap_Event.h"
+#include "sdl/Event.h"
+#include "common/StrongRef.h"
+
+namespace dido
+{
+namespace event
+{
+
+namespace
+{
+
+// The live module; a Lua state that has these functions holds it.
+Event *instance(lua_State *L)
+{
+	Event *e = Module::getInstance<Event>(Module::MODULE_EVENT);
+	if (e == nullptr)
+		luaL_error(L, "Tried to get nonexistant module %s.", "event");
+	return e;
+}
+
+// Pushes a message we own a reference to and drops that reference, also when
+// pushing raises.
+int pushAndRelease(lua_State *L, Message *m)
+{
+	StrongRef<Message> held(m);
+	m->release();
+	return held->toLua(L);
+}
+
+int w_poll_i(lua_State *L)
+{
+	Message *m = nullptr;
+	if (instance(L)->poll(m))
+		return pushAndRelease(L, m);
+	return 0;
+}
+
+} // anonymous
+
+int w_pump(lua_State *L)
+{
+	Event *e = instance(L);
+	luax_catchexcept(L, [&]() { e->pump(); });
+	return 0;
+}
+
+int w_poll(lua_State *L)
+{
+	lua_pushcclosure(L, w_poll_i, 0);
+	return 1;
+}
+
+int w_wait(lua_State *L)
+{
+	Event *e = instance(L);
+	Message *m = nullptr;
+	luax_catchexcept(L, [&]() { m = e->wait(); });
+	if (m != nullptr)
+		return pushAndRelease(L, m);
+	return 0;
+}
+
+int w_push(lua_State *L)
+{
+	Event *e = instance(L);
+	StrongRef<Message> m(Message::fromLua(L, 1));
+	m->release();
+	e->push(m.get());
+	luax_pushboolean(L, true);
+	return 1;
+}
+
+int w_clear(lua_State *L)
+{
+	Event *e = instance(L);
+	luax_catchexcept(L, [&]() { e->clear(); });
+	return 0;
+}
+
+int w_quit(lua_State *L)
+{
+	Event *e = instance(L);
+	std::vector<Variant> args = {Variant::fromLua(L, 1, true)};
+	StrongRef<Message> m(new Message("quit", args));
+	m->release();
+	e->push(m.get());
+	luax_pushboolean(L, true);
+	return 1;
+}
+
+static const luaL_Reg functions[] =
+{
+	{ "pump", w_pump },
+	{ "poll", w_poll },
+	{ "wait", w_wait },
+	{ "push", w_push },
+	{ "clear", w_clear },
+	{ "quit", w_quit },
+	{ nullptr, nullptr }
+};
+
+} // event
+} // dido
+
+using namespace dido;
+
+DIDO_EXPORT int luaopen_dido_event(lua_State *L)
+{
+	Module *instance = luax_instantiate<event::sdl::Event>(L, Module::MODULE_EVENT);
+
+	WrappedModule w;
+	w.module = instance;
+	w.name = "event";
+	w.type = TYPE_MODULE;
+	w.functions = event::functions;
+	w.types = nullptr;
+
+	return luax_register_module(L, w);
+}
