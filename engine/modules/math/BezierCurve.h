@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/Object.h"
+#include "common/Vector.h"
+
+#include <vector>
+
+namespace dido
+{
+namespace math
+{
+
+// A planar Bezier curve of any degree over its control points.
+class BezierCurve : public Object
+{
+public:
+	// render refuses accuracies that would give more points than this.
+	static const size_t MAX_RENDER_POINTS = size_t(1) << 24;
+
+	BezierCurve(const std::vector<Vector> &controlPoints);
+	virtual ~BezierCurve() {}
+
+	// n - 1; an empty curve reports -1.
+	int getDegree() const { return (int) controlPoints.size() - 1; }
+	size_t getControlPointCount() const { return controlPoints.size(); }
+
+	BezierCurve getDerivative() const;
+
+	const Vector &getControlPoint(int i) const;
+	void setControlPoint(int i, const Vector &point);
+	void insertControlPoint(const Vector &point, int i = -1);
+	void removeControlPoint(int i);
+
+	void translate(const Vector &t);
+	void rotate(double angle, const Vector &center);
+	void scale(double factor, const Vector &center);
+
+	Vector evaluate(double t) const;
+	BezierCurve *getSegment(double t1, double t2) const;
+
+	std::vector<Vector> render(int accuracy = 4) const;
+	std::vector<Vector> renderSegment(double start, double end, int accuracy = 4) const;
+
+private:
+	// The wrapped position of index i among the current points; throws on an empty curve.
+	size_t wrapIndex(int i) const;
+
+	std::vector<Vector> controlPoints;
+};
+
+} // math
+} // dido

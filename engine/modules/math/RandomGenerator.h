@@ -1,0 +1,62 @@
+#pragma once
+
+#include "common/Object.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace dido
+{
+namespace math
+{
+
+// xorshift64* with a hashed 64-bit seed; deterministic across platforms.
+class RandomGenerator : public Object
+{
+public:
+	union Seed
+	{
+		uint64_t b64;
+		struct
+		{
+			uint32_t low;
+			uint32_t high;
+		} b32;
+	};
+
+	RandomGenerator();
+	virtual ~RandomGenerator() {}
+
+	uint64_t rand();
+
+	// In 0..1; the rounding of the 64-bit output can give exactly 1.
+	inline double random()
+	{
+		return (double) rand() * 0x1p-64;
+	}
+
+	inline double random(double min, double max)
+	{
+		return min + random() * (max - min);
+	}
+
+	// Box-Muller: every other call returns the cached partner of the last pair.
+	double randomNormal(double stddev);
+
+	void setSeed(Seed seed);
+	Seed getSeed() const { return seed; }
+
+	void setState(const std::string &statestr);
+	std::string getState() const;
+
+	static uint64_t hashSeed(uint64_t seed);
+
+private:
+	Seed seed;
+	uint64_t state;
+	double cachedNormal = std::numeric_limits<double>::infinity();
+};
+
+} // math
+} // dido

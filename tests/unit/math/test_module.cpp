@@ -1,0 +1,43 @@
+#include "lua_state.h"
+#include "modules/math/MathModule.h"
+#include "modules/math/wrap_Math.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using dido::math::Math;
+
+namespace
+{
+
+void openMath(LuaState &L)
+{
+	lua_pushcfunction(L, luaopen_dido_math);
+	lua_call(L, 0, 1);
+	lua_setglobal(L, "m");
+}
+
+} // anonymous
+
+TEST(MathModule, GeneratorOutlivesEveryLuaState)
+{
+	int count = Math::instance.getReferenceCount();
+	std::string state;
+	{
+		LuaState L;
+		openMath(L);
+		ASSERT_EQ(L.run("m.setRandomSeed(5); m.random()"), "");
+		state = Math::instance.getRandomGenerator()->getState();
+		EXPECT_EQ(L.run("assert(m.getRandomState() == '" + state + "')"), "");
+	}
+	// The closed state's proxies gave back their references; the module and its generator live on.
+	EXPECT_EQ(Math::instance.getReferenceCount(), count);
+	EXPECT_EQ(Math::instance.getRandomGenerator()->getReferenceCount(), 1);
+	EXPECT_EQ(dido::Module::getInstance<Math>(dido::Module::MODULE_MATH), &Math::instance);
+
+	LuaState again;
+	openMath(again);
+	EXPECT_EQ(again.run("assert(m.getRandomState() == '" + state + "', m.getRandomState())"), "");
+	EXPECT_EQ(again.run("m.setRandomSeed(5) assert(m.random() == 0.9251227474792827)"), "");
+}
