@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one test game with the real executable, headless, in its own temporary app home.
 # A game folder may hold test.sh to set the stage itself (bundles, archives);
-# it is called with the executable, the copied game folder and the scratch folder.
+# it is called with the executable, the copied game folder and the scratch folder,
+# and can source $TESTLIB/check.sh for its checks.
 set -u
 dido=$1
 src=$2
@@ -9,6 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
+export TESTLIB="$here/lib"
 export DIDO_APP_HOME="$tmp/home"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=dummy

@@ -1,33 +1,111 @@
 #include "runtime.h"
-#include "wrap_Data.h"
+#include "config.h"
+#include "bundle.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+
+extern "C" int luaopen_dido(lua_State *L);
+DIDO_EXPORT const char *dido_version();
 
 using namespace dido;
 
-// Until the boot sequence lands, the executable runs a game folder's main.lua directly.
+namespace
+{
+
+void buildArgTable(lua_State *L, int argc, char **argv)
+{
+	lua_newtable(L);
+
+	if (argc > 0)
+	{
+		lua_pushstring(L, argv[0]);
+		lua_rawseti(L, -2, -2);
+	}
+	lua_pushstring(L, "embedded boot.lua");
+	lua_rawseti(L, -2, -1);
+
+	int index = 1;
+	bool fused = false;
+	std::string game = zvGetDidoInResources(fused);
+	if (!game.empty())
+	{
+		lua_pushstring(L, game.c_str());
+		lua_rawseti(L, -2, index++);
+		if (fused)
+		{
+			lua_pushstring(L, "--fused");
+			lua_rawseti(L, -2, index++);
+		}
+	}
+
+	for (int i = 1; i < argc; i++)
+	{
+		lua_pushstring(L, argv[i]);
+		lua_rawseti(L, -2, index++);
+	}
+
+	lua_setglobal(L, "arg");
+}
+
+// One boot cycle: a fresh state runs the boot chunk's root function.
+void bootCycle(int argc, char **argv)
+{
+	lua_State *L = luax_newstate();
+	if (L == nullptr)
+	{
+		fprintf(stderr, "Could not create a Lua state.\n");
+		return;
+	}
+
+	luax_preload(L, luaopen_dido, "dido");
+	buildArgTable(L, argc, argv);
+
+	lua_getglobal(L, "require");
+	lua_pushstring(L, "dido");
+	if (lua_pcall(L, 1, 1, 0) == 0)
+	{
+		lua_pushboolean(L, 1);
+		lua_setfield(L, -2, "_exe");
+		lua_pop(L, 1);
+
+		lua_getglobal(L, "require");
+		lua_pushstring(L, "dido.boot");
+		if (lua_pcall(L, 1, 1, 0) == 0 && lua_isfunction(L, -1))
+		{
+			if (lua_pcall(L, 0, 1, 0) != 0)
+				fprintf(stderr, "%s\n", lua_tostring(L, -1));
+		}
+		else
+			fprintf(stderr, "Could not start the boot script: %s\n", lua_tostring(L, -1));
+	}
+	else
+		fprintf(stderr, "%s\n", lua_tostring(L, -1));
+
+	lua_close(L);
+}
+
+} // anonymous
+
+// The engine's main function: the platform layer calls it once the application
+// has launched. Quitting a game boots it again; only a version mismatch returns.
 DIDO_EXPORT int dido_main(int argc, char **argv)
 {
-	if (argc < 2)
+	if (strcmp(DIDO_VERSION_STRING, dido_version()) != 0)
 	{
-		fprintf(stderr, "usage: dido <game folder>\n");
+		printf("Version mismatch detected!\nDIDO binary is version %s\nDIDO library is version %s\n",
+			DIDO_VERSION_STRING, dido_version());
 		return 1;
 	}
 
-	lua_State *L = luax_newstate();
-	luax_insistpinnedthread(L);
-	w_Data_open(L);
+	// A test setting: the number of boot cycles to run before returning.
+	const char *limit = getenv("DIDO_MAX_BOOT_CYCLES");
+	long cycles = limit != nullptr ? strtol(limit, nullptr, 10) : 0;
 
-	std::string dir = argv[1];
-	lua_getglobal(L, "package");
-	lua_pushstring(L, (dir + "/?.lua;" + dir + "/?/init.lua").c_str());
-	lua_setfield(L, -2, "path");
-	lua_pop(L, 1);
+	for (long n = 0; cycles <= 0 || n < cycles; n++)
+		bootCycle(argc, argv);
 
-	int status = luaL_dofile(L, (dir + "/main.lua").c_str());
-	if (status != 0)
-		fprintf(stderr, "Error: %s\n", lua_tostring(L, -1));
-	lua_close(L);
-	return status == 0 ? 0 : 1;
+	return 0;
 }

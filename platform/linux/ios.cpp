@@ -9,6 +9,7 @@
 #include <limits.h>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dido
@@ -16,7 +17,10 @@ namespace dido
 namespace ios
 {
 
-std::string getHomeDirectory()
+namespace
+{
+
+std::string findHomeDirectory()
 {
 	// The application container: a setting, else a folder in the user's data folder.
 	const char *home = getenv("DIDO_APP_HOME");
@@ -29,6 +33,26 @@ std::string getHomeDirectory()
 
 	const char *user = getenv("HOME");
 	return std::string(user != nullptr ? user : "/tmp") + "/.local/share/dido-app";
+}
+
+// Like the device's container, the home always exists.
+void makeDirectories(const std::string &path)
+{
+	for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1))
+	{
+		mkdir(path.substr(0, slash).c_str(), 0755);
+		if (slash == std::string::npos)
+			break;
+	}
+}
+
+} // anonymous
+
+std::string getHomeDirectory()
+{
+	std::string home = findHomeDirectory();
+	makeDirectories(home);
+	return home;
 }
 
 std::string getAppdataDirectory()

@@ -6,6 +6,5 @@ t.eq("no native search path", package.cpath, "")
 for template in package.path:gmatch("[^;]+") do
 	t.truthy("path stays out of system folders: " .. template, not template:find("/usr/", 1, true))
 end
-t.eq("system lua modules are not found", (pcall(require, "socket.url")), false)
 
 t.done()

@@ -1,0 +1,215 @@
+// The root module `dido`: version fields, package preloads of every engine
+// module, and the embedded boot and no-game chunks.
+#include "runtime.h"
+#include "wrap_Data.h"
+#include "scripts.h"
+#include "config.h"
+#include "modules/graphics/Graphics.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+// Module openers. Weak so that a build without a module still links; its
+// preload is then simply absent.
+#define DIDO_OPENER(name) extern "C" int name(lua_State *L) __attribute__((weak));
+DIDO_OPENER(luaopen_dido_audio)
+DIDO_OPENER(luaopen_dido_event)
+DIDO_OPENER(luaopen_dido_filesystem)
+DIDO_OPENER(luaopen_dido_font)
+DIDO_OPENER(luaopen_dido_graphics)
+DIDO_OPENER(luaopen_dido_image)
+DIDO_OPENER(luaopen_dido_joystick)
+DIDO_OPENER(luaopen_dido_keyboard)
+DIDO_OPENER(luaopen_dido_math)
+DIDO_OPENER(luaopen_dido_mouse)
+DIDO_OPENER(luaopen_dido_physics)
+DIDO_OPENER(luaopen_dido_sound)
+DIDO_OPENER(luaopen_dido_system)
+DIDO_OPENER(luaopen_dido_timer)
+DIDO_OPENER(luaopen_dido_thread)
+DIDO_OPENER(luaopen_dido_touch)
+DIDO_OPENER(luaopen_dido_video)
+DIDO_OPENER(luaopen_dido_window)
+DIDO_OPENER(luaopen_enet)
+DIDO_OPENER(luaopen_luautf8)
+#undef DIDO_OPENER
+
+namespace dido
+{
+namespace luasocket
+{
+int __open(lua_State *L) __attribute__((weak));
+}
+}
+
+using namespace dido;
+
+DIDO_EXPORT const char *dido_version()
+{
+	return DIDO_VERSION_STRING;
+}
+
+DIDO_EXPORT const char *dido_codename()
+{
+	return DIDO_VERSION_CODENAME;
+}
+
+namespace
+{
+
+const char *VERSION_COMPAT[] = {"0.10.2", "0.10.1", "0.10.0", nullptr};
+
+int w__setAccelerometerAsJoystick(lua_State *L)
+{
+	SDL_SetHint("SDL_ACCELEROMETER_AS_JOYSTICK", lua_toboolean(L, 1) ? "1" : "0");
+	return 0;
+}
+
+int w__setGammaCorrect(lua_State *L)
+{
+	graphics::setGammaCorrect(lua_toboolean(L, 1) != 0);
+	return 0;
+}
+
+int w_getVersion(lua_State *L)
+{
+	lua_pushinteger(L, DIDO_VERSION_MAJOR);
+	lua_pushinteger(L, DIDO_VERSION_MINOR);
+	lua_pushinteger(L, DIDO_VERSION_REVISION);
+	lua_pushstring(L, DIDO_VERSION_CODENAME);
+	return 4;
+}
+
+int w_isVersionCompatible(lua_State *L)
+{
+	std::string version;
+	if (lua_type(L, 1) == LUA_TSTRING)
+		version = lua_tostring(L, 1);
+	else
+	{
+		int major = (int) luaL_checknumber(L, 1);
+		int minor = (int) luaL_checknumber(L, 2);
+		int revision = (int) luaL_checknumber(L, 3);
+		version = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision);
+	}
+
+	for (int i = 0; VERSION_COMPAT[i] != nullptr; i++)
+	{
+		if (version == VERSION_COMPAT[i])
+		{
+			lua_pushboolean(L, 1);
+			return 1;
+		}
+	}
+	lua_pushboolean(L, 0);
+	return 1;
+}
+
+// Loads an embedded chunk and returns its result; a load failure returns the message.
+int openEmbedded(lua_State *L, const char *file, const char *chunkname)
+{
+	const EmbeddedScript *script = findEmbeddedScript(file);
+	if (script == nullptr)
+	{
+		lua_pushfstring(L, "embedded chunk %s is missing", chunkname);
+		return 1;
+	}
+	if (luaL_loadbuffer(L, script->data, script->size, chunkname) == 0)
+		lua_call(L, 0, 1);
+	return 1;
+}
+
+} // anonymous
+
+extern "C" int luaopen_dido_boot(lua_State *L)
+{
+	return openEmbedded(L, "boot.lua", "boot.lua");
+}
+
+extern "C" int luaopen_dido_nogame(lua_State *L)
+{
+	return openEmbedded(L, "nogame.lua", "nogame.lua");
+}
+
+extern "C" int luaopen_dido(lua_State *L)
+{
+	luax_insistpinnedthread(L);
+
+	luax_insistglobal(L, "dido");
+
+	lua_pushstring(L, DIDO_VERSION_STRING);
+	lua_setfield(L, -2, "_version");
+	lua_pushnumber(L, DIDO_VERSION_MAJOR);
+	lua_setfield(L, -2, "_version_major");
+	lua_pushnumber(L, DIDO_VERSION_MINOR);
+	lua_setfield(L, -2, "_version_minor");
+	lua_pushnumber(L, DIDO_VERSION_REVISION);
+	lua_setfield(L, -2, "_version_revision");
+	lua_pushstring(L, DIDO_VERSION_CODENAME);
+	lua_setfield(L, -2, "_version_codename");
+
+	lua_pushcfunction(L, w__setAccelerometerAsJoystick);
+	lua_setfield(L, -2, "_setAccelerometerAsJoystick");
+	lua_pushcfunction(L, w__setGammaCorrect);
+	lua_setfield(L, -2, "_setGammaCorrect");
+
+	lua_newtable(L);
+	for (int i = 0; VERSION_COMPAT[i] != nullptr; i++)
+	{
+		lua_pushstring(L, VERSION_COMPAT[i]);
+		lua_rawseti(L, -2, i + 1);
+	}
+	lua_setfield(L, -2, "_version_compat");
+
+	lua_pushcfunction(L, w_getVersion);
+	lua_setfield(L, -2, "getVersion");
+	lua_pushcfunction(L, w_isVersionCompatible);
+	lua_setfield(L, -2, "isVersionCompatible");
+
+	lua_pushstring(L, "iOS");
+	lua_setfield(L, -2, "_os");
+
+	const struct
+	{
+		const char *name;
+		lua_CFunction opener;
+	} preloads[] = {
+		{"dido.audio", luaopen_dido_audio},
+		{"dido.event", luaopen_dido_event},
+		{"dido.filesystem", luaopen_dido_filesystem},
+		{"dido.font", luaopen_dido_font},
+		{"dido.graphics", luaopen_dido_graphics},
+		{"dido.image", luaopen_dido_image},
+		{"dido.joystick", luaopen_dido_joystick},
+		{"dido.keyboard", luaopen_dido_keyboard},
+		{"dido.math", luaopen_dido_math},
+		{"dido.mouse", luaopen_dido_mouse},
+		{"dido.physics", luaopen_dido_physics},
+		{"dido.sound", luaopen_dido_sound},
+		{"dido.system", luaopen_dido_system},
+		{"dido.timer", luaopen_dido_timer},
+		{"dido.thread", luaopen_dido_thread},
+		{"dido.touch", luaopen_dido_touch},
+		{"dido.video", luaopen_dido_video},
+		{"dido.window", luaopen_dido_window},
+		{"dido.nogame", luaopen_dido_nogame},
+		{"dido.boot", luaopen_dido_boot},
+	};
+	for (const auto &p : preloads)
+	{
+		if (p.opener != nullptr)
+			luax_preload(L, p.opener, p.name);
+	}
+
+	w_Data_open(L);
+
+	if (luasocket::__open != nullptr)
+		luasocket::__open(L);
+	if (luaopen_enet != nullptr)
+		luax_preload(L, luaopen_enet, "enet");
+	if (luaopen_luautf8 != nullptr)
+		luax_preload(L, luaopen_luautf8, "utf8");
+
+	return 1;
+}

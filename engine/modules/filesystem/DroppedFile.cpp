@@ -1,0 +1,183 @@
+#include "DroppedFile.h"
+#include "common/Exception.h"
+
+#include <climits>
+#include <sys/stat.h>
+
+namespace dido
+{
+namespace filesystem
+{
+
+DroppedFile::DroppedFile(const std::string &filename)
+	: filename(filename)
+	, file(nullptr)
+	, mode(MODE_CLOSED)
+	, bufferMode(BUFFER_NONE)
+	, bufferSize(0)
+{
+}
+
+DroppedFile::~DroppedFile()
+{
+	if (mode != MODE_CLOSED)
+		close();
+}
+
+const char *DroppedFile::getModeString(Mode mode)
+{
+	switch (mode)
+	{
+	case MODE_READ:
+		return "rb";
+	case MODE_WRITE:
+		return "wb";
+	case MODE_APPEND:
+		return "ab";
+	default:
+		return "c";
+	}
+}
+
+bool DroppedFile::open(Mode newmode)
+{
+	if (newmode == MODE_CLOSED)
+		return true;
+
+	if (file != nullptr)
+		return false;
+
+	file = fopen(filename.c_str(), getModeString(newmode));
+
+	if (newmode == MODE_READ && file == nullptr)
+		throw Exception("Could not open file %s. Does not exist.", filename.c_str());
+
+	mode = newmode;
+
+	if (file != nullptr && !setBuffer(bufferMode, bufferSize))
+	{
+		bufferMode = BUFFER_NONE;
+		bufferSize = 0;
+	}
+
+	return file != nullptr;
+}
+
+bool DroppedFile::close()
+{
+	if (file == nullptr || fclose(file) != 0)
+		return false;
+	file = nullptr;
+	mode = MODE_CLOSED;
+	return true;
+}
+
+bool DroppedFile::isOpen() const
+{
+	return mode != MODE_CLOSED && file != nullptr;
+}
+
+int64_t DroppedFile::getSize()
+{
+	struct stat buf;
+	if (stat(filename.c_str(), &buf) != 0)
+		return -1;
+	return (int64_t) buf.st_size;
+}
+
+int64_t DroppedFile::read(void *dst, int64_t size)
+{
+	if (file == nullptr || mode != MODE_READ)
+		throw Exception("File is not opened for reading.");
+	if (size < 0)
+		throw Exception("Invalid read size.");
+	return (int64_t) fread(dst, 1, (size_t) size, file);
+}
+
+bool DroppedFile::write(const void *data, int64_t size)
+{
+	if (file == nullptr || (mode != MODE_WRITE && mode != MODE_APPEND))
+		throw Exception("File is not opened for writing.");
+	if (size < 0)
+		throw Exception("Invalid write size.");
+	return fwrite(data, 1, (size_t) size, file) == (size_t) size;
+}
+
+bool DroppedFile::flush()
+{
+	if (file == nullptr || (mode != MODE_WRITE && mode != MODE_APPEND))
+		throw Exception("File is not opened for writing.");
+	return fflush(file) == 0;
+}
+
+bool DroppedFile::isEOF()
+{
+	return file == nullptr || feof(file) != 0;
+}
+
+int64_t DroppedFile::tell()
+{
+	if (file == nullptr)
+		return -1;
+	return (int64_t) ftell(file);
+}
+
+bool DroppedFile::seek(uint64_t pos)
+{
+	if (file == nullptr || pos > (uint64_t) LONG_MAX)
+		return false;
+	return fseek(file, (long) pos, SEEK_SET) == 0;
+}
+
+bool DroppedFile::setBuffer(BufferMode bufmode, int64_t size)
+{
+	if (size < 0)
+		return false;
+
+	if (bufmode == BUFFER_NONE)
+		size = 0;
+
+	if (isOpen())
+	{
+		int vbufmode;
+		switch (bufmode)
+		{
+		case BUFFER_NONE:
+		default:
+			vbufmode = _IONBF;
+			break;
+		case BUFFER_LINE:
+			vbufmode = _IOLBF;
+			break;
+		case BUFFER_FULL:
+			vbufmode = _IOFBF;
+			break;
+		}
+
+		if (setvbuf(file, nullptr, vbufmode, (size_t) size) != 0)
+			return false;
+	}
+
+	bufferMode = bufmode;
+	bufferSize = size;
+	return true;
+}
+
+File::BufferMode DroppedFile::getBuffer(int64_t &size) const
+{
+	size = bufferSize;
+	return bufferMode;
+}
+
+File::Mode DroppedFile::getMode() const
+{
+	return mode;
+}
+
+const std::string &DroppedFile::getFilename() const
+{
+	return filename;
+}
+
+} // filesystem
+} // dido

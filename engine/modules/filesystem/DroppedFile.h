@@ -1,0 +1,50 @@
+#pragma once
+
+#include "File.h"
+
+#include <cstdio>
+
+namespace dido
+{
+namespace filesystem
+{
+
+// A file at a real platform path (one dropped on the application), through C stdio.
+class DroppedFile : public File
+{
+public:
+	DroppedFile(const std::string &filename);
+	virtual ~DroppedFile();
+
+	bool open(Mode mode) override;
+	bool close() override;
+	bool isOpen() const override;
+	int64_t getSize() override;
+
+	using File::read;
+	using File::write;
+	int64_t read(void *dst, int64_t size) override;
+	bool write(const void *data, int64_t size) override;
+	bool flush() override;
+	bool isEOF() override;
+	int64_t tell() override;
+	bool seek(uint64_t pos) override;
+
+	bool setBuffer(BufferMode bufmode, int64_t size) override;
+	BufferMode getBuffer(int64_t &size) const override;
+
+	Mode getMode() const override;
+	const std::string &getFilename() const override;
+
+	static const char *getModeString(Mode mode);
+
+private:
+	std::string filename;
+	FILE *file;
+	Mode mode;
+	BufferMode bufferMode;
+	int64_t bufferSize;
+};
+
+} // filesystem
+} // dido

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "common/Object.h"
+#include "common/StringMap.h"
+#include "FileData.h"
+
+#include <cstdint>
+#include <string>
+
+namespace dido
+{
+
+class Data;
+
+namespace filesystem
+{
+
+// An open-able handle on one named file with a mode, a buffer setting and a position.
+class File : public Object
+{
+public:
+	enum Mode
+	{
+		MODE_CLOSED,
+		MODE_READ,
+		MODE_WRITE,
+		MODE_APPEND,
+		MODE_MAX_ENUM
+	};
+
+	enum BufferMode
+	{
+		BUFFER_NONE,
+		BUFFER_LINE,
+		BUFFER_FULL,
+		BUFFER_MAX_ENUM
+	};
+
+	virtual ~File();
+
+	virtual bool open(Mode mode) = 0;
+	virtual bool close() = 0;
+	virtual bool isOpen() const = 0;
+	virtual int64_t getSize() = 0;
+
+	// The bytes from the current position (size -1: up to the end) as a new
+	// FileData owned by the caller. A closed file is opened and closed again.
+	virtual FileData *read(int64_t size = -1);
+	virtual int64_t read(void *dst, int64_t size) = 0;
+
+	virtual bool write(const void *data, int64_t size) = 0;
+	// size -1 writes the whole Data; a larger size is cut to the Data's size.
+	virtual bool write(const Data *data, int64_t size = -1);
+
+	virtual bool flush() = 0;
+	virtual bool isEOF() = 0;
+	virtual int64_t tell() = 0;
+	virtual bool seek(uint64_t pos) = 0;
+
+	virtual bool setBuffer(BufferMode bufmode, int64_t size) = 0;
+	virtual BufferMode getBuffer(int64_t &size) const = 0;
+
+	virtual Mode getMode() const = 0;
+	virtual const std::string &getFilename() const = 0;
+	virtual std::string getExtension() const;
+
+	// Reads size bytes at offset while the visible position stays where it
+	// is; the line iterator reads through this. Needs read mode.
+	virtual int64_t readAt(uint64_t offset, void *dst, int64_t size);
+
+	static bool getConstant(const char *in, Mode &out);
+	static bool getConstant(Mode in, const char *&out);
+	static bool getConstant(const char *in, BufferMode &out);
+	static bool getConstant(BufferMode in, const char *&out);
+
+private:
+	static StringMap<Mode, MODE_MAX_ENUM>::Entry modeEntries[];
+	static StringMap<Mode, MODE_MAX_ENUM> modes;
+	static StringMap<BufferMode, BUFFER_MAX_ENUM>::Entry bufferModeEntries[];
+	static StringMap<BufferMode, BUFFER_MAX_ENUM> bufferModes;
+};
+
+} // filesystem
+} // dido

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace dido
+{
+namespace filesystem
+{
+
+// Drops every '/' that directly follows a '/'; nothing else changes.
+std::string normalize(const std::string &path);
+
+// Whether path is dir itself or lies below it, comparing whole components:
+// /g/game holds /g/game/a but not /g/game2.
+bool isPathWithin(const std::string &path, const std::string &dir);
+
+// The folder that holds path: the text before its last '/' (a trailing '/'
+// skipped), "/" for a path at the root, empty when there is no '/'.
+std::string getBaseDirectory(const std::string &path);
+
+// A save identity must name one folder: no separators, not "." or "..".
+bool isValidIdentity(const std::string &name);
+
+} // filesystem
+} // dido

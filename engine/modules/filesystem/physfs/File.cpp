@@ -1,0 +1,378 @@
+#include "File.h"
+#include "modules/filesystem/Filesystem.h"
+#include "common/Exception.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace dido
+{
+namespace filesystem
+{
+namespace physfs
+{
+
+namespace
+{
+
+// PhysicsFS takes at most this many bytes in one transfer.
+const int64_t MAX_TRANSFER = 0xFFFFFFFFLL;
+
+const size_t READ_AHEAD = 64 * 1024;
+
+} // anonymous
+
+const char *getLastError()
+{
+	PHYSFS_ErrorCode code = PHYSFS_getLastErrorCode();
+	if (code == PHYSFS_ERR_OK)
+		return nullptr;
+	return PHYSFS_getErrorByCode(code);
+}
+
+File::File(const std::string &filename, Module *ownerModule)
+	: filename(filename)
+	, file(nullptr)
+	, mode(MODE_CLOSED)
+	, bufferMode(BUFFER_NONE)
+	, bufferSize(0)
+	, reader(nullptr)
+	, readerFailed(false)
+	, aheadStart(0)
+	, aheadLength(0)
+{
+	if (ownerModule != nullptr)
+		owner.set(ownerModule);
+	else
+	{
+		Module *live = Module::retainInstance(Module::MODULE_FILESYSTEM);
+		owner.set(live);
+		if (live != nullptr)
+			live->release();
+	}
+}
+
+File::~File()
+{
+	if (mode != MODE_CLOSED)
+		close();
+	closeReader();
+}
+
+bool File::open(Mode newmode)
+{
+	if (newmode == MODE_CLOSED)
+		return true;
+
+	if (!PHYSFS_isInit())
+		throw Exception("PhysFS is not initialized.");
+
+	if (newmode == MODE_READ && !PHYSFS_exists(filename.c_str()))
+		throw Exception("Could not open file %s. Does not exist.", filename.c_str());
+
+	if ((newmode == MODE_WRITE || newmode == MODE_APPEND) && PHYSFS_getWriteDir() == nullptr && !hack_setupWriteDirectory())
+		throw Exception("Could not set write directory.");
+
+	if (file != nullptr)
+		return false;
+
+	getLastError();
+
+	PHYSFS_File *handle = nullptr;
+	switch (newmode)
+	{
+	case MODE_APPEND:
+		handle = PHYSFS_openAppend(filename.c_str());
+		break;
+	case MODE_WRITE:
+		handle = PHYSFS_openWrite(filename.c_str());
+		break;
+	case MODE_READ:
+	default:
+		handle = PHYSFS_openRead(filename.c_str());
+		break;
+	}
+
+	if (handle == nullptr)
+	{
+		const char *err = getLastError();
+		if (err == nullptr)
+			err = "unknown error";
+		throw Exception("Could not open file %s (%s)", filename.c_str(), err);
+	}
+
+	file = handle;
+	mode = newmode;
+
+	if (!setBuffer(bufferMode, bufferSize))
+	{
+		bufferMode = BUFFER_NONE;
+		bufferSize = 0;
+	}
+
+	return true;
+}
+
+bool File::close()
+{
+	closeReader();
+
+	if (file == nullptr || !PHYSFS_close(file))
+		return false;
+
+	mode = MODE_CLOSED;
+	file = nullptr;
+	return true;
+}
+
+bool File::isOpen() const
+{
+	return mode != MODE_CLOSED && file != nullptr;
+}
+
+int64_t File::getSize()
+{
+	if (file == nullptr)
+	{
+		open(MODE_READ);
+		int64_t size = (int64_t) PHYSFS_fileLength(file);
+		close();
+		return size;
+	}
+
+	return (int64_t) PHYSFS_fileLength(file);
+}
+
+int64_t File::read(void *dst, int64_t size)
+{
+	if (file == nullptr || mode != MODE_READ)
+		throw Exception("File is not opened for reading.");
+
+	int64_t max = (int64_t) PHYSFS_fileLength(file);
+	size = (size == -1) ? max : size;
+	size = (size > max) ? max : size;
+
+	if (size < 0)
+		throw Exception("Invalid read size.");
+
+	if (size > MAX_TRANSFER)
+		size = MAX_TRANSFER;
+
+	return (int64_t) PHYSFS_readBytes(file, dst, (PHYSFS_uint64) size);
+}
+
+bool File::write(const void *data, int64_t size)
+{
+	if (file == nullptr || (mode != MODE_WRITE && mode != MODE_APPEND))
+		throw Exception("File is not opened for writing.");
+
+	if (size < 0)
+		throw Exception("Invalid write size.");
+
+	if (size > MAX_TRANSFER)
+		size = MAX_TRANSFER;
+
+	int64_t written = (int64_t) PHYSFS_writeBytes(file, data, (PHYSFS_uint64) size);
+
+	if (written != size)
+		return false;
+
+	// PhysicsFS has no line buffering of its own.
+	if (bufferMode == BUFFER_LINE && bufferSize > size)
+	{
+		if (memchr(data, '\n', (size_t) size) != nullptr)
+			flush();
+	}
+
+	return true;
+}
+
+bool File::flush()
+{
+	if (file == nullptr || (mode != MODE_WRITE && mode != MODE_APPEND))
+		throw Exception("File is not opened for writing.");
+
+	return PHYSFS_flush(file) != 0;
+}
+
+bool File::isEOF()
+{
+	return file == nullptr || PHYSFS_eof(file);
+}
+
+int64_t File::tell()
+{
+	if (file == nullptr)
+		return -1;
+
+	return (int64_t) PHYSFS_tell(file);
+}
+
+bool File::seek(uint64_t pos)
+{
+	return file != nullptr && PHYSFS_seek(file, (PHYSFS_uint64) pos) != 0;
+}
+
+bool File::setBuffer(BufferMode bufmode, int64_t size)
+{
+	if (size < 0)
+		return false;
+
+	// Applied by open.
+	if (!isOpen())
+	{
+		bufferMode = bufmode;
+		bufferSize = size;
+		return true;
+	}
+
+	int ret = 1;
+	switch (bufmode)
+	{
+	case BUFFER_NONE:
+	default:
+		ret = PHYSFS_setBuffer(file, 0);
+		size = 0;
+		break;
+	case BUFFER_LINE:
+	case BUFFER_FULL:
+		ret = PHYSFS_setBuffer(file, (PHYSFS_uint64) size);
+		break;
+	}
+
+	if (ret == 0)
+		return false;
+
+	bufferMode = bufmode;
+	bufferSize = size;
+	return true;
+}
+
+File::BufferMode File::getBuffer(int64_t &size) const
+{
+	size = bufferSize;
+	return bufferMode;
+}
+
+File::Mode File::getMode() const
+{
+	return mode;
+}
+
+const std::string &File::getFilename() const
+{
+	return filename;
+}
+
+bool File::openReader()
+{
+	if (reader != nullptr)
+		return true;
+	if (readerFailed)
+		return false;
+
+	reader = PHYSFS_openRead(filename.c_str());
+	// The name must still lead to the same contents as the main handle.
+	if (reader != nullptr && PHYSFS_fileLength(reader) != PHYSFS_fileLength(file))
+	{
+		PHYSFS_close(reader);
+		reader = nullptr;
+	}
+	if (reader == nullptr)
+	{
+		readerFailed = true;
+		return false;
+	}
+
+	aheadStart = 0;
+	aheadLength = 0;
+	return true;
+}
+
+void File::forgetReadAhead()
+{
+	// Where the reader stands is unknown now: the next request seeks it.
+	aheadStart = UINT64_MAX;
+	aheadLength = 0;
+}
+
+void File::closeReader()
+{
+	if (reader != nullptr)
+		PHYSFS_close(reader);
+	reader = nullptr;
+	readerFailed = false;
+	std::vector<char>().swap(ahead);
+	aheadStart = 0;
+	aheadLength = 0;
+}
+
+int64_t File::readAt(uint64_t offset, void *dst, int64_t size)
+{
+	if (file == nullptr || mode != MODE_READ)
+		throw Exception("File is not opened for reading.");
+
+	if (size < 0)
+		throw Exception("Invalid read size.");
+
+	if (!openReader())
+		return filesystem::File::readAt(offset, dst, size);
+
+	char *out = (char *) dst;
+	int64_t done = 0;
+
+	while (done < size)
+	{
+		uint64_t want = offset + (uint64_t) done;
+		uint64_t aheadEnd = aheadStart + aheadLength;
+
+		if (want >= aheadStart && want < aheadEnd)
+		{
+			size_t n = (size_t) std::min<uint64_t>(aheadEnd - want, (uint64_t) (size - done));
+			memcpy(out + done, ahead.data() + (want - aheadStart), n);
+			done += (int64_t) n;
+			continue;
+		}
+
+		if (want == aheadEnd && offset >= aheadStart)
+		{
+			// Keep what this request already covers, so the next request,
+			// which starts at or after this one, is served without a seek back.
+			size_t keep = (size_t) (aheadEnd - offset);
+			if (keep > 0)
+				memmove(ahead.data(), ahead.data() + (offset - aheadStart), keep);
+			aheadStart = offset;
+			aheadLength = keep;
+		}
+		else
+		{
+			if (!PHYSFS_seek(reader, (PHYSFS_uint64) want))
+			{
+				forgetReadAhead();
+				break;
+			}
+			aheadStart = want;
+			aheadLength = 0;
+		}
+
+		if (ahead.size() < aheadLength + READ_AHEAD)
+			ahead.resize(aheadLength + READ_AHEAD);
+
+		PHYSFS_sint64 n = PHYSFS_readBytes(reader, ahead.data() + aheadLength, READ_AHEAD);
+		if (n < 0)
+		{
+			forgetReadAhead();
+			return done > 0 ? done : -1;
+		}
+		if (n == 0)
+			break;
+		aheadLength += (size_t) n;
+	}
+
+	return done;
+}
+
+} // physfs
+} // filesystem
+} // dido

@@ -1,0 +1,428 @@
+#include "wrap_File.h"
+#include "wrap_Filesystem.h"
+#include "common/Exception.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace dido
+{
+namespace filesystem
+{
+
+namespace
+{
+
+// Lua numbers hold integers exactly below 2^53.
+const int64_t LUA_EXACT_LIMIT = 0x20000000000000LL;
+
+int w_File_getSize(lua_State *L)
+{
+	File *t = luax_checkfile(L, 1);
+
+	int64_t size = -1;
+	try
+	{
+		size = t->getSize();
+	}
+	catch (const std::exception &e)
+	{
+		return luax_ioError(L, "%s", e.what());
+	}
+
+	if (size == -1)
+		return luax_ioError(L, "Could not determine file size.");
+	else if (size >= LUA_EXACT_LIMIT)
+		return luax_ioError(L, "Size is too large.");
+
+	lua_pushnumber(L, (lua_Number) size);
+	return 1;
+}
+
+int w_File_open(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	const char *str = luaL_checkstring(L, 2);
+	File::Mode mode;
+
+	if (!File::getConstant(str, mode))
+		return luaL_error(L, "Incorrect file open mode: %s", str);
+
+	bool result = false;
+	try
+	{
+		result = file->open(mode);
+	}
+	catch (const std::exception &e)
+	{
+		return luax_ioError(L, "%s", e.what());
+	}
+
+	luax_pushboolean(L, result);
+	return 1;
+}
+
+int w_File_close(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	luax_pushboolean(L, file->close());
+	return 1;
+}
+
+int w_File_isOpen(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	luax_pushboolean(L, file->isOpen());
+	return 1;
+}
+
+int w_File_read(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	int64_t size = (int64_t) luaL_optnumber(L, 2, -1);
+
+	FileData *data = nullptr;
+	try
+	{
+		data = file->read(size);
+	}
+	catch (const std::exception &e)
+	{
+		return luax_ioError(L, "%s", e.what());
+	}
+
+	lua_pushlstring(L, (const char *) data->getData(), data->getSize());
+	lua_pushnumber(L, (lua_Number) data->getSize());
+	data->release();
+	return 2;
+}
+
+int w_File_write(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	bool result = false;
+
+	if (lua_isstring(L, 2))
+	{
+		size_t length = 0;
+		const char *str = lua_tolstring(L, 2, &length);
+		int64_t size = lua_isnoneornil(L, 3) ? (int64_t) length : (int64_t) luaL_checkinteger(L, 3);
+		// Never past the end of the string.
+		if (size > (int64_t) length)
+			size = (int64_t) length;
+
+		try
+		{
+			result = file->write(str, size);
+		}
+		catch (const std::exception &e)
+		{
+			return luax_ioError(L, "%s", e.what());
+		}
+	}
+	else if (luax_istype(L, 2, TYPE_DATA))
+	{
+		Data *data = luax_totype<Data>(L, 2, TYPE_DATA);
+		int64_t size = (int64_t) luaL_optinteger(L, 3, (lua_Integer) data->getSize());
+
+		try
+		{
+			result = file->write(data, size);
+		}
+		catch (const std::exception &e)
+		{
+			return luax_ioError(L, "%s", e.what());
+		}
+	}
+	else
+		return luaL_argerror(L, 2, "string or data expected");
+
+	luax_pushboolean(L, result);
+	return 1;
+}
+
+int w_File_flush(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	bool success = false;
+	try
+	{
+		success = file->flush();
+	}
+	catch (const std::exception &e)
+	{
+		return luax_ioError(L, "%s", e.what());
+	}
+	luax_pushboolean(L, success);
+	return 1;
+}
+
+int w_File_isEOF(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	luax_pushboolean(L, file->isEOF());
+	return 1;
+}
+
+int w_File_tell(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	int64_t pos = file->tell();
+
+	if (pos == -1)
+		return luax_ioError(L, "Invalid position.");
+	else if (pos >= LUA_EXACT_LIMIT)
+		return luax_ioError(L, "Number is too large.");
+
+	lua_pushnumber(L, (lua_Number) pos);
+	return 1;
+}
+
+int w_File_seek(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	lua_Number pos = luaL_checknumber(L, 2);
+
+	// Also refuses NaN.
+	if (!(pos >= 0.0 && pos < (lua_Number) LUA_EXACT_LIMIT))
+		luax_pushboolean(L, false);
+	else
+		luax_pushboolean(L, file->seek((uint64_t) pos));
+
+	return 1;
+}
+
+int w_File_lines(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+
+	lua_pushvalue(L, 1);
+	lua_pushnumber(L, 0);
+	luax_pushboolean(L, file->getMode() != File::MODE_CLOSED);
+
+	if (file->getMode() != File::MODE_READ)
+	{
+		if (file->getMode() != File::MODE_CLOSED)
+			file->close();
+
+		bool success = false;
+		luax_catchexcept(L, [&]() { success = file->open(File::MODE_READ); });
+
+		if (!success)
+			return luaL_error(L, "Could not open file.");
+	}
+
+	lua_pushcclosure(L, w_File_lines_i, 3);
+	return 1;
+}
+
+int w_File_setBuffer(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	const char *str = luaL_checkstring(L, 2);
+	int64_t size = (int64_t) luaL_optnumber(L, 3, 0.0);
+
+	File::BufferMode bufmode;
+	if (!File::getConstant(str, bufmode))
+		return luaL_error(L, "Incorrect file buffer mode: %s", str);
+
+	bool success = false;
+	try
+	{
+		success = file->setBuffer(bufmode, size);
+	}
+	catch (const std::exception &e)
+	{
+		return luax_ioError(L, "%s", e.what());
+	}
+
+	luax_pushboolean(L, success);
+	return 1;
+}
+
+int w_File_getBuffer(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	int64_t size = 0;
+	File::BufferMode bufmode = file->getBuffer(size);
+	const char *name = nullptr;
+
+	if (!File::getConstant(bufmode, name))
+		return luax_ioError(L, "Unknown file buffer mode.");
+
+	lua_pushstring(L, name);
+	lua_pushnumber(L, (lua_Number) size);
+	return 2;
+}
+
+int w_File_getMode(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	File::Mode mode = file->getMode();
+	const char *name = nullptr;
+
+	if (!File::getConstant(mode, name))
+		return luax_ioError(L, "Unknown file mode.");
+
+	lua_pushstring(L, name);
+	return 1;
+}
+
+int w_File_getFilename(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	luax_pushstring(L, file->getFilename());
+	return 1;
+}
+
+int w_File_getExtension(lua_State *L)
+{
+	File *file = luax_checkfile(L, 1);
+	luax_pushstring(L, file->getExtension());
+	return 1;
+}
+
+} // anonymous
+
+File *luax_checkfile(lua_State *L, int idx)
+{
+	return luax_checktype<File>(L, idx, TYPE_FILE);
+}
+
+DroppedFile *luax_checkdroppedfile(lua_State *L, int idx)
+{
+	return luax_checktype<DroppedFile>(L, idx, TYPE_DROPPED_FILE);
+}
+
+int w_File_lines_i(lua_State *L)
+{
+	const int bufsize = 1024;
+
+	File *file = luax_checktype<File>(L, lua_upvalueindex(1), TYPE_FILE);
+
+	if (file->getMode() != File::MODE_READ)
+		return luaL_error(L, "File needs to stay in read mode.");
+
+	// File:lines keeps its own position (upvalue 2) and leaves the file's
+	// position to the script; dido.filesystem.lines reads from the file's.
+	bool userMode = !lua_isnoneornil(L, lua_upvalueindex(2));
+	int64_t pos = file->tell();
+	if (userMode)
+		pos = (int64_t) lua_tonumber(L, lua_upvalueindex(2));
+	if (pos < 0)
+		pos = 0;
+
+	// readAt leaves the file's position alone, so there is nothing to seek
+	// back to, and it reads ahead, so a deflated archive entry is inflated once.
+	std::string line;
+	bool found = false;
+	const char *error = nullptr;
+	std::string message;
+	try
+	{
+		char buffer[bufsize];
+		uint64_t offset = (uint64_t) pos;
+		while (true)
+		{
+			int64_t n = file->readAt(offset, buffer, bufsize);
+			if (n < 0)
+			{
+				error = "Could not read from file.";
+				break;
+			}
+			if (n == 0)
+				break;
+
+			const char *newline = (const char *) memchr(buffer, '\n', (size_t) n);
+			if (newline != nullptr)
+			{
+				line.append(buffer, (size_t) (newline - buffer));
+				found = true;
+				break;
+			}
+
+			line.append(buffer, (size_t) n);
+			offset += (uint64_t) n;
+		}
+	}
+	catch (const std::bad_alloc &)
+	{
+		error = "Out of memory.";
+	}
+	catch (const std::exception &e)
+	{
+		message = e.what();
+		error = message.c_str();
+	}
+
+	if (error != nullptr)
+	{
+		lua_pushstring(L, error);
+		std::string().swap(line);
+		std::string().swap(message);
+		return lua_error(L);
+	}
+
+	if (!found && line.empty())
+	{
+		// A file the script had open stays open where the script left it.
+		bool wasOpen = lua_toboolean(L, lua_upvalueindex(3)) != 0;
+		if (!(userMode && wasOpen))
+			file->close();
+		return 0;
+	}
+
+	int64_t length = (int64_t) line.size();
+
+	if (!userMode)
+	{
+		// Past a last line without '\n' an archive refuses the seek; its end serves.
+		if (!file->seek((uint64_t) (pos + length + 1)))
+			file->seek((uint64_t) (pos + length));
+	}
+	else
+	{
+		lua_pushnumber(L, (lua_Number) (pos + length + 1));
+		lua_replace(L, lua_upvalueindex(2));
+	}
+
+	if (!line.empty() && line.back() == '\r')
+		line.pop_back();
+
+	luax_pushstring(L, line);
+	return 1;
+}
+
+const luaL_Reg w_File_functions[] = {
+	{"getSize", w_File_getSize},
+	{"open", w_File_open},
+	{"close", w_File_close},
+	{"isOpen", w_File_isOpen},
+	{"read", w_File_read},
+	{"write", w_File_write},
+	{"flush", w_File_flush},
+	{"isEOF", w_File_isEOF},
+	{"tell", w_File_tell},
+	{"seek", w_File_seek},
+	{"lines", w_File_lines},
+	{"setBuffer", w_File_setBuffer},
+	{"getBuffer", w_File_getBuffer},
+	{"getMode", w_File_getMode},
+	{"getFilename", w_File_getFilename},
+	{"getExtension", w_File_getExtension},
+	{nullptr, nullptr}
+};
+
+int luaopen_file(lua_State *L)
+{
+	return luax_register_type(L, TYPE_FILE, "File", w_File_functions, nullptr);
+}
+
+int luaopen_droppedfile(lua_State *L)
+{
+	return luax_register_type(L, TYPE_DROPPED_FILE, "DroppedFile", w_File_functions, nullptr);
+}
+
+} // filesystem
+} // dido

@@ -1,0 +1,1 @@
+print("inner main ran")

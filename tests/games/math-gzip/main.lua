@@ -1,0 +1,35 @@
+-- Driven by test.sh: reads the gzip command's streams and writes our own for it.
+local t = require("testing")
+local m = dido.math
+
+local dir = os.getenv("MATH_GZIP_DIR")
+assert(dir, "run me through test.sh")
+
+local function read(name)
+	local f = assert(io.open(dir .. "/" .. name, "rb"))
+	local s = f:read("*a")
+	f:close()
+	return s
+end
+
+local function write(name, s)
+	local f = assert(io.open(dir .. "/" .. name, "wb"))
+	f:write(s)
+	f:close()
+end
+
+for _, plain in ipairs({"empty.bin", "text.bin", "bytes64.bin"}) do
+	local raw = read(plain)
+	for _, kind in ipairs({"fast", "best", "named"}) do
+		local theirs = read(plain .. "." .. kind .. ".gz")
+		t.eq("gzip " .. kind .. " " .. plain, m.decompress(theirs, "gzip") == raw, true)
+		t.eq("gzip " .. kind .. " " .. plain .. " as zlib", m.decompress(theirs, "zlib") == raw, true)
+	end
+	for _, level in ipairs({-1, 1, 6, 9}) do
+		local ours = m.compress(raw, "gzip", level):getString()
+		t.eq("our gzip header " .. plain .. " " .. level, {ours:byte(1, 3)}, {0x1f, 0x8b, 8})
+		write(plain .. ".ours-" .. level .. ".gz", ours)
+	end
+end
+
+t.done()

@@ -1,0 +1,151 @@
+#include "fs_fixture.h"
+#include "lua_state.h"
+#include "modules/filesystem/wrap_Filesystem.h"
+#include "modules/filesystem/wrap_File.h"
+
+#include <physfs.h>
+
+#include <memory>
+
+using namespace dido;
+using namespace dido::filesystem;
+
+namespace
+{
+
+// A Lua state that opened dido.filesystem over the fixture's live module.
+class WrapTest : public FilesystemTest
+{
+protected:
+	void SetUp() override
+	{
+		FilesystemTest::SetUp();
+		put(game + "/data.txt", "some data");
+		ASSERT_TRUE(fs->setSource(game.c_str()));
+		ASSERT_TRUE(fs->setIdentity("wrap"));
+
+		lua.reset(new LuaState());
+		lua_pushcfunction(*lua, luaopen_dido_filesystem);
+		lua_call(*lua, 0, 1);
+		lua_setglobal(*lua, "fs");
+	}
+
+	void TearDown() override
+	{
+		lua.reset();
+		FilesystemTest::TearDown();
+	}
+
+	std::unique_ptr<LuaState> lua;
+};
+
+} // anonymous
+
+TEST_F(WrapTest, OpenerReusesTheLiveModule)
+{
+	// The fixture's reference and the state's.
+	EXPECT_EQ(fs->getReferenceCount(), 2);
+	lua_pushstring(*lua, game.c_str());
+	lua_setglobal(*lua, "game");
+	EXPECT_EQ(lua->run("assert(dido.filesystem == fs and fs.getSource() == game)"), "");
+	// After the preload searcher, before Lua's own.
+	EXPECT_EQ(lua->run("assert(package.loaders[2] ~= package.loaders[3] and #package.loaders == 6)"), "");
+	EXPECT_EQ(lua->run("local ok, err = pcall(require, 'nowhere') assert(err:find(\"no 'nowhere' in DIDO game directories.\", 1, true), err)"), "");
+}
+
+TEST_F(WrapTest, GetFileDataFromAName)
+{
+	lua_State *L = *lua;
+	EXPECT_TRUE(luax_cangetfiledata(L, (lua_pushstring(L, "data.txt"), -1)));
+
+	FileData *fd = luax_getfiledata(L, -1);
+	EXPECT_EQ(std::string((const char *) fd->getData(), fd->getSize()), "some data");
+	EXPECT_EQ(fd->getFilename(), "data.txt");
+	EXPECT_EQ(fd->getReferenceCount(), 1);
+	fd->release();
+
+	// The temporary File is gone: only the fixture and the state hold the module.
+	EXPECT_EQ(fs->getReferenceCount(), 2);
+	lua_pop(L, 1);
+}
+
+TEST_F(WrapTest, GetFileDataFromAFileDataOrAFile)
+{
+	lua_State *L = *lua;
+	ASSERT_EQ(lua->run("return fs.newFileData('bytes', 'b.bin'), fs.newFile('data.txt', 'r')", 2), "");
+
+	FileData *given = luax_checktype<FileData>(L, -2, TYPE_FILE_DATA);
+	int before = given->getReferenceCount();
+	FileData *same = luax_getfiledata(L, -2);
+	EXPECT_EQ(same, given);
+	EXPECT_EQ(given->getReferenceCount(), before + 1);
+	same->release();
+
+	File *file = luax_checkfile(L, -1);
+	int fileRefs = file->getReferenceCount();
+	EXPECT_TRUE(luax_cangetfiledata(L, -1));
+	FileData *fromFile = luax_getfiledata(L, -1);
+	EXPECT_EQ(std::string((const char *) fromFile->getData(), fromFile->getSize()), "some data");
+	EXPECT_EQ(file->getReferenceCount(), fileRefs);
+	fromFile->release();
+
+	lua_pop(L, 2);
+}
+
+TEST_F(WrapTest, GetFileDataErrors)
+{
+	lua_State *L = *lua;
+	lua_pushcfunction(L, [](lua_State *L) -> int {
+		FileData *fd = luax_getfiledata(L, 1);
+		fd->release();
+		return 0;
+	});
+	lua_setglobal(L, "getfiledata");
+
+	EXPECT_EQ(lua->run("getfiledata('missing.txt')"), "Could not open file missing.txt. Does not exist.");
+	EXPECT_EQ(fs->getReferenceCount(), 2);
+	EXPECT_EQ(lua->run("getfiledata({})"), "test:1: bad argument #1 to 'getfiledata' (filename, File, or FileData expected)");
+
+	lua_newtable(L);
+	EXPECT_FALSE(luax_cangetfiledata(L, -1));
+	lua_pop(L, 1);
+}
+
+TEST_F(WrapTest, GetFileGivesANewFileForAName)
+{
+	lua_State *L = *lua;
+	lua_pushstring(L, "data.txt");
+	File *named = luax_getfile(L, -1);
+	EXPECT_EQ(named->getFilename(), "data.txt");
+	EXPECT_EQ(named->getMode(), File::MODE_CLOSED);
+	EXPECT_EQ(named->getReferenceCount(), 1);
+	named->release();
+	lua_pop(L, 1);
+
+	ASSERT_EQ(lua->run("return fs.newFile('data.txt')", 1), "");
+	File *held = luax_checkfile(L, -1);
+	int refs = held->getReferenceCount();
+	EXPECT_EQ(luax_getfile(L, -1), held);
+	EXPECT_EQ(held->getReferenceCount(), refs);
+	lua_pop(L, 1);
+}
+
+TEST_F(WrapTest, AFileOutlivesTheStateThatMadeIt)
+{
+	// As a File handed through a channel would, across a restart.
+	ASSERT_EQ(lua->run("return fs.newFile('data.txt', 'r')", 1), "");
+	File *kept = luax_checkfile(*lua, -1);
+	kept->retain();
+	lua.reset();
+	fs->release();
+	fs = nullptr;
+
+	ASSERT_TRUE(PHYSFS_isInit());
+	FileData *fd = kept->read();
+	EXPECT_EQ(std::string((const char *) fd->getData(), fd->getSize()), "some data");
+	fd->release();
+	kept->release();
+
+	EXPECT_FALSE(PHYSFS_isInit());
+	EXPECT_EQ(Module::getInstance<Filesystem>(Module::MODULE_FILESYSTEM), nullptr);
+}
