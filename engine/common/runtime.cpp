@@ -3,7 +3,9 @@
 #include "Reference.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace dido
 {
@@ -11,9 +13,21 @@ namespace dido
 namespace
 {
 
-// Marks engine metatables, so a foreign full userdata (an ENet host, a socket,
-// io.stdout) is never read as a proxy.
-char proxyMarker;
+// Engine proxies carry this word in the padding after their type id, so a
+// foreign full userdata (an ENet host, a socket, io.stdout) is not read as a
+// proxy. A metatable check would do the same at twice the cost of a method call.
+const uint32_t PROXY_COOKIE = 0xD1D0C0DEu;
+const size_t COOKIE_OFFSET = offsetof(Proxy, type) + sizeof(Type);
+static_assert(COOKIE_OFFSET + sizeof(uint32_t) <= offsetof(Proxy, object), "the cookie lives in the padding");
+
+Proxy *newUserdataProxy(lua_State *L, Type type, Object *object)
+{
+	Proxy *p = (Proxy *) lua_newuserdata(L, sizeof(Proxy));
+	p->type = type;
+	p->object = object;
+	memcpy((char *) p + COOKIE_OFFSET, &PROXY_COOKIE, sizeof(PROXY_COOKIE));
+	return p;
+}
 
 const char *OBJECT_CACHE = "_didoobjects";
 const char *MAIN_THREAD = "_dido_mainthread";
@@ -68,18 +82,10 @@ int w__typeOf(lua_State *L)
 	return 1;
 }
 
-void setMarker(lua_State *L, int mt)
-{
-	lua_pushlightuserdata(L, &proxyMarker);
-	lua_pushboolean(L, 1);
-	lua_rawset(L, mt);
-}
-
 // The metatable every proxy needs whether or not its type registered methods
 // in this state: without a collector the proxy's reference would leak.
 void setBaseMetamethods(lua_State *L, int mt, const char *typeName)
 {
-	setMarker(L, mt);
 	lua_pushcfunction(L, w__gc);
 	lua_setfield(L, mt, "__gc");
 	lua_pushcfunction(L, w__eq);
@@ -91,9 +97,7 @@ void setBaseMetamethods(lua_State *L, int mt, const char *typeName)
 
 void newProxy(lua_State *L, Type type, Object *object)
 {
-	Proxy *p = (Proxy *) lua_newuserdata(L, sizeof(Proxy));
-	p->type = type;
-	p->object = object;
+	newUserdataProxy(L, type, object);
 	object->retain();
 
 	const char *name = typeNameOr(type, "Invalid");
@@ -239,9 +243,7 @@ int luax_register_module(lua_State *L, const WrappedModule &m)
 
 	luax_insistregistry(L, REGISTRY_MODULE_TABLE);
 
-	Proxy *p = (Proxy *) lua_newuserdata(L, sizeof(Proxy));
-	p->type = m.type;
-	p->object = m.module;
+	newUserdataProxy(L, m.type, m.module);
 
 	luaL_newmetatable(L, m.module->getName());
 	int mt = lua_gettop(L);
@@ -249,7 +251,6 @@ int luax_register_module(lua_State *L, const WrappedModule &m)
 	lua_setfield(L, mt, "__index");
 	lua_pushcfunction(L, w__gc);
 	lua_setfield(L, mt, "__gc");
-	setMarker(L, mt);
 	lua_setmetatable(L, -2);
 
 	lua_setfield(L, -2, m.name);
@@ -369,13 +370,10 @@ Proxy *luax_toproxy(lua_State *L, int idx)
 {
 	if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(Proxy))
 		return nullptr;
-	if (!lua_getmetatable(L, idx))
-		return nullptr;
-	lua_pushlightuserdata(L, &proxyMarker);
-	lua_rawget(L, -2);
-	bool engine = lua_toboolean(L, -1) != 0;
-	lua_pop(L, 2);
-	return engine ? (Proxy *) lua_touserdata(L, idx) : nullptr;
+	char *p = (char *) lua_touserdata(L, idx);
+	uint32_t cookie;
+	memcpy(&cookie, p + COOKIE_OFFSET, sizeof(cookie));
+	return cookie == PROXY_COOKIE ? (Proxy *) p : nullptr;
 }
 
 bool luax_istype(lua_State *L, int idx, Type type)

@@ -4,6 +4,8 @@
 #include "common/Exception.h"
 #include "lua_state.h"
 
+#include <cstring>
+
 using namespace dido;
 
 namespace
@@ -130,6 +132,7 @@ TEST(Runtime, ForeignUserdataIsNeverAProxy)
 	registerTypes(L);
 	// A foreign userdata whose first word looks like a type id.
 	Proxy *fake = (Proxy *) lua_newuserdata(L, sizeof(Proxy));
+	memset((void *) fake, 0, sizeof(Proxy));
 	fake->type = TYPE_IMAGE;
 	fake->object = (Object *) 0x1;
 	EXPECT_EQ(luax_toproxy(L, -1), nullptr);
