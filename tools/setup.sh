@@ -8,7 +8,7 @@ packages=(
 	googletest libgtest-dev libbenchmark-dev
 	libluajit-5.1-dev libsdl2-dev libphysfs-dev zlib1g-dev liblz4-dev libenet-dev
 	lua-socket-dev libutfcpp-dev libfreetype-dev libopenal-dev libvorbis-dev libogg-dev
-	libtheora-dev libmodplug-dev libbox2d-dev libgles-dev libegl-dev libgl1-mesa-dri
+	libtheora-dev libmodplug-dev libbox2d-dev libgles-dev libegl-dev libgl1-mesa-dri liblodepng-dev
 )
 
 missing=()

@@ -1,0 +1,20 @@
+# Writes one C++ source holding LuaSocket's Lua modules, read from the
+# installed files under DIR, keyed by their chunk names (the file names).
+# FILES lists the files relative to DIR, separated by "|".
+string(REPLACE "|" ";" FILES "${FILES}")
+set(body "#include \"libraries/luasocket/luasocket.h\"\n\nnamespace dido\n{\nnamespace luasocket\n{\n\nnamespace\n{\n")
+set(table "")
+set(i 0)
+foreach(file IN LISTS FILES)
+	get_filename_component(name ${file} NAME)
+	file(READ ${DIR}/${file} hex HEX)
+	string(LENGTH "${hex}" hexlen)
+	math(EXPR size "${hexlen} / 2")
+	string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+	string(APPEND body "const unsigned char source${i}[] = {${bytes}0};\n")
+	string(APPEND table "\t{\"${name}\", (const char *) source${i}, ${size}},\n")
+	math(EXPR i "${i} + 1")
+endforeach()
+string(APPEND body "\n} // anonymous\n\nconst EmbeddedSource sources[] = {\n${table}\t{nullptr, nullptr, 0}\n};\n\n} // luasocket\n} // dido\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

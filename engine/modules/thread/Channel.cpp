@@ -1,0 +1,224 @@
+#include "Channel.h"
+
+#include <map>
+#include <mutex>
+
+namespace dido
+{
+namespace thread
+{
+
+namespace
+{
+
+typedef std::map<std::string, Channel *> ChannelRegistry;
+
+// Made on first use and freed when it empties. The map holds no references:
+// a named channel removes its own entry as it is destroyed.
+ChannelRegistry *registry = nullptr;
+
+// A function-local static, so it exists before the first lookup even when
+// the first lookups come from several threads at once. Lock order: a channel's
+// mutex may be held when this one is taken (a message dropped under the lock
+// can hold the last reference to another named channel), never the reverse.
+std::mutex &registryMutex()
+{
+	static std::mutex m;
+	return m;
+}
+
+} // anonymous
+
+Channel::Channel()
+	: named(false)
+	, sent(0)
+	, received(0)
+	, depth(0)
+{
+}
+
+Channel::Channel(const std::string &name)
+	: named(true)
+	, name(name)
+	, sent(0)
+	, received(0)
+	, depth(0)
+{
+}
+
+Channel::~Channel()
+{
+	if (!named)
+		return;
+
+	std::lock_guard<std::mutex> lock(registryMutex());
+	if (registry == nullptr)
+		return;
+
+	// A lookup that met this channel dying may already have put a fresh one
+	// of the same name in its place; that entry is not ours to remove.
+	auto it = registry->find(name);
+	if (it != registry->end() && it->second == this)
+		registry->erase(it);
+
+	if (registry->empty())
+	{
+		delete registry;
+		registry = nullptr;
+	}
+}
+
+Channel *Channel::getChannel(const std::string &name)
+{
+	std::lock_guard<std::mutex> lock(registryMutex());
+
+	if (registry == nullptr)
+		registry = new ChannelRegistry;
+
+	auto it = registry->find(name);
+	// A channel whose last reference is already gone is being destroyed on
+	// another thread and must not come back to life.
+	if (it != registry->end() && it->second->tryRetain())
+		return it->second;
+
+	Channel *c = new Channel(name);
+	(*registry)[name] = c;
+	return c;
+}
+
+void Channel::lockMutex()
+{
+	mutex->lock();
+	depth++;
+}
+
+void Channel::unlockMutex()
+{
+	depth--;
+	mutex->unlock();
+}
+
+void Channel::waitForChange()
+{
+	int held = depth;
+	for (int i = 1; i < held; i++)
+	{
+		depth--;
+		mutex->unlock();
+	}
+
+	depth = 0;
+	cond->wait(mutex, -1);
+	depth = 1;
+
+	for (int i = 1; i < held; i++)
+	{
+		mutex->lock();
+		depth++;
+	}
+}
+
+uint64_t Channel::push(const Variant &var)
+{
+	Hold hold(this);
+
+	// Pending messages keep a named channel alive after its users let go.
+	if (named && queue.empty())
+		retain();
+
+	queue.push_back(var);
+	cond->broadcast();
+	return ++sent;
+}
+
+void Channel::supply(const Variant &var)
+{
+	Hold hold(this);
+
+	uint64_t id = push(var);
+	while (received < id)
+		waitForChange();
+}
+
+bool Channel::popLocked(Variant *var, bool &releaseSelf)
+{
+	if (queue.empty())
+		return false;
+
+	*var = queue.front();
+	queue.pop_front();
+	received++;
+	cond->broadcast();
+
+	if (named && queue.empty())
+		releaseSelf = true;
+	return true;
+}
+
+bool Channel::pop(Variant *var)
+{
+	bool releaseSelf = false;
+	bool popped;
+	{
+		Hold hold(this);
+		popped = popLocked(var, releaseSelf);
+	}
+	// After the mutex is free: this may be the last reference.
+	if (releaseSelf)
+		release();
+	return popped;
+}
+
+void Channel::demand(Variant *var)
+{
+	bool releaseSelf = false;
+	{
+		Hold hold(this);
+		while (!popLocked(var, releaseSelf))
+			waitForChange();
+	}
+	if (releaseSelf)
+		release();
+}
+
+bool Channel::peek(Variant *var)
+{
+	Hold hold(this);
+
+	if (queue.empty())
+		return false;
+
+	*var = queue.front();
+	return true;
+}
+
+int Channel::getCount()
+{
+	Hold hold(this);
+	return (int) queue.size();
+}
+
+void Channel::clear()
+{
+	// The messages are destroyed outside the lock: one of them may hold the
+	// last reference to an object whose destructor takes other locks.
+	std::deque<Variant> discarded;
+	bool releaseSelf = false;
+	{
+		Hold hold(this);
+
+		if (queue.empty())
+			return;
+
+		discarded.swap(queue);
+		received = sent;
+		cond->broadcast();
+
+		releaseSelf = named;
+	}
+	if (releaseSelf)
+		release();
+}
+
+} // thread
+} // dido

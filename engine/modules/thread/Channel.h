@@ -1,0 +1,82 @@
+#pragma once
+
+#include "common/Object.h"
+#include "common/Variant.h"
+#include "modules/thread/threads.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace dido
+{
+namespace thread
+{
+
+// A locked first-in first-out queue of Variants shared between Lua states.
+// Named channels live in a process-wide registry and are found by name from
+// any thread; while one holds messages it keeps itself alive.
+class Channel : public Object
+{
+public:
+	Channel();
+	virtual ~Channel();
+
+	// The named channel, created on first use; the reference is the caller's.
+	static Channel *getChannel(const std::string &name);
+
+	// Ids count pushes from 1.
+	uint64_t push(const Variant &var);
+	// Returns once this very message has been taken, or the channel cleared.
+	void supply(const Variant &var);
+
+	bool pop(Variant *var);
+	void demand(Variant *var);
+	bool peek(Variant *var);
+
+	int getCount();
+	void clear();
+
+	// For runs of operations that must be atomic to other threads.
+	void lockMutex();
+	void unlockMutex();
+
+	bool isNamed() const { return named; }
+	const std::string &getName() const { return name; }
+
+private:
+	explicit Channel(const std::string &name);
+
+	// A scope lock that keeps track of how often this thread holds the mutex.
+	class Hold
+	{
+	public:
+		explicit Hold(Channel *c) : channel(c) { channel->lockMutex(); }
+		~Hold() { channel->unlockMutex(); }
+		Hold(const Hold &) = delete;
+		Hold &operator=(const Hold &) = delete;
+	private:
+		Channel *channel;
+	};
+
+	// Waits on cond with every level of the recursive mutex given up, then
+	// takes all of them back: a condition wait frees one level only, so a wait
+	// inside performAtomic would otherwise keep the channel locked for ever.
+	void waitForChange();
+
+	bool popLocked(Variant *var, bool &releaseSelf);
+
+	MutexRef mutex;
+	ConditionalRef cond;
+	std::deque<Variant> queue;
+	bool named;
+	std::string name;
+	uint64_t sent;
+	uint64_t received;
+
+	// How many levels of mutex its holder has; read and written only by the holder.
+	int depth;
+};
+
+} // thread
+} // dido
