@@ -1,0 +1,83 @@
+#pragma once
+
+#include "common/Data.h"
+#include "common/StringMap.h"
+#include "modules/thread/threads.h"
+
+#include <cstdint>
+
+namespace dido
+{
+namespace filesystem
+{
+class FileData;
+}
+
+namespace image
+{
+
+// r, g, b, a in memory order.
+struct pixel
+{
+	uint8_t r, g, b, a;
+};
+
+// A width x height block of RGBA8 pixels, rows packed from the top-left,
+// with its own recursive lock over the pixel bytes.
+class ImageData : public Data
+{
+public:
+	enum EncodedFormat
+	{
+		ENCODED_TGA,
+		ENCODED_PNG,
+		ENCODED_MAX_ENUM
+	};
+
+	ImageData();
+	virtual ~ImageData();
+
+	void *getData() const override;
+	size_t getSize() const override;
+
+	// A new FileData of the encoded file, owned by the caller.
+	virtual filesystem::FileData *encode(EncodedFormat format, const char *filename) = 0;
+
+	int getWidth() const { return width; }
+	int getHeight() const { return height; }
+
+	bool inside(int x, int y) const;
+
+	pixel getPixel(int x, int y) const;
+	void setPixel(int x, int y, pixel p);
+
+	// No range test and no lock: for callers holding the mutex that have
+	// already tested the range.
+	pixel getPixelUnsafe(int x, int y) const;
+	void setPixelUnsafe(int x, int y, pixel p);
+
+	// Copies the sw x sh rectangle at (sx, sy) of src to (dx, dy), clipped to both.
+	void paste(ImageData *src, int dx, int dy, int sx, int sy, int sw, int sh);
+
+	thread::Mutex *getMutex() const;
+
+	static bool getConstant(const char *in, EncodedFormat &out);
+	static bool getConstant(EncodedFormat in, const char *&out);
+
+	// Whether a width x height block can be held: its pixel count fits in
+	// the signed 32 bits every size computation here uses.
+	static bool validSize(int width, int height);
+
+protected:
+	int width;
+	int height;
+	uint8_t *data;
+	thread::MutexRef mutex;
+
+private:
+	static StringMap<EncodedFormat, ENCODED_MAX_ENUM>::Entry encodedFormatEntries[];
+	static StringMap<EncodedFormat, ENCODED_MAX_ENUM> encodedFormats;
+};
+
+} // image
+} // dido

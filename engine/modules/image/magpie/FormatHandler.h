@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/Object.h"
+#include "modules/image/ImageData.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dido
+{
+namespace image
+{
+namespace magpie
+{
+
+// A pixel codec. Handlers keep no state: one instance serves every thread.
+class FormatHandler : public Object
+{
+public:
+	struct DecodedImage
+	{
+		int width = 0;
+		int height = 0;
+		size_t size = 0;
+		uint8_t *data = nullptr;
+	};
+
+	// Bytes owned by the handler that made them; given back through its free().
+	struct EncodedBytes
+	{
+		size_t size = 0;
+		uint8_t *data = nullptr;
+	};
+
+	FormatHandler();
+	virtual ~FormatHandler();
+
+	virtual bool canDecode(filesystem::FileData *data);
+	virtual bool canEncode(ImageData::EncodedFormat format);
+
+	// RGBA8 pixels with size = width x height x 4.
+	virtual DecodedImage decode(filesystem::FileData *data);
+	virtual EncodedBytes encode(const DecodedImage &img, ImageData::EncodedFormat format);
+
+	virtual void free(uint8_t *mem);
+};
+
+} // magpie
+} // image
+} // dido

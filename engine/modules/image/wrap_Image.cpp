@@ -1,0 +1,152 @@
+#include "wrap_Image.h"
+#include "magpie/Image.h"
+#include "modules/filesystem/FileData.h"
+#include "modules/filesystem/wrap_Filesystem.h"
+
+#include <cstring>
+
+namespace dido
+{
+namespace image
+{
+
+namespace
+{
+
+Image *instance(lua_State *L)
+{
+	Image *i = Module::getInstance<Image>(Module::MODULE_IMAGE);
+	if (i == nullptr)
+		luaL_error(L, "Tried to get nonexistant module %s.", "image");
+	return i;
+}
+
+// Drops the caller's reference when the scope ends, also by an exception,
+// so it is gone before the exception becomes a Lua error.
+struct Release
+{
+	Object *object;
+	~Release() { object->release(); }
+};
+
+} // anonymous
+
+int w_newImageData(lua_State *L)
+{
+	Image *module = instance(L);
+
+	if (lua_isnumber(L, 1))
+	{
+		int w = luax_checkint(L, 1);
+		int h = luax_checkint(L, 2);
+		if (w <= 0 || h <= 0)
+			return luaL_error(L, "Invalid image size.");
+
+		size_t numbytes = 0;
+		const char *bytes = nullptr;
+		if (!lua_isnoneornil(L, 3))
+			bytes = luaL_checklstring(L, 3, &numbytes);
+
+		ImageData *t = nullptr;
+		luax_catchexcept(L, [&]() { t = module->newImageData(w, h); });
+
+		if (bytes != nullptr)
+		{
+			if (numbytes != t->getSize())
+			{
+				t->release();
+				return luaL_error(L, "The size of the raw byte string must match the ImageData's actual size in bytes.");
+			}
+			memcpy(t->getData(), bytes, numbytes);
+		}
+
+		luax_pushtype(L, TYPE_IMAGE_DATA, t);
+		t->release();
+		return 1;
+	}
+
+	if (filesystem::luax_cangetfiledata(L, 1))
+	{
+		filesystem::FileData *data = filesystem::luax_getfiledata(L, 1);
+		ImageData *t = nullptr;
+		luax_catchexcept(L, [&]() {
+			Release r{data};
+			t = module->newImageData(data);
+		});
+		luax_pushtype(L, TYPE_IMAGE_DATA, t);
+		t->release();
+		return 1;
+	}
+
+	return luax_typerror(L, 1, "value");
+}
+
+int w_newCompressedData(lua_State *L)
+{
+	Image *module = instance(L);
+	filesystem::FileData *data = filesystem::luax_getfiledata(L, 1);
+
+	CompressedImageData *t = nullptr;
+	luax_catchexcept(L, [&]() {
+		Release r{data};
+		t = module->newCompressedData(data);
+	});
+
+	luax_pushtype(L, TYPE_COMPRESSED_IMAGE_DATA, t);
+	t->release();
+	return 1;
+}
+
+int w_isCompressed(lua_State *L)
+{
+	Image *module = instance(L);
+	filesystem::FileData *data = filesystem::luax_getfiledata(L, 1);
+
+	bool compressed = false;
+	luax_catchexcept(L, [&]() {
+		Release r{data};
+		compressed = module->isCompressed(data);
+	});
+
+	lua_pushboolean(L, compressed);
+	return 1;
+}
+
+namespace
+{
+
+const luaL_Reg functions[] =
+{
+	{"newImageData", w_newImageData},
+	{"newCompressedData", w_newCompressedData},
+	{"isCompressed", w_isCompressed},
+	{nullptr, nullptr}
+};
+
+const lua_CFunction types[] =
+{
+	luaopen_imagedata,
+	luaopen_compressedimagedata,
+	nullptr
+};
+
+} // anonymous
+
+} // image
+} // dido
+
+using namespace dido;
+
+DIDO_EXPORT int luaopen_dido_image(lua_State *L)
+{
+	Module *instance = luax_instantiate<image::magpie::Image>(L, Module::MODULE_IMAGE);
+
+	WrappedModule w;
+	w.module = instance;
+	w.name = "image";
+	w.type = TYPE_IMAGE_MODULE;
+	w.functions = image::functions;
+	w.types = image::types;
+
+	return luax_register_module(L, w);
+}

@@ -1,0 +1,7 @@
+function dido.conf(t)
+	t.window = false
+	local keep = {image = true, timer = true, event = true}
+	for name in pairs(t.modules) do
+		t.modules[name] = keep[name] == true
+	end
+end
