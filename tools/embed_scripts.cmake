@@ -1,12 +1,19 @@
-# Writes one C++ source holding every embedded Lua chunk as bytes.
-file(GLOB SCRIPTS ${DIR}/*.lua)
-list(SORT SCRIPTS)
+# Writes one C++ source holding Lua chunks as bytes, in the table dido::TABLE of
+# EmbeddedScript entries keyed by file name.
+# DIR: the folder; FILES: paths relative to it separated by "|" (default: every *.lua in DIR).
+if(FILES)
+	string(REPLACE "|" ";" FILES "${FILES}")
+else()
+	file(GLOB FILES RELATIVE ${DIR} ${DIR}/*.lua)
+	list(SORT FILES)
+endif()
+
 set(body "#include <cstddef>\n#include \"common/scripts.h\"\n\nnamespace dido\n{\n\nnamespace\n{\n")
 set(table "")
 set(i 0)
-foreach(path IN LISTS SCRIPTS)
-	get_filename_component(name ${path} NAME)
-	file(READ ${path} hex HEX)
+foreach(file IN LISTS FILES)
+	get_filename_component(name ${file} NAME)
+	file(READ ${DIR}/${file} hex HEX)
 	string(LENGTH "${hex}" hexlen)
 	math(EXPR size "${hexlen} / 2")
 	string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
@@ -14,6 +21,6 @@ foreach(path IN LISTS SCRIPTS)
 	string(APPEND table "\t{\"${name}\", (const char *) script${i}, ${size}},\n")
 	math(EXPR i "${i} + 1")
 endforeach()
-string(APPEND body "\n} // anonymous\n\nconst EmbeddedScript embeddedScripts[] = {\n${table}\t{nullptr, nullptr, 0}\n};\n\n} // dido\n")
+string(APPEND body "\n} // anonymous\n\nextern const EmbeddedScript ${TABLE}[];\nconst EmbeddedScript ${TABLE}[] = {\n${table}\t{nullptr, nullptr, 0}\n};\n\n} // dido\n")
 file(WRITE ${OUT}.tmp "${body}")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

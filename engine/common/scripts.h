@@ -14,12 +14,14 @@ struct EmbeddedScript
 	size_t size;
 };
 
-// Ended by an entry with a null name.
+// The engine's own chunks, and LuaSocket's Lua modules taken from the
+// installed library. Each is ended by an entry with a null name.
 extern const EmbeddedScript embeddedScripts[];
+extern const EmbeddedScript luasocketScripts[];
 
-inline const EmbeddedScript *findEmbeddedScript(const char *name)
+inline const EmbeddedScript *findEmbeddedScript(const char *name, const EmbeddedScript *table = embeddedScripts)
 {
-	for (const EmbeddedScript *s = embeddedScripts; s->name; s++)
+	for (const EmbeddedScript *s = table; s->name; s++)
 		if (strcmp(s->name, name) == 0)
 			return s;
 	return nullptr;

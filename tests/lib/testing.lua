@@ -81,6 +81,14 @@ function testing.cases(name, cases, fn)
 	end
 end
 
+-- For conf.lua: no window, and only the named modules open.
+function testing.only(t, ...)
+	t.window = false
+	local keep = {}
+	for _, name in ipairs({...}) do keep[name] = true end
+	for name in pairs(t.modules) do t.modules[name] = keep[name] == true end
+end
+
 function testing.counts() return passed, failed end
 
 function testing.done()

@@ -1,5 +1,6 @@
 #include "luasocket.h"
 #include "common/runtime.h"
+#include "common/scripts.h"
 
 #include <cstring>
 #include <string>
@@ -43,15 +44,7 @@ void pushGlobal(lua_State *L, const char *dotted)
 // global, so the chunk's result is the module; the global is the fallback.
 int openChunk(lua_State *L, const char *chunkname, const char *modname)
 {
-	const EmbeddedSource *source = nullptr;
-	for (const EmbeddedSource *s = sources; s->name != nullptr; s++)
-	{
-		if (strcmp(s->name, chunkname) == 0)
-		{
-			source = s;
-			break;
-		}
-	}
+	const EmbeddedScript *source = findEmbeddedScript(chunkname, luasocketScripts);
 
 	if (source != nullptr && luaL_loadbuffer(L, source->data, source->size, chunkname) == 0)
 	{

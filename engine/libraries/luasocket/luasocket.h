@@ -12,17 +12,6 @@ namespace luasocket
 // Registers LuaSocket's native and Lua modules as package preloads.
 int __open(lua_State *L);
 
-// LuaSocket's Lua modules, embedded by the build from the installed files.
-struct EmbeddedSource
-{
-	const char *name;
-	const char *data;
-	size_t size;
-};
-
-// Ended by an entry with a null name.
-extern const EmbeddedSource sources[];
-
 int __open_luasocket_socket(lua_State *L);
 int __open_luasocket_ftp(lua_State *L);
 int __open_luasocket_http(lua_State *L);

@@ -1,11 +1,3 @@
 function dido.conf(t)
-	t.window = false
-	t.modules.window = false
-	t.modules.graphics = false
-	t.modules.audio = false
-	t.modules.sound = false
-	t.modules.physics = false
-	t.modules.joystick = false
-	t.modules.video = false
-	t.modules.font = false
+	require("testing").only(t, "event", "keyboard", "mouse", "timer", "touch", "image", "math", "system", "thread")
 end

@@ -1,15 +1,3 @@
 function dido.conf(t)
-	t.window = false
-	t.modules.window = false
-	t.modules.graphics = false
-	t.modules.audio = false
-	t.modules.sound = false
-	t.modules.physics = false
-	t.modules.joystick = false
-	t.modules.video = false
-	t.modules.font = false
-	t.modules.image = false
-	t.modules.keyboard = false
-	t.modules.mouse = false
-	t.modules.touch = false
+	require("testing").only(t, "event", "timer", "math", "system", "thread")
 end

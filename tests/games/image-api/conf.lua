@@ -1,7 +1,3 @@
 function dido.conf(t)
-	t.window = false
-	local keep = {image = true, thread = true, timer = true, event = true}
-	for name in pairs(t.modules) do
-		t.modules[name] = keep[name] == true
-	end
+	require("testing").only(t, "image", "thread", "timer", "event")
 end

@@ -1,7 +1,3 @@
 function dido.conf(t)
-	t.window = false
-	local keep = {math = true}
-	for name in pairs(t.modules) do
-		t.modules[name] = keep[name] == true
-	end
+	require("testing").only(t, "math")
 end

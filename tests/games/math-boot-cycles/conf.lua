@@ -1,7 +1,3 @@
 function dido.conf(t)
-	t.window = false
-	local keep = {math = true, filesystem = true, event = true, timer = true}
-	for name in pairs(t.modules) do
-		t.modules[name] = keep[name] == true
-	end
+	require("testing").only(t, "math", "filesystem", "event", "timer")
 end

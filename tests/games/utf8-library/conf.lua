@@ -1,6 +1,3 @@
 function dido.conf(t)
-	t.window = false
-	for name in pairs(t.modules) do
-		t.modules[name] = false
-	end
+	require("testing").only(t)
 end
