@@ -148,6 +148,17 @@ T *luax_getmodule(lua_State *L, Type type)
 	return (T *) p->object;
 }
 
+// The live module of a kind, for the functions of a module whose opener ran in
+// this state; raises the module-lookup error when there is none.
+template <typename T>
+T *luax_liveinstance(lua_State *L, ModuleType kind, const char *name)
+{
+	T *instance = Module::getInstance<T>(kind);
+	if (instance == nullptr)
+		luaL_error(L, "Tried to get nonexistant module %s.", name);
+	return instance;
+}
+
 // The exception guard of every wrapper: the Lua error is raised only after the
 // engine exception has been handled and destroyed.
 template <typename F>

@@ -13,10 +13,7 @@ namespace
 // The live module; a Lua state that has these functions holds it.
 Event *instance(lua_State *L)
 {
-	Event *e = Module::getInstance<Event>(Module::MODULE_EVENT);
-	if (e == nullptr)
-		luaL_error(L, "Tried to get nonexistant module %s.", "event");
-	return e;
+	return luax_liveinstance<Event>(L, Module::MODULE_EVENT, "event");
 }
 
 // Pushes a message we own a reference to and drops that reference, also when
@@ -109,12 +106,7 @@ DIDO_EXPORT int luaopen_dido_event(lua_State *L)
 {
 	Module *instance = luax_instantiate<event::sdl::Event>(L, Module::MODULE_EVENT);
 
-	WrappedModule w;
-	w.module = instance;
-	w.name = "event";
-	w.type = TYPE_MODULE;
-	w.functions = event::functions;
-	w.types = nullptr;
+	WrappedModule w = {instance, "event", TYPE_MODULE, event::functions, nullptr};
 
 	return luax_register_module(L, w);
 }

@@ -12,10 +12,7 @@ namespace
 // The live module; a Lua state that has these functions holds it.
 System *instance(lua_State *L)
 {
-	System *s = Module::getInstance<System>(Module::MODULE_SYSTEM);
-	if (s == nullptr)
-		luaL_error(L, "Tried to get nonexistant module %s.", "system");
-	return s;
+	return luax_liveinstance<System>(L, Module::MODULE_SYSTEM, "system");
 }
 
 } // anonymous
@@ -106,12 +103,7 @@ DIDO_EXPORT int luaopen_dido_system(lua_State *L)
 {
 	Module *instance = luax_instantiate<system::sdl::System>(L, Module::MODULE_SYSTEM);
 
-	WrappedModule w;
-	w.module = instance;
-	w.name = "system";
-	w.type = TYPE_MODULE;
-	w.functions = system::functions;
-	w.types = nullptr;
+	WrappedModule w = {instance, "system", TYPE_MODULE, system::functions, nullptr};
 
 	return luax_register_module(L, w);
 }

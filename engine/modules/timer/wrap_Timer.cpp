@@ -12,10 +12,7 @@ namespace
 // The live module; a Lua state that has these functions holds it.
 Timer *instance(lua_State *L)
 {
-	Timer *t = Module::getInstance<Timer>(Module::MODULE_TIMER);
-	if (t == nullptr)
-		luaL_error(L, "Tried to get nonexistant module %s.", "timer");
-	return t;
+	return luax_liveinstance<Timer>(L, Module::MODULE_TIMER, "timer");
 }
 
 } // anonymous
@@ -77,12 +74,7 @@ DIDO_EXPORT int luaopen_dido_timer(lua_State *L)
 {
 	Module *instance = luax_instantiate<timer::sdl::Timer>(L, Module::MODULE_TIMER);
 
-	WrappedModule w;
-	w.module = instance;
-	w.name = "timer";
-	w.type = TYPE_MODULE;
-	w.functions = timer::functions;
-	w.types = nullptr;
+	WrappedModule w = {instance, "timer", TYPE_MODULE, timer::functions, nullptr};
 
 	return luax_register_module(L, w);
 }
