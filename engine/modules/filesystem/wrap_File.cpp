@@ -2,6 +2,7 @@
 #include "wrap_Filesystem.h"
 #include "common/Exception.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -16,6 +17,17 @@ namespace
 
 // Lua numbers hold integers exactly below 2^53.
 const int64_t LUA_EXACT_LIMIT = 0x20000000000000LL;
+
+// A size argument truncated to an integer; out of range saturates (a huge
+// size means everything), NaN becomes an invalid negative size.
+int64_t tosize(lua_Number n)
+{
+	if (n != n || n <= -9223372036854775808.0)
+		return INT64_MIN;
+	if (n >= 9223372036854775808.0)
+		return INT64_MAX;
+	return (int64_t) n;
+}
 
 int w_File_getSize(lua_State *L)
 {
@@ -80,7 +92,7 @@ int w_File_isOpen(lua_State *L)
 int w_File_read(lua_State *L)
 {
 	File *file = luax_checkfile(L, 1);
-	int64_t size = (int64_t) luaL_optnumber(L, 2, -1);
+	int64_t size = tosize(luaL_optnumber(L, 2, -1));
 
 	FileData *data = nullptr;
 	try
@@ -221,7 +233,9 @@ int w_File_setBuffer(lua_State *L)
 {
 	File *file = luax_checkfile(L, 1);
 	const char *str = luaL_checkstring(L, 2);
-	int64_t size = (int64_t) luaL_optnumber(L, 3, 0.0);
+	lua_Number n = luaL_optnumber(L, 3, 0.0);
+	// No buffer that large can be made: refused like a negative size.
+	int64_t size = n < (lua_Number) LUA_EXACT_LIMIT ? tosize(n) : -1;
 
 	File::BufferMode bufmode;
 	if (!File::getConstant(str, bufmode))

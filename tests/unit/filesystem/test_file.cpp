@@ -329,3 +329,19 @@ TEST_F(FileTest, ReadAtKeepsThePosition)
 		EXPECT_EQ(contents(f->read(4)), text.substr(10, 4));
 	}
 }
+
+// The line reader's second handle must read the file this one opened, even
+// when the name now leads to another file (a save shadowing the game's).
+TEST_F(FileTest, ReadAtReadsTheFileThatWasOpened)
+{
+	put(game + "/shadowed.txt", "from game\n");
+	auto f = file("shadowed.txt");
+	ASSERT_TRUE(f->open(File::MODE_READ));
+	fs->write("shadowed.txt", "from save\n", 10);
+	ASSERT_EQ(fs->getRealDirectory("shadowed.txt"), appdata() + "/DIDO/files");
+
+	char buf[16];
+	int64_t n = f->readAt(0, buf, sizeof(buf));
+	EXPECT_EQ(std::string(buf, (size_t) std::max<int64_t>(n, 0)), "from game\n");
+	EXPECT_EQ(contents(f->read()), "from game\n");
+}

@@ -105,6 +105,12 @@ bool File::open(Mode newmode)
 	file = handle;
 	mode = newmode;
 
+	if (newmode == MODE_READ)
+	{
+		const char *dir = PHYSFS_getRealDir(filename.c_str());
+		readDirectory = dir != nullptr ? dir : "";
+	}
+
 	if (!setBuffer(bufferMode, bufferSize))
 	{
 		bufferMode = BUFFER_NONE;
@@ -272,8 +278,10 @@ bool File::openReader()
 	if (readerFailed)
 		return false;
 
-	reader = PHYSFS_openRead(filename.c_str());
 	// The name must still lead to the same contents as the main handle.
+	const char *dir = PHYSFS_getRealDir(filename.c_str());
+	if (dir != nullptr && !readDirectory.empty() && readDirectory == dir)
+		reader = PHYSFS_openRead(filename.c_str());
 	if (reader != nullptr && PHYSFS_fileLength(reader) != PHYSFS_fileLength(file))
 	{
 		PHYSFS_close(reader);

@@ -64,6 +64,9 @@ private:
 	// with a read-ahead buffer: seeking a deflated archive entry backwards
 	// inflates it again from its start.
 	PHYSFS_File *reader;
+	// The search-path element that answered the read open; the reader must
+	// find the name there too, not in a folder mounted or written since.
+	std::string readDirectory;
 	bool readerFailed;
 	std::vector<char> ahead;
 	uint64_t aheadStart;
