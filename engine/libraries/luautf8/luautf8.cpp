@@ -99,7 +99,9 @@ int codepoint(lua_State *L)
 		return luaL_error(L, "string slice too long");
 
 	int n = (int) (pose - posi) + 1;
-	luaL_checkstack(L, n, "string slice too long");
+	// luaL_checkstack would wrap the text in "stack overflow (...)".
+	if (!lua_checkstack(L, n))
+		return luaL_error(L, "string slice too long");
 	n = 0;
 	const char *se = s + pose;
 	for (s += posi - 1; s < se;)
@@ -218,10 +220,12 @@ int iter_aux(lua_State *L)
 {
 	size_t len;
 	const char *s = luaL_checklstring(L, 1, &len);
-	lua_Integer n = lua_tointeger(L, 2) - 1;
-	if (n < 0)
+	// The control value comes from the caller: only a positive one is
+	// decremented, so none can overflow.
+	lua_Integer n = lua_tointeger(L, 2);
+	if (n <= 0)
 		n = 0;
-	else if (n < (lua_Integer) len)
+	else if (--n < (lua_Integer) len)
 	{
 		n++;
 		while (iscont(s + n))

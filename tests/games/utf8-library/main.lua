@@ -95,6 +95,7 @@ t.cases("codepoint errors", {
 	{args = {s, 1, #s + 1}, want = "bad argument #3 to 'codepoint' (out of range)"},
 	{args = {"\255"}, want = "invalid UTF-8 code"},
 	{args = {s, 3}, want = "invalid UTF-8 code"},
+	{name = "more codes than the stack holds", args = {("a"):rep(9000), 1, -1}, want = "string slice too long"},
 }, function(c)
 	local ok, err = pcall(function() return (utf8.codepoint(unpack(c.args))) end)
 	return ok or err:gsub("^[^:]*:%d+: ", ""), c.want
@@ -108,6 +109,11 @@ end
 t.eq("codes", codes(s), {{1, 72}, {2, 228}, {4, 8364}, {7, 128512}})
 t.eq("codes of the empty string", codes(""), {})
 t.eq("codes returns three values", select("#", utf8.codes("x")), 3)
+local step = utf8.codes("abc")
+t.cases("codes iterator control values", {
+	{at = -2^63, want = {n = 2, 1, 97}},
+	{at = 2^62, want = {n = 0}},
+}, function(c) return pack(step("abc", c.at)), c.want end)
 t.errors("codes with a stray continuation byte", function() codes("ab\128c") end, "invalid UTF-8 code", true)
 t.errors("codes with a sequence followed by a continuation", function() codes("a\195\164\128") end,
 	"invalid UTF-8 code", true)
