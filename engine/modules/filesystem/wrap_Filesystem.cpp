@@ -770,12 +770,7 @@ int luaopen_dido_filesystem(lua_State *L)
 	luax_register_searcher(L, loader, 2);
 	luax_register_searcher(L, extloader, 3);
 
-	WrappedModule w;
-	w.module = instance;
-	w.name = "filesystem";
-	w.type = TYPE_FILESYSTEM_MODULE;
-	w.functions = functions;
-	w.types = types;
+	WrappedModule w = {instance, "filesystem", TYPE_FILESYSTEM_MODULE, functions, types};
 
 	return luax_register_module(L, w);
 }

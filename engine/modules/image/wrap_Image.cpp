@@ -15,10 +15,7 @@ namespace
 
 Image *instance(lua_State *L)
 {
-	Image *i = Module::getInstance<Image>(Module::MODULE_IMAGE);
-	if (i == nullptr)
-		luaL_error(L, "Tried to get nonexistant module %s.", "image");
-	return i;
+	return luax_liveinstance<Image>(L, Module::MODULE_IMAGE, "image");
 }
 
 // Drops the caller's reference when the scope ends, also by an exception,
@@ -141,12 +138,7 @@ DIDO_EXPORT int luaopen_dido_image(lua_State *L)
 {
 	Module *instance = luax_instantiate<image::magpie::Image>(L, Module::MODULE_IMAGE);
 
-	WrappedModule w;
-	w.module = instance;
-	w.name = "image";
-	w.type = TYPE_IMAGE_MODULE;
-	w.functions = image::functions;
-	w.types = image::types;
+	WrappedModule w = {instance, "image", TYPE_IMAGE_MODULE, image::functions, image::types};
 
 	return luax_register_module(L, w);
 }

@@ -16,10 +16,7 @@ namespace
 // The live module; a Lua state that has these functions holds it.
 ThreadModule *instance(lua_State *L)
 {
-	ThreadModule *m = Module::getInstance<ThreadModule>(Module::MODULE_THREAD);
-	if (m == nullptr)
-		luaL_error(L, "Tried to get nonexistant module %s.", "thread");
-	return m;
+	return luax_liveinstance<ThreadModule>(L, Module::MODULE_THREAD, "thread");
 }
 
 } // anonymous
@@ -114,12 +111,7 @@ DIDO_EXPORT int luaopen_dido_thread(lua_State *L)
 {
 	Module *instance = luax_instantiate<thread::ThreadModule>(L, Module::MODULE_THREAD);
 
-	WrappedModule w;
-	w.module = instance;
-	w.name = "thread";
-	w.type = TYPE_MODULE;
-	w.functions = thread::functions;
-	w.types = thread::types;
+	WrappedModule w = {instance, "thread", TYPE_MODULE, thread::functions, thread::types};
 
 	return luax_register_module(L, w);
 }
