@@ -89,16 +89,26 @@ void bootCycle(int argc, char **argv)
 
 } // anonymous
 
+namespace dido
+{
+
+// The executable and the engine library must be the same version.
+bool checkVersion(const char *binary, const char *library)
+{
+	if (strcmp(binary, library) == 0)
+		return true;
+	printf("Version mismatch detected!\nDIDO binary is version %s\nDIDO library is version %s\n", binary, library);
+	return false;
+}
+
+} // dido
+
 // The engine's main function: the platform layer calls it once the application
 // has launched. Quitting a game boots it again; only a version mismatch returns.
 DIDO_EXPORT int dido_main(int argc, char **argv)
 {
-	if (strcmp(DIDO_VERSION_STRING, dido_version()) != 0)
-	{
-		printf("Version mismatch detected!\nDIDO binary is version %s\nDIDO library is version %s\n",
-			DIDO_VERSION_STRING, dido_version());
+	if (!checkVersion(DIDO_VERSION_STRING, dido_version()))
 		return 1;
-	}
 
 	// A test setting: the number of boot cycles to run before returning.
 	const char *limit = getenv("DIDO_MAX_BOOT_CYCLES");
