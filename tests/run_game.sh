@@ -24,6 +24,11 @@ cd "$tmp"
 
 if [ -f "$tmp/game/test.sh" ]; then
 	bash "$tmp/game/test.sh" "$dido" "$tmp/game" "$tmp"
-else
-	"$dido" "$tmp/game"
+	exit $?
 fi
+
+# A game that keeps failing is booted again and again: stop after a few cycles,
+# and count the run as passed only when the game itself reported so.
+DIDO_MAX_BOOT_CYCLES=${DIDO_MAX_BOOT_CYCLES:-10} "$dido" "$tmp/game" 2>&1 | tee "$tmp/output.txt"
+status=${PIPESTATUS[0]}
+[ "$status" -eq 0 ] && grep -qE '^[0-9]+ passed, 0 failed' "$tmp/output.txt"
