@@ -1,5 +1,3 @@
-# The save folder's parent exists on a device; make it here so encode can write.
-dido=$1
-game=$2
-mkdir -p "$DIDO_APP_HOME"
-DIDO_MAX_BOOT_CYCLES=1 "$dido" "$game"
+. "$TESTLIB/check.sh"
+expect_game_pass "the game's own checks pass" "$1" "$2"
+finish

@@ -22,9 +22,11 @@ for f in *.bin; do
 	cp "$f" "named-$f" && gzip -f "named-$f" && mv "named-$f.gz" "$f.named.gz"
 done
 
-MATH_GZIP_DIR="$work" "$dido" "$game"
+. "$TESTLIB/check.sh"
+MATH_GZIP_DIR="$work" expect_game_pass "the game's own checks pass" "$dido" "$game"
 
 status=0
+[ "$failed" -eq 0 ] || status=1
 for ours in *.ours-*.gz; do
 	plain=${ours%%.ours-*}
 	if ! gzip -t "$ours" 2>/dev/null; then

@@ -5,10 +5,10 @@ game=$2
 scratch=$3
 unset DIDO_OPENURL_SCHEMES
 
-"$dido" "$game" 2> "$scratch/log.txt"
-status=$?
+. "$TESTLIB/check.sh"
+GAME_STDERR="$scratch/log.txt" expect_game_pass "the game's own checks pass" "$dido" "$game"
 cat "$scratch/log.txt" >&2
-[ $status -eq 0 ] || exit $status
+[ "$failed" -eq 0 ] || exit 1
 
 fail=0
 expect() {
