@@ -76,12 +76,21 @@ void Module::registerInstance(Module *instance)
 	ModuleRegistry &reg = registryInstance();
 	auto it = reg.find(name);
 
+	// A module whose last reference is gone is being destroyed on another
+	// thread (its base destructor waits for this lock): a new one takes its
+	// place, and the dying one is not asked for its name.
+	if (it != reg.end() && it->second != instance && it->second->getReferenceCount() == 0)
+	{
+		reg.erase(it);
+		it = reg.end();
+	}
+
 	if (it == reg.end())
 	{
 		reg[name] = instance;
 		ModuleType type = instance->getModuleType();
 		Module *old = instances[type].load();
-		if (old != nullptr)
+		if (old != nullptr && old->getReferenceCount() > 0)
 			printf("Warning: overwriting module instance %s with new instance %s\n", old->getName(), instance->getName());
 		instances[type].store(instance);
 		return;

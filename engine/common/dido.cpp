@@ -85,7 +85,11 @@ int w_isVersionCompatible(lua_State *L)
 {
 	std::string version;
 	if (lua_type(L, 1) == LUA_TSTRING)
-		version = lua_tostring(L, 1);
+	{
+		size_t len = 0;
+		const char *s = lua_tolstring(L, 1, &len);
+		version.assign(s, len);
+	}
 	else
 	{
 		int major = (int) luaL_checknumber(L, 1);

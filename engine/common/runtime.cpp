@@ -41,8 +41,8 @@ const char *typeNameOr(Type type, const char *fallback)
 
 int w__gc(lua_State *L)
 {
-	Proxy *p = (Proxy *) lua_touserdata(L, 1);
-	if (p != nullptr && p->object != nullptr)
+	Proxy *p = luax_toproxy(L, 1);
+	if (p != nullptr)
 	{
 		p->object->release();
 		p->object = nullptr;
@@ -60,7 +60,7 @@ int w__eq(lua_State *L)
 
 int w__tostring(lua_State *L)
 {
-	Proxy *p = (Proxy *) lua_touserdata(L, 1);
+	Proxy *p = luax_toproxy(L, 1);
 	const char *name = lua_tostring(L, lua_upvalueindex(1));
 	lua_pushfstring(L, "%s: %p", name, p != nullptr ? (void *) p->object : nullptr);
 	return 1;
@@ -373,7 +373,11 @@ Proxy *luax_toproxy(lua_State *L, int idx)
 	char *p = (char *) lua_touserdata(L, idx);
 	uint32_t cookie;
 	memcpy(&cookie, p + COOKIE_OFFSET, sizeof(cookie));
-	return cookie == PROXY_COOKIE ? (Proxy *) p : nullptr;
+	if (cookie != PROXY_COOKIE)
+		return nullptr;
+	// A proxy whose collector already ran (a game's finalizer can still reach
+	// it) no longer holds an object.
+	return ((Proxy *) p)->object != nullptr ? (Proxy *) p : nullptr;
 }
 
 bool luax_istype(lua_State *L, int idx, Type type)

@@ -70,7 +70,8 @@ void luax_setfuncs(lua_State *L, const luaL_Reg *l);
 void luax_pushtype(lua_State *L, Type type, Object *object);
 void luax_rawnewtype(lua_State *L, Type type, Object *object);
 
-// The engine proxy at idx, or null for anything else (a foreign userdata included).
+// The engine proxy at idx, or null for anything else (a foreign userdata, or a
+// proxy already collected, included).
 Proxy *luax_toproxy(lua_State *L, int idx);
 bool luax_istype(lua_State *L, int idx, Type type);
 Type luax_type(lua_State *L, int idx);

@@ -360,11 +360,11 @@ function dido.init()
 		end
 	end
 
-	if not confok and conferr then
+	if not confok then
 		error(conferr, 0)
 	end
 
-	if c.window and c.modules.window and dido.window then
+	if type(c.window) == "table" and c.modules.window and dido.window then
 		assert(dido.window.setMode(c.window.width, c.window.height, {
 			fullscreen = c.window.fullscreen,
 			fullscreentype = c.window.fullscreentype,

@@ -18,6 +18,7 @@ t.cases("isVersionCompatible", {
 	{args = {0.5, 10.9, 2}, expected = true},
 	{args = {"0.10"}, expected = false},
 	{args = {"11.0"}, expected = false},
+	{args = {"0.10.2\0junk"}, expected = false},
 }, function(c) return dido.isVersionCompatible(unpack(c.args)), c.expected end)
 t.errors("isVersionCompatible needs numbers", function() dido.isVersionCompatible({}) end, "number expected")
 

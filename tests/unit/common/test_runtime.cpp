@@ -5,6 +5,8 @@
 #include "lua_state.h"
 
 #include <cstring>
+#include <future>
+#include <thread>
 
 using namespace dido;
 
@@ -147,6 +149,38 @@ TEST(Runtime, ForeignUserdataIsNeverAProxy)
 	lua_pushlightuserdata(L, &L);
 	EXPECT_FALSE(luax_istype(L, -1, TYPE_OBJECT));
 	lua_pop(L, 1);
+}
+
+TEST(Runtime, CollectedProxyNeverReachesEngineCode)
+{
+	LuaState L;
+	registerTypes(L);
+	// A finalizer of the game's own runs after the engine proxies collected
+	// with it; so can a collector called by hand.
+	EXPECT_EQ(L.run(R"(
+		do
+			local p = newproxy(true)
+			local o = make('Image')
+			getmetatable(p).__gc = function() seen = {pcall(o.poke, o)} end
+		end
+		collectgarbage() collectgarbage()
+		assert(seen and seen[1] == false and seen[2]:find('Texture expected', 1, true), tostring(seen and seen[2]))
+
+		local o = make('Canvas')
+		local mt = getmetatable(o)
+		mt.__gc(o)
+		mt.__gc(o)
+		local ok, err = pcall(o.poke, o)
+		assert(not ok and err:find('Texture expected', 1, true), err)
+	)"), "");
+
+	// The shared metamethods handed a foreign userdata leave it alone.
+	EXPECT_EQ(L.run(R"(
+		local mt = getmetatable(make('Image'))
+		mt.__gc(io.stdout)
+		assert(type(mt.__tostring(io.stdout)) == 'string')
+		assert(io.stdout:write(''))
+	)"), "");
 }
 
 TEST(Runtime, ProxyOfUnregisteredTypeStillCollects)
@@ -308,6 +342,52 @@ TEST(Module, RegistryByNameAndKind)
 	{
 		EXPECT_STREQ(e.what(), "Module instance is null");
 	}
+}
+
+TEST(Module, ANewModuleReplacesOneStillBeingDestroyed)
+{
+	// The last reference of a module can go on a Lua thread while a new boot
+	// cycle opens the same kind: its registry entry is still there until the
+	// base destructor runs.
+	struct SlowModule : FakeModule
+	{
+		SlowModule(std::promise<void> &dying, std::shared_future<void> proceed)
+			: FakeModule(Module::MODULE_TOUCH, "dido.touch.slow"), dying(dying), proceed(proceed) {}
+		~SlowModule() override
+		{
+			dying.set_value();
+			proceed.wait();
+		}
+		std::promise<void> &dying;
+		std::shared_future<void> proceed;
+	};
+
+	std::promise<void> dying, proceed;
+	SlowModule *old = new SlowModule(dying, proceed.get_future().share());
+	Module::registerInstance(old);
+	std::thread lastRelease([old] { old->release(); });
+	dying.get_future().wait();
+
+	EXPECT_EQ(Module::retainInstance(Module::MODULE_TOUCH), nullptr);
+	FakeModule *fresh = new FakeModule(Module::MODULE_TOUCH, "dido.touch.slow");
+	testing::internal::CaptureStdout();
+	try
+	{
+		Module::registerInstance(fresh);
+	}
+	catch (const Exception &e)
+	{
+		ADD_FAILURE() << e.what();
+	}
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), fresh);
+
+	proceed.set_value();
+	lastRelease.join();
+	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), fresh);
+	EXPECT_EQ(Module::getInstance("dido.touch.slow"), fresh);
+	fresh->release();
+	EXPECT_EQ(Module::getInstance("dido.touch.slow"), nullptr);
 }
 
 TEST(Module, ProxyOwnsTheModuleReference)
