@@ -3,6 +3,13 @@
 namespace dido
 {
 
+// NORETAIN takes over a reference the caller already owns (a new object).
+enum class Acquire
+{
+	RETAIN,
+	NORETAIN
+};
+
 // Owning pointer to a reference-counted object.
 template <typename T>
 class StrongRef
@@ -13,6 +20,11 @@ public:
 	StrongRef(T *obj) : object(obj)
 	{
 		if (object) object->retain();
+	}
+
+	StrongRef(T *obj, Acquire acquire) : object(obj)
+	{
+		if (object && acquire == Acquire::RETAIN) object->retain();
 	}
 
 	StrongRef(const StrongRef &other) : object(other.object)

@@ -20,8 +20,7 @@ Event *instance(lua_State *L)
 // pushing raises.
 int pushAndRelease(lua_State *L, Message *m)
 {
-	StrongRef<Message> held(m);
-	m->release();
+	StrongRef<Message> held(m, Acquire::NORETAIN);
 	return held->toLua(L);
 }
 
@@ -61,8 +60,7 @@ int w_wait(lua_State *L)
 int w_push(lua_State *L)
 {
 	Event *e = instance(L);
-	StrongRef<Message> m(Message::fromLua(L, 1));
-	m->release();
+	StrongRef<Message> m(Message::fromLua(L, 1), Acquire::NORETAIN);
 	e->push(m.get());
 	luax_pushboolean(L, true);
 	return 1;
@@ -79,8 +77,7 @@ int w_quit(lua_State *L)
 {
 	Event *e = instance(L);
 	std::vector<Variant> args = {Variant::fromLua(L, 1, true)};
-	StrongRef<Message> m(new Message("quit", args));
-	m->release();
+	StrongRef<Message> m(new Message("quit", args), Acquire::NORETAIN);
 	e->push(m.get());
 	luax_pushboolean(L, true);
 	return 1;

@@ -1,4 +1,5 @@
 #include "wrap_Image.h"
+#include "common/StrongRef.h"
 #include "magpie/Image.h"
 #include "modules/filesystem/FileData.h"
 #include "modules/filesystem/wrap_Filesystem.h"
@@ -17,14 +18,6 @@ Image *instance(lua_State *L)
 {
 	return luax_liveinstance<Image>(L, Module::MODULE_IMAGE, "image");
 }
-
-// Drops the caller's reference when the scope ends, also by an exception,
-// so it is gone before the exception becomes a Lua error.
-struct Release
-{
-	Object *object;
-	~Release() { object->release(); }
-};
 
 } // anonymous
 
@@ -67,7 +60,7 @@ int w_newImageData(lua_State *L)
 		filesystem::FileData *data = filesystem::luax_getfiledata(L, 1);
 		ImageData *t = nullptr;
 		luax_catchexcept(L, [&]() {
-			Release r{data};
+			StrongRef<filesystem::FileData> held(data, Acquire::NORETAIN);
 			t = module->newImageData(data);
 		});
 		luax_pushtype(L, TYPE_IMAGE_DATA, t);
@@ -85,7 +78,7 @@ int w_newCompressedData(lua_State *L)
 
 	CompressedImageData *t = nullptr;
 	luax_catchexcept(L, [&]() {
-		Release r{data};
+		StrongRef<filesystem::FileData> held(data, Acquire::NORETAIN);
 		t = module->newCompressedData(data);
 	});
 
@@ -101,7 +94,7 @@ int w_isCompressed(lua_State *L)
 
 	bool compressed = false;
 	luax_catchexcept(L, [&]() {
-		Release r{data};
+		StrongRef<filesystem::FileData> held(data, Acquire::NORETAIN);
 		compressed = module->isCompressed(data);
 	});
 

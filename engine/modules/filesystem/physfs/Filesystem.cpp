@@ -41,10 +41,7 @@ std::vector<std::string> defaultRequirePath()
 // Owns a new File for the length of a call.
 StrongRef<filesystem::File> temporaryFile(const Filesystem *fs, const char *filename)
 {
-	filesystem::File *file = fs->newFile(filename);
-	StrongRef<filesystem::File> ref(file);
-	file->release();
-	return ref;
+	return StrongRef<filesystem::File>(fs->newFile(filename), Acquire::NORETAIN);
 }
 
 } // anonymous
