@@ -27,8 +27,8 @@ if [ -f "$tmp/game/test.sh" ]; then
 	exit $?
 fi
 
-# A game that keeps failing is booted again and again: stop after a few cycles,
-# and count the run as passed only when the game itself reported so.
-DIDO_MAX_BOOT_CYCLES=${DIDO_MAX_BOOT_CYCLES:-10} "$dido" "$tmp/game" 2>&1 | tee "$tmp/output.txt"
-status=${PIPESTATUS[0]}
-[ "$status" -eq 0 ] && grep -qE '^[0-9]+ passed, 0 failed' "$tmp/output.txt"
+# A game that keeps failing stops after a few boot cycles; it passes only when
+# it reported so itself.
+. "$here/lib/check.sh"
+expect_game_pass "the game's own checks pass" "$dido" "$tmp/game"
+finish
