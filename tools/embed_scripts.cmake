@@ -1,6 +1,7 @@
 # Writes one C++ source holding Lua chunks as bytes, in the table dido::TABLE of
 # EmbeddedScript entries keyed by file name.
-# DIR: the folder; FILES: paths relative to it separated by "|" (default: every *.lua in DIR).
+# FILES: the chunks' paths separated by "|", absolute or relative to DIR
+# (default: every *.lua in DIR).
 if(FILES)
 	string(REPLACE "|" ";" FILES "${FILES}")
 else()
@@ -13,7 +14,10 @@ set(table "")
 set(i 0)
 foreach(file IN LISTS FILES)
 	get_filename_component(name ${file} NAME)
-	file(READ ${DIR}/${file} hex HEX)
+	if(NOT IS_ABSOLUTE ${file})
+		set(file ${DIR}/${file})
+	endif()
+	file(READ ${file} hex HEX)
 	string(LENGTH "${hex}" hexlen)
 	math(EXPR size "${hexlen} / 2")
 	string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")

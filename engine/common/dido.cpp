@@ -4,44 +4,18 @@
 #include "wrap_Data.h"
 #include "scripts.h"
 #include "config.h"
-#include "modules/graphics/Graphics.h"
+#include "gamma.h"
+#include "libraries/enet/lua-enet.h"
+#include "libraries/luasocket/luasocket.h"
+#include "libraries/luautf8/luautf8.h"
 
 #include <SDL.h>
 
 #include <cstring>
 
-// Module openers. Weak so that a build without a module still links; its
-// preload is then simply absent.
-#define DIDO_OPENER(name) extern "C" int name(lua_State *L) __attribute__((weak));
-DIDO_OPENER(luaopen_dido_audio)
-DIDO_OPENER(luaopen_dido_event)
-DIDO_OPENER(luaopen_dido_filesystem)
-DIDO_OPENER(luaopen_dido_font)
-DIDO_OPENER(luaopen_dido_graphics)
-DIDO_OPENER(luaopen_dido_image)
-DIDO_OPENER(luaopen_dido_joystick)
-DIDO_OPENER(luaopen_dido_keyboard)
-DIDO_OPENER(luaopen_dido_math)
-DIDO_OPENER(luaopen_dido_mouse)
-DIDO_OPENER(luaopen_dido_physics)
-DIDO_OPENER(luaopen_dido_sound)
-DIDO_OPENER(luaopen_dido_system)
-DIDO_OPENER(luaopen_dido_timer)
-DIDO_OPENER(luaopen_dido_thread)
-DIDO_OPENER(luaopen_dido_touch)
-DIDO_OPENER(luaopen_dido_video)
-DIDO_OPENER(luaopen_dido_window)
-DIDO_OPENER(luaopen_enet)
-DIDO_OPENER(luaopen_luautf8)
-#undef DIDO_OPENER
-
-namespace dido
-{
-namespace luasocket
-{
-int __open(lua_State *L) __attribute__((weak));
-}
-}
+#define DIDO_MODULE(name) extern "C" int luaopen_dido_##name(lua_State *L);
+#include "modules/modules.h"
+#undef DIDO_MODULE
 
 using namespace dido;
 
@@ -174,46 +148,17 @@ extern "C" int luaopen_dido(lua_State *L)
 	lua_pushstring(L, "iOS");
 	lua_setfield(L, -2, "_os");
 
-	const struct
-	{
-		const char *name;
-		lua_CFunction opener;
-	} preloads[] = {
-		{"dido.audio", luaopen_dido_audio},
-		{"dido.event", luaopen_dido_event},
-		{"dido.filesystem", luaopen_dido_filesystem},
-		{"dido.font", luaopen_dido_font},
-		{"dido.graphics", luaopen_dido_graphics},
-		{"dido.image", luaopen_dido_image},
-		{"dido.joystick", luaopen_dido_joystick},
-		{"dido.keyboard", luaopen_dido_keyboard},
-		{"dido.math", luaopen_dido_math},
-		{"dido.mouse", luaopen_dido_mouse},
-		{"dido.physics", luaopen_dido_physics},
-		{"dido.sound", luaopen_dido_sound},
-		{"dido.system", luaopen_dido_system},
-		{"dido.timer", luaopen_dido_timer},
-		{"dido.thread", luaopen_dido_thread},
-		{"dido.touch", luaopen_dido_touch},
-		{"dido.video", luaopen_dido_video},
-		{"dido.window", luaopen_dido_window},
-		{"dido.nogame", luaopen_dido_nogame},
-		{"dido.boot", luaopen_dido_boot},
-	};
-	for (const auto &p : preloads)
-	{
-		if (p.opener != nullptr)
-			luax_preload(L, p.opener, p.name);
-	}
+#define DIDO_MODULE(name) luax_preload(L, luaopen_dido_##name, "dido." #name);
+#include "modules/modules.h"
+#undef DIDO_MODULE
+	luax_preload(L, luaopen_dido_nogame, "dido.nogame");
+	luax_preload(L, luaopen_dido_boot, "dido.boot");
 
 	w_Data_open(L);
 
-	if (luasocket::__open != nullptr)
-		luasocket::__open(L);
-	if (luaopen_enet != nullptr)
-		luax_preload(L, luaopen_enet, "enet");
-	if (luaopen_luautf8 != nullptr)
-		luax_preload(L, luaopen_luautf8, "utf8");
+	luasocket::__open(L);
+	luax_preload(L, luaopen_enet, "enet");
+	luax_preload(L, luaopen_luautf8, "utf8");
 
 	return 1;
 }

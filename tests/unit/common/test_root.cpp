@@ -1,5 +1,5 @@
 #include "lua_state.h"
-#include "modules/graphics/Graphics.h"
+#include "common/gamma.h"
 
 extern "C" int luaopen_dido(lua_State *L);
 

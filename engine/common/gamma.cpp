@@ -1,4 +1,4 @@
-#include "Graphics.h"
+#include "gamma.h"
 
 #include <atomic>
 

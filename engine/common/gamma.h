@@ -1,5 +1,7 @@
 #pragma once
 
+// The gamma-correct setting from conf.lua, kept here until graphics owns it.
+
 namespace dido
 {
 namespace graphics
