@@ -9,6 +9,17 @@ namespace dido
 {
 
 std::atomic<Module *> Module::instances[MODULE_COUNT] = {};
+std::atomic<uint64_t> Module::bootCycle(0);
+
+void Module::beginBootCycle()
+{
+	bootCycle++;
+}
+
+uint64_t Module::getBootCycle()
+{
+	return bootCycle.load();
+}
 
 namespace
 {

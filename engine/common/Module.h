@@ -3,6 +3,7 @@
 #include "Object.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace dido
@@ -55,6 +56,14 @@ public:
 
 	// Slots are atomic: Lua threads read them while the main thread opens modules.
 	static std::atomic<Module *> instances[MODULE_COUNT];
+
+	// Counts the boot cycles the engine has started; a module that a Lua
+	// thread kept alive tells a new cycle from a repeated call by it.
+	static void beginBootCycle();
+	static uint64_t getBootCycle();
+
+private:
+	static std::atomic<uint64_t> bootCycle;
 };
 
 typedef Module::ModuleType ModuleType;

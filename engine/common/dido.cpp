@@ -66,10 +66,17 @@ int w_isVersionCompatible(lua_State *L)
 	}
 	else
 	{
-		int major = (int) luaL_checknumber(L, 1);
-		int minor = (int) luaL_checknumber(L, 2);
-		int revision = (int) luaL_checknumber(L, 3);
-		version = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision);
+		for (int i = 1; i <= 3; i++)
+		{
+			lua_Number n = luaL_checknumber(L, i);
+			// No version has a part outside an int (NaN included); the cast would be undefined.
+			if (!(n > -2147483649.0 && n < 2147483648.0))
+			{
+				lua_pushboolean(L, 0);
+				return 1;
+			}
+			version += (i > 1 ? "." : "") + std::to_string((int) n);
+		}
 	}
 
 	for (int i = 0; VERSION_COMPAT[i] != nullptr; i++)

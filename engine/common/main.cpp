@@ -53,6 +53,8 @@ void buildArgTable(lua_State *L, int argc, char **argv)
 // One boot cycle: a fresh state runs the boot chunk's root function.
 void bootCycle(int argc, char **argv)
 {
+	Module::beginBootCycle();
+
 	lua_State *L = luax_newstate();
 	if (L == nullptr)
 	{

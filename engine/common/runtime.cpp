@@ -640,8 +640,10 @@ lua_State *luax_newstate()
 	luaL_openlibs(L);
 	luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
 
+	// Scripts come from the engine and the game's folders (the filesystem's
+	// searcher), never from the process's working directory.
 	lua_getglobal(L, "package");
-	lua_pushliteral(L, "./?.lua;./?/init.lua");
+	lua_pushliteral(L, "");
 	lua_setfield(L, -2, "path");
 	lua_pushliteral(L, "");
 	lua_setfield(L, -2, "cpath");

@@ -104,7 +104,7 @@ lua_State *luax_getpinnedthread(lua_State *L);
 Reference *luax_refif(lua_State *L, int type);
 
 // Every Lua state the engine makes: interpreter only (as on the device), and
-// no search path into the system's Lua folders.
+// no search path into the system's Lua folders or the working directory.
 lua_State *luax_newstate();
 
 template <typename T>

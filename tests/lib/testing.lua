@@ -81,6 +81,18 @@ function testing.cases(name, cases, fn)
 	end
 end
 
+-- The next value of channel, waiting at most seconds (channels have no time-out
+-- of their own); nil when none came in time.
+function testing.receive(channel, seconds)
+	local timer = dido.timer or require("dido.timer")
+	local deadline = timer.getTime() + seconds
+	while channel:getCount() == 0 do
+		if timer.getTime() > deadline then return nil end
+		timer.sleep(0.001)
+	end
+	return channel:pop()
+end
+
 -- For conf.lua: no window, and only the named modules open.
 function testing.only(t, ...)
 	t.window = false

@@ -16,6 +16,8 @@ namespace filesystem
 // The engine's one virtual filesystem: the game source, the save directory of
 // the current identity and any further mounts, read as one search path; every
 // write goes to the save directory, which is made on demand.
+// Back end: physfs (PhysicsFS). Depends on the platform's directories (ios.h).
+// Every operation may be called from any thread: settings are read as copies.
 class Filesystem : public Module
 {
 public:
@@ -37,10 +39,10 @@ public:
 	virtual bool isAndroidSaveExternal() const;
 
 	virtual bool setIdentity(const char *name, bool appendToPath = false) = 0;
-	virtual const char *getIdentity() const = 0;
+	virtual std::string getIdentity() const = 0;
 
 	virtual bool setSource(const char *source) = 0;
-	virtual const char *getSource() const = 0;
+	virtual std::string getSource() const = 0;
 
 	virtual bool mount(const char *archive, const char *mountpoint, bool appendToPath = false) = 0;
 	virtual bool unmount(const char *archive) = 0;
@@ -50,10 +52,10 @@ public:
 	virtual FileData *newFileData(void *data, unsigned int size, const char *filename) const = 0;
 	virtual FileData *newFileData(const char *b64, const char *filename) const = 0;
 
-	virtual const char *getWorkingDirectory() = 0;
+	virtual std::string getWorkingDirectory() = 0;
 	virtual std::string getUserDirectory() = 0;
 	virtual std::string getAppdataDirectory() = 0;
-	virtual const char *getSaveDirectory() = 0;
+	virtual std::string getSaveDirectory() = 0;
 	virtual std::string getSourceBaseDirectory() const = 0;
 	virtual std::string getRealDirectory(const char *filename) const = 0;
 
@@ -77,7 +79,8 @@ public:
 	virtual void setSymlinksEnabled(bool enable) = 0;
 	virtual bool areSymlinksEnabled() const = 0;
 
-	virtual std::vector<std::string> &getRequirePath() = 0;
+	virtual std::vector<std::string> getRequirePath() const = 0;
+	virtual void setRequirePath(const std::vector<std::string> &paths) = 0;
 
 	// Lets mount and unmount take this real path as it stands (a dropped folder).
 	virtual void allowMountingForPath(const std::string &path) = 0;

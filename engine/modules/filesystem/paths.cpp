@@ -43,7 +43,8 @@ std::string getBaseDirectory(const std::string &path)
 
 bool isValidIdentity(const std::string &name)
 {
-	if (name == "." || name == "..")
+	// An empty name would save into the folder all games share.
+	if (name.empty() || name == "." || name == "..")
 		return false;
 	return name.find_first_of("/\\") == std::string::npos;
 }

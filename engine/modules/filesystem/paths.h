@@ -18,7 +18,7 @@ bool isPathWithin(const std::string &path, const std::string &dir);
 // skipped), "/" for a path at the root, empty when there is no '/'.
 std::string getBaseDirectory(const std::string &path);
 
-// A save identity must name one folder: no separators, not "." or "..".
+// A save identity must name one folder of its own: not empty, no separators, not "." or "..".
 bool isValidIdentity(const std::string &name);
 
 } // filesystem

@@ -18,17 +18,6 @@ namespace
 // Lua numbers hold integers exactly below 2^53.
 const int64_t LUA_EXACT_LIMIT = 0x20000000000000LL;
 
-// A size argument truncated to an integer; out of range saturates (a huge
-// size means everything), NaN becomes an invalid negative size.
-int64_t tosize(lua_Number n)
-{
-	if (n != n || n <= -9223372036854775808.0)
-		return INT64_MIN;
-	if (n >= 9223372036854775808.0)
-		return INT64_MAX;
-	return (int64_t) n;
-}
-
 int w_File_getSize(lua_State *L)
 {
 	File *t = luax_checkfile(L, 1);
@@ -92,7 +81,7 @@ int w_File_isOpen(lua_State *L)
 int w_File_read(lua_State *L)
 {
 	File *file = luax_checkfile(L, 1);
-	int64_t size = tosize(luaL_optnumber(L, 2, -1));
+	int64_t size = luax_tosize(luaL_optnumber(L, 2, -1));
 
 	FileData *data = nullptr;
 	try
@@ -119,10 +108,7 @@ int w_File_write(lua_State *L)
 	{
 		size_t length = 0;
 		const char *str = lua_tolstring(L, 2, &length);
-		int64_t size = lua_isnoneornil(L, 3) ? (int64_t) length : (int64_t) luaL_checkinteger(L, 3);
-		// Never past the end of the string.
-		if (size > (int64_t) length)
-			size = (int64_t) length;
+		int64_t size = luax_checkwritesize(L, 3, length);
 
 		try
 		{
@@ -136,7 +122,7 @@ int w_File_write(lua_State *L)
 	else if (luax_istype(L, 2, TYPE_DATA))
 	{
 		Data *data = luax_totype<Data>(L, 2, TYPE_DATA);
-		int64_t size = (int64_t) luaL_optinteger(L, 3, (lua_Integer) data->getSize());
+		int64_t size = lua_isnoneornil(L, 3) ? -1 : luax_checkwritesize(L, 3, data->getSize());
 
 		try
 		{
@@ -235,7 +221,7 @@ int w_File_setBuffer(lua_State *L)
 	const char *str = luaL_checkstring(L, 2);
 	lua_Number n = luaL_optnumber(L, 3, 0.0);
 	// No buffer that large can be made: refused like a negative size.
-	int64_t size = n < (lua_Number) LUA_EXACT_LIMIT ? tosize(n) : -1;
+	int64_t size = n < (lua_Number) LUA_EXACT_LIMIT ? luax_tosize(n) : -1;
 
 	File::BufferMode bufmode;
 	if (!File::getConstant(str, bufmode))
@@ -298,6 +284,26 @@ int w_File_getExtension(lua_State *L)
 }
 
 } // anonymous
+
+int64_t luax_tosize(lua_Number n)
+{
+	if (n != n || n <= -9223372036854775808.0)
+		return INT64_MIN;
+	if (n >= 9223372036854775808.0)
+		return INT64_MAX;
+	return (int64_t) n;
+}
+
+int64_t luax_checkwritesize(lua_State *L, int idx, uint64_t length)
+{
+	if (lua_isnoneornil(L, idx))
+		return (int64_t) length;
+	int64_t size = luax_tosize(luaL_checknumber(L, idx));
+	// Never past the end of the data, however far past it the size points.
+	if (size > 0 && (uint64_t) size > length)
+		size = (int64_t) length;
+	return size;
+}
 
 File *luax_checkfile(lua_State *L, int idx)
 {

@@ -74,7 +74,7 @@ int w_setIdentity(lua_State *L)
 
 int w_getIdentity(lua_State *L)
 {
-	lua_pushstring(L, checkinstance(L)->getIdentity());
+	luax_pushstring(L, checkinstance(L)->getIdentity());
 	return 1;
 }
 
@@ -91,7 +91,7 @@ int w_setSource(lua_State *L)
 
 int w_getSource(lua_State *L)
 {
-	lua_pushstring(L, checkinstance(L)->getSource());
+	luax_pushstring(L, checkinstance(L)->getSource());
 	return 1;
 }
 
@@ -166,7 +166,7 @@ int w_newFile(lua_State *L)
 
 int w_getWorkingDirectory(lua_State *L)
 {
-	lua_pushstring(L, checkinstance(L)->getWorkingDirectory());
+	luax_pushstring(L, checkinstance(L)->getWorkingDirectory());
 	return 1;
 }
 
@@ -184,7 +184,7 @@ int w_getAppdataDirectory(lua_State *L)
 
 int w_getSaveDirectory(lua_State *L)
 {
-	lua_pushstring(L, checkinstance(L)->getSaveDirectory());
+	luax_pushstring(L, checkinstance(L)->getSaveDirectory());
 	return 1;
 }
 
@@ -271,7 +271,7 @@ int w_read(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
 	const char *filename = luaL_checkstring(L, 1);
-	int64_t len = (int64_t) luaL_optinteger(L, 2, -1);
+	int64_t len = lua_isnoneornil(L, 2) ? -1 : luax_tosize(luaL_checknumber(L, 2));
 
 	FileData *data = nullptr;
 	try
@@ -311,10 +311,7 @@ int w_write_or_append(lua_State *L, File::Mode mode)
 	else
 		return luaL_argerror(L, 2, "string or Data expected");
 
-	int64_t size = (int64_t) luaL_optinteger(L, 3, (lua_Integer) length);
-	// Never past the end of the data.
-	if (size > (int64_t) length)
-		size = (int64_t) length;
+	int64_t size = luax_checkwritesize(L, 3, length);
 
 	try
 	{
@@ -561,10 +558,9 @@ int w_getRequirePath(lua_State *L)
 
 int w_setRequirePath(lua_State *L)
 {
+	Filesystem *fs = checkinstance(L);
 	std::string element = luax_checkstring(L, 1);
-	std::vector<std::string> &requirePath = checkinstance(L)->getRequirePath();
-
-	requirePath.clear();
+	std::vector<std::string> requirePath;
 
 	// Each piece between ';' is a template, an empty one too; a trailing ';' adds none.
 	size_t start = 0;
@@ -580,6 +576,7 @@ int w_setRequirePath(lua_State *L)
 		start = end + 1;
 	}
 
+	fs->setRequirePath(requirePath);
 	return 0;
 }
 

@@ -19,6 +19,10 @@ t.cases("isVersionCompatible", {
 	{args = {"0.10"}, expected = false},
 	{args = {"11.0"}, expected = false},
 	{args = {"0.10.2\0junk"}, expected = false},
+	{args = {math.huge, 10, 2}, expected = false},
+	{args = {0, -math.huge, 2}, expected = false},
+	{args = {0, 10, 0 / 0}, expected = false},
+	{args = {2 ^ 40, 10, 2}, expected = false},
 }, function(c) return dido.isVersionCompatible(unpack(c.args)), c.expected end)
 t.errors("isVersionCompatible needs numbers", function() dido.isVersionCompatible({}) end, "number expected")
 

@@ -3,9 +3,15 @@ local t = require("testing")
 
 t.eq("jit is off", jit.status(), false)
 t.eq("no native search path", package.cpath, "")
-for template in package.path:gmatch("[^;]+") do
-	t.truthy("path stays out of system folders: " .. template, not template:find("/usr/", 1, true))
-end
+t.eq("no Lua search path", package.path, "")
+
+-- A script beside the process, outside the game, is out of reach; the game's own are found.
+local stray = assert(io.open("stray.lua", "w"))
+stray:write("return 'from the working directory'")
+stray:close()
+t.eq("nothing from the working directory", (pcall(require, "stray")), false)
+os.remove("stray.lua")
+t.eq("the game's modules load", type(require("testing")), "table")
 
 -- Scripts reach exported engine functions by name; everything else stays hidden.
 local ffi = require("ffi")

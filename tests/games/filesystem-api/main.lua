@@ -96,6 +96,48 @@ t.errors("write of a table", function() fs.write("w.txt", {}) end, "string or Da
 t.eq("write a number", fs.write("n.txt", 42), true)
 t.eq("wrote its text", fs.read("n.txt"), "42")
 
+-- Every way to write takes a size the same way: cut to the data however far
+-- past it, truncated when fractional, refused when negative or NaN.
+local writers = {
+	{"write", "", function(size) return fs.write("s.txt", "hello", size) end},
+	{"append", "before", function(size) return fs.append("s.txt", "hello", size) end},
+	{"File:write", "", function(size)
+		local file = fs.newFile("s.txt", "w")
+		local r = {file:write("hello", size)}
+		file:close()
+		return unpack(r)
+	end},
+	{"File:write of Data", "", function(size)
+		local file = fs.newFile("s.txt", "w")
+		local r = {file:write(fs.newFileData("hello", "h"), size)}
+		file:close()
+		return unpack(r)
+	end},
+}
+local sizes = {
+	{2, "he"}, {2.9, "he"}, {0, ""}, {5, "hello"}, {6, "hello"}, {2 ^ 53, "hello"}, {2 ^ 70, "hello"},
+	{math.huge, "hello"}, {-2, nil}, {-math.huge, nil}, {0 / 0, nil},
+}
+for _, writer in ipairs(writers) do
+	local name, kept, write = writer[1], writer[2], writer[3]
+	local cases = {}
+	for _, s in ipairs(sizes) do
+		cases[#cases + 1] = {name = tostring(s[1]), size = s[1], wrote = s[2]}
+	end
+	t.cases("write size " .. name, cases, function(c)
+		fs.write("s.txt", "before")
+		local ok, err = write(c.size)
+		if c.wrote == nil then
+			return {ok, err}, {nil, "Invalid write size."}
+		end
+		return {ok, (fs.read("s.txt"))}, {true, kept .. c.wrote}
+	end)
+end
+-- The module refuses a bad size before it opens (and so empties) the file.
+fs.write("s.txt", "before")
+t.eq("a refused write keeps the file", {call(fs.write, "s.txt", "x", 0 / 0), (fs.read("s.txt"))},
+	{{nil, "Invalid write size."}, "before"})
+
 ---------------------------------------------------------------------------
 -- newFileData and FileData
 ---------------------------------------------------------------------------
@@ -269,7 +311,7 @@ t.eq("mount an empty file", fs.mount("empty.zip", "e"), false)
 ---------------------------------------------------------------------------
 
 local identity = fs.getIdentity()
-for _, bad in ipairs({"..", ".", "../../escape", "a/b", "a\\b", "/abs"}) do
+for _, bad in ipairs({"", "..", ".", "../../escape", "a/b", "a\\b", "/abs"}) do
 	t.errors("identity " .. bad, function() fs.setIdentity(bad) end, "Could not set write directory.", true)
 end
 t.eq("the identity stays", fs.getIdentity(), identity)
@@ -279,6 +321,15 @@ t.eq("older saves leave the search path", fs.exists("w.txt"), false)
 fs.setIdentity(identity)
 t.eq("and come back", fs.read("w.txt"), "abc")
 t.errors("a second source", function() fs.setSource("/") end, "Could not set source.", true)
+
+-- A second init in the same boot cycle changes nothing.
+local source, save = fs.getSource(), fs.getSaveDirectory()
+t.ok("a second init", fs.init, "again")
+t.eq("keeps the source and the saves", {fs.getSource(), fs.getIdentity(), fs.getSaveDirectory()},
+	{source, identity, save})
+t.eq("the game still reads", fs.getRealDirectory("main.lua"), source)
+t.eq("saves still read", fs.read("w.txt"), "abc")
+t.eq("and writes still land there", {fs.write("again.txt", "x"), fs.getRealDirectory("again.txt")}, {true, save})
 
 t.errors("exists without a name", function() fs.exists() end,
 	"bad argument #1 to 'exists' (string expected, got no value)", true)

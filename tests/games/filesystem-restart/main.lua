@@ -11,7 +11,7 @@ if boots == 1 then
 	fs.setRequirePath("elsewhere/?.lua")
 	holder = dido.thread.newThread("holder.lua")
 	holder:start()
-	assert(dido.thread.getChannel("ready"):demand(10) == "r", "the holder did not start")
+	assert(t.receive(dido.thread.getChannel("ready"), 10) == "r", "the holder did not start")
 	function dido.update()
 		dido.event.quit()
 	end
@@ -30,5 +30,5 @@ t.eq("into this cycle's save directory", fs.getRealDirectory("after.txt"),
 	fs.getAppdataDirectory() .. "/DIDO/" .. leaf)
 
 dido.thread.getChannel("ask"):push("read")
-t.eq("the File opened in the last cycle still reads", dido.thread.getChannel("answer"):demand(10), "kept contents")
+t.eq("the File opened in the last cycle still reads", t.receive(dido.thread.getChannel("answer"), 10), "kept contents")
 t.done()

@@ -139,7 +139,7 @@ t.eq("error value unchanged", err, marker)
 local channel = dido.thread.newChannel()
 local worker = dido.thread.newThread("unlocked.lua")
 worker:start(img, channel)
-t.eq("another thread can lock it afterwards", channel:demand(10), "set")
+t.eq("another thread can lock it afterwards", t.receive(channel, 10), "set")
 worker:wait()
 t.eq("and its write landed", pixel(img, 0, 0), {9, 8, 7, 6})
 

@@ -89,7 +89,7 @@ TEST_F(FilesystemTest, SourceIsSetOnceButMayBeRetried)
 	put(other + "/main.lua", "-- other");
 
 	EXPECT_FALSE(fs->setSource((root + "/missing.dido").c_str()));
-	EXPECT_STREQ(fs->getSource(), "");
+	EXPECT_EQ(fs->getSource(), "");
 	EXPECT_TRUE(fs->setSource(game.c_str()));
 	EXPECT_FALSE(fs->setSource(other.c_str()));
 	EXPECT_EQ(fs->getSource(), game);
@@ -101,7 +101,7 @@ TEST_F(FilesystemTest, SourceIsSetOnceButMayBeRetried)
 TEST_F(FilesystemTest, SaveDirectoryFollowsTheIdentity)
 {
 	ASSERT_TRUE(fs->setIdentity("game"));
-	EXPECT_STREQ(fs->getIdentity(), "game");
+	EXPECT_EQ(fs->getIdentity(), "game");
 	EXPECT_EQ(fs->getSaveDirectory(), appdata() + "/DIDO/game");
 	EXPECT_EQ(fs->getAppdataDirectory(), appdata());
 
@@ -119,10 +119,10 @@ TEST_F(FilesystemTest, SaveDirectoryFollowsTheIdentity)
 TEST_F(FilesystemTest, IdentitiesThatLeaveTheirFolderAreRefused)
 {
 	ASSERT_TRUE(fs->setIdentity("good"));
-	for (const char *bad : {"..", ".", "../../escape", "a/b", "a\\b", "/etc"})
+	for (const char *bad : {"", "..", ".", "../../escape", "a/b", "a\\b", "/etc"})
 	{
 		EXPECT_FALSE(fs->setIdentity(bad)) << bad;
-		EXPECT_STREQ(fs->getIdentity(), "good");
+		EXPECT_EQ(fs->getIdentity(), "good");
 		EXPECT_EQ(fs->getSaveDirectory(), appdata() + "/DIDO/good");
 	}
 	fs->write("x.txt", "x", 1);
@@ -340,13 +340,14 @@ TEST_F(FilesystemTest, SecondInitStartsAFreshCycle)
 	fs->setFused(true);
 	ASSERT_TRUE(fs->setIdentity("cycle"));
 	fs->write("save.txt", "s", 1);
-	fs->getRequirePath() = {"lib/?.lua"};
+	fs->setRequirePath({"lib/?.lua"});
 
 	// A Lua thread kept the module alive: the next boot initialises it again.
+	Module::beginBootCycle();
 	EXPECT_NO_THROW(fs->init("dido"));
-	EXPECT_STREQ(fs->getSource(), "");
-	EXPECT_STREQ(fs->getIdentity(), "");
-	EXPECT_STREQ(fs->getSaveDirectory(), "");
+	EXPECT_EQ(fs->getSource(), "");
+	EXPECT_EQ(fs->getIdentity(), "");
+	EXPECT_EQ(fs->getSaveDirectory(), "");
 	EXPECT_FALSE(fs->isFused());
 	EXPECT_EQ(fs->getRequirePath(), (std::vector<std::string>{"?.lua", "?/init.lua"}));
 	EXPECT_FALSE(fs->exists("main.lua"));
@@ -358,6 +359,25 @@ TEST_F(FilesystemTest, SecondInitStartsAFreshCycle)
 	ASSERT_TRUE(fs->setIdentity("cycle"));
 	EXPECT_EQ(readAll(fs, "main.lua"), "-- two");
 	EXPECT_EQ(fs->getSaveDirectory(), appdata() + "/DIDO/cycle");
+}
+
+TEST_F(FilesystemTest, SecondInitInOneCycleKeepsTheGame)
+{
+	put(game + "/main.lua", "-- game");
+	ASSERT_TRUE(fs->setSource(game.c_str()));
+	fs->setFused(false);
+	ASSERT_TRUE(fs->setIdentity("kept"));
+	fs->write("save.txt", "s", 1);
+	fs->setRequirePath({"lib/?.lua"});
+
+	EXPECT_NO_THROW(fs->init("dido"));
+	EXPECT_EQ(fs->getSource(), game);
+	EXPECT_EQ(fs->getIdentity(), "kept");
+	EXPECT_EQ(readAll(fs, "main.lua"), "-- game");
+	EXPECT_EQ(readAll(fs, "save.txt"), "s");
+	EXPECT_EQ(fs->getRequirePath(), (std::vector<std::string>{"lib/?.lua"}));
+	fs->write("after.txt", "a", 1);
+	EXPECT_EQ(get(appdata() + "/DIDO/kept/after.txt"), "a");
 }
 
 TEST_F(FilesystemTest, FileOutlivesItsModule)

@@ -1,5 +1,5 @@
 #include "File.h"
-#include "modules/filesystem/Filesystem.h"
+#include "Filesystem.h"
 #include "common/Exception.h"
 
 #include <algorithm>
@@ -22,6 +22,15 @@ const int64_t MAX_TRANSFER = 0xFFFFFFFFLL;
 const size_t READ_AHEAD = 64 * 1024;
 
 } // anonymous
+
+bool File::setupWriteDirectory()
+{
+	// The module this File holds; without one, whichever is live.
+	filesystem::Filesystem *fs = dynamic_cast<filesystem::Filesystem *>(owner.get());
+	if (fs != nullptr)
+		return fs->setupWriteDirectory();
+	return hack_setupWriteDirectory();
+}
 
 const char *getLastError()
 {
@@ -71,27 +80,33 @@ bool File::open(Mode newmode)
 	if (newmode == MODE_READ && !PHYSFS_exists(filename.c_str()))
 		throw Exception("Could not open file %s. Does not exist.", filename.c_str());
 
-	if ((newmode == MODE_WRITE || newmode == MODE_APPEND) && PHYSFS_getWriteDir() == nullptr && !hack_setupWriteDirectory())
-		throw Exception("Could not set write directory.");
-
-	if (file != nullptr)
-		return false;
-
-	getLastError();
-
 	PHYSFS_File *handle = nullptr;
-	switch (newmode)
+
+	if (newmode == MODE_WRITE || newmode == MODE_APPEND)
 	{
-	case MODE_APPEND:
-		handle = PHYSFS_openAppend(filename.c_str());
-		break;
-	case MODE_WRITE:
-		handle = PHYSFS_openWrite(filename.c_str());
-		break;
-	case MODE_READ:
-	default:
+		// The write directory is checked, set up and used as one step: another
+		// thread may be setting it up or moving it to a new identity.
+		std::lock_guard<std::recursive_mutex> lock(settingsLock());
+
+		if (PHYSFS_getWriteDir() == nullptr && !setupWriteDirectory())
+			throw Exception("Could not set write directory.");
+
+		if (file != nullptr)
+			return false;
+
+		getLastError();
+		if (newmode == MODE_APPEND)
+			handle = PHYSFS_openAppend(filename.c_str());
+		else
+			handle = PHYSFS_openWrite(filename.c_str());
+	}
+	else
+	{
+		if (file != nullptr)
+			return false;
+
+		getLastError();
 		handle = PHYSFS_openRead(filename.c_str());
-		break;
 	}
 
 	if (handle == nullptr)
@@ -106,10 +121,7 @@ bool File::open(Mode newmode)
 	mode = newmode;
 
 	if (newmode == MODE_READ)
-	{
-		const char *dir = PHYSFS_getRealDir(filename.c_str());
-		readDirectory = dir != nullptr ? dir : "";
-	}
+		readDirectory = getRealDirectoryOf(filename.c_str());
 
 	if (!setBuffer(bufferMode, bufferSize))
 	{
@@ -279,8 +291,7 @@ bool File::openReader()
 		return false;
 
 	// The name must still lead to the same contents as the main handle.
-	const char *dir = PHYSFS_getRealDir(filename.c_str());
-	if (dir != nullptr && !readDirectory.empty() && readDirectory == dir)
+	if (!readDirectory.empty() && readDirectory == getRealDirectoryOf(filename.c_str()))
 		reader = PHYSFS_openRead(filename.c_str());
 	if (reader != nullptr && PHYSFS_fileLength(reader) != PHYSFS_fileLength(file))
 	{

@@ -50,6 +50,7 @@ public:
 	int64_t readAt(uint64_t offset, void *dst, int64_t size) override;
 
 private:
+	bool setupWriteDirectory();
 	bool openReader();
 	void closeReader();
 	void forgetReadAhead();

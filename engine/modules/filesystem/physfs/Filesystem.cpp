@@ -23,15 +23,11 @@ namespace physfs
 namespace
 {
 
-// PhysicsFS is process-wide: it is de-initialised when the last module that
-// initialised it goes, never under another module's feet.
-std::mutex &physfsMutex()
-{
-	static std::mutex m;
-	return m;
-}
-
+// PhysicsFS is de-initialised when the last module that initialised it goes,
+// never under another module's feet. Guarded by the settings lock.
 int physfsUsers = 0;
+
+typedef std::lock_guard<std::recursive_mutex> Locked;
 
 std::vector<std::string> defaultRequirePath()
 {
@@ -46,17 +42,31 @@ StrongRef<filesystem::File> temporaryFile(const Filesystem *fs, const char *file
 
 } // anonymous
 
+std::recursive_mutex &settingsLock()
+{
+	static std::recursive_mutex m;
+	return m;
+}
+
+std::string getRealDirectoryOf(const char *name)
+{
+	Locked lock(settingsLock());
+	const char *dir = PHYSFS_isInit() ? PHYSFS_getRealDir(name) : nullptr;
+	return dir != nullptr ? std::string(dir) : std::string();
+}
+
 Filesystem::Filesystem()
 	: fused(false)
 	, fusedSet(false)
 	, requirePath(defaultRequirePath())
 	, holdsPhysfs(false)
+	, initCycle(0)
 {
 }
 
 Filesystem::~Filesystem()
 {
-	std::lock_guard<std::mutex> lock(physfsMutex());
+	Locked lock(settingsLock());
 	if (holdsPhysfs && --physfsUsers == 0 && PHYSFS_isInit())
 		PHYSFS_deinit();
 }
@@ -68,32 +78,36 @@ const char *Filesystem::getName() const
 
 void Filesystem::init(const char *arg0)
 {
-	{
-		std::lock_guard<std::mutex> lock(physfsMutex());
+	Locked lock(settingsLock());
+	uint64_t cycle = Module::getBootCycle();
 
-		if (PHYSFS_isInit())
+	if (PHYSFS_isInit())
+	{
+		// Called again in the same boot cycle: the game's source and saves stay.
+		if (holdsPhysfs && initCycle == cycle)
+			return;
+
+		// A Lua thread (or a File) kept PhysicsFS alive into a new boot
+		// cycle: start the cycle as a fresh module would.
+		if (!holdsPhysfs)
 		{
-			// A Lua thread (or a File) kept PhysicsFS alive into a new boot
-			// cycle: start the cycle as a fresh module would.
-			if (!holdsPhysfs)
-			{
-				holdsPhysfs = true;
-				physfsUsers++;
-			}
-			resetCycle();
-		}
-		else
-		{
-			if (!PHYSFS_init(arg0))
-			{
-				const char *err = getLastError();
-				throw Exception("%s", err != nullptr ? err : "unknown error");
-			}
 			holdsPhysfs = true;
-			physfsUsers = 1;
+			physfsUsers++;
 		}
+		resetCycle();
+	}
+	else
+	{
+		if (!PHYSFS_init(arg0))
+		{
+			const char *err = getLastError();
+			throw Exception("%s", err != nullptr ? err : "unknown error");
+		}
+		holdsPhysfs = true;
+		physfsUsers = 1;
 	}
 
+	initCycle = cycle;
 	setSymlinksEnabled(true);
 }
 
@@ -116,6 +130,7 @@ void Filesystem::resetCycle()
 
 void Filesystem::setFused(bool fusedVal)
 {
+	Locked lock(settingsLock());
 	if (fusedSet)
 		return;
 	fused = fusedVal;
@@ -124,13 +139,19 @@ void Filesystem::setFused(bool fusedVal)
 
 bool Filesystem::isFused() const
 {
-	if (!fusedSet)
-		return false;
-	return fused;
+	Locked lock(settingsLock());
+	return isFusedLocked();
+}
+
+bool Filesystem::isFusedLocked() const
+{
+	return fusedSet && fused;
 }
 
 bool Filesystem::setIdentity(const char *ident, bool appendToPath)
 {
+	Locked lock(settingsLock());
+
 	if (!PHYSFS_isInit())
 		return false;
 
@@ -144,9 +165,9 @@ bool Filesystem::setIdentity(const char *ident, bool appendToPath)
 	saveRelative = std::string("DIDO/") + identity;
 
 	if (fused)
-		saveDirectory = normalize(getAppdataDirectory() + "/" + identity);
+		saveDirectory = normalize(getAppdataDirectoryLocked() + "/" + identity);
 	else
-		saveDirectory = normalize(getAppdataDirectory() + "/" + saveRelative);
+		saveDirectory = normalize(getAppdataDirectoryLocked() + "/" + saveRelative);
 
 	// Earlier save directories leave the search path.
 	if (!old.empty())
@@ -161,13 +182,16 @@ bool Filesystem::setIdentity(const char *ident, bool appendToPath)
 	return true;
 }
 
-const char *Filesystem::getIdentity() const
+std::string Filesystem::getIdentity() const
 {
-	return identity.c_str();
+	Locked lock(settingsLock());
+	return identity;
 }
 
 bool Filesystem::setSource(const char *path)
 {
+	Locked lock(settingsLock());
+
 	if (!PHYSFS_isInit())
 		return false;
 
@@ -182,13 +206,18 @@ bool Filesystem::setSource(const char *path)
 	return true;
 }
 
-const char *Filesystem::getSource() const
+std::string Filesystem::getSource() const
 {
-	return source.c_str();
+	Locked lock(settingsLock());
+	return source;
 }
 
 bool Filesystem::setupWriteDirectory()
 {
+	// Held from the first step to the last: while it runs the write directory
+	// points at a parent folder, where no other thread may open a file.
+	Locked lock(settingsLock());
+
 	if (!PHYSFS_isInit())
 		return false;
 
@@ -244,7 +273,7 @@ std::string Filesystem::getMountPath(const char *archive, bool refuseSource) con
 		return path;
 
 	// A fused game may mount the folder that holds it.
-	if (isFused() && path == getSourceBaseDirectory())
+	if (isFusedLocked() && path == getSourceBaseDirectoryLocked())
 		return path;
 
 	if (path.empty() || path.find("..") != std::string::npos || path == "/")
@@ -263,6 +292,8 @@ std::string Filesystem::getMountPath(const char *archive, bool refuseSource) con
 
 bool Filesystem::mount(const char *archive, const char *mountpoint, bool appendToPath)
 {
+	Locked lock(settingsLock());
+
 	if (archive == nullptr || !PHYSFS_isInit())
 		return false;
 
@@ -275,6 +306,8 @@ bool Filesystem::mount(const char *archive, const char *mountpoint, bool appendT
 
 bool Filesystem::unmount(const char *archive)
 {
+	Locked lock(settingsLock());
+
 	if (archive == nullptr || !PHYSFS_isInit())
 		return false;
 
@@ -324,8 +357,10 @@ FileData *Filesystem::newFileData(const char *b64, const char *filename) const
 	return fd;
 }
 
-const char *Filesystem::getWorkingDirectory()
+std::string Filesystem::getWorkingDirectory()
 {
+	Locked lock(settingsLock());
+
 	if (workingDirectory.empty())
 	{
 		char cwd[1024];
@@ -333,7 +368,7 @@ const char *Filesystem::getWorkingDirectory()
 			workingDirectory = cwd;
 	}
 
-	return workingDirectory.c_str();
+	return workingDirectory;
 }
 
 std::string Filesystem::getUserDirectory()
@@ -344,17 +379,30 @@ std::string Filesystem::getUserDirectory()
 
 std::string Filesystem::getAppdataDirectory()
 {
+	Locked lock(settingsLock());
+	return getAppdataDirectoryLocked();
+}
+
+std::string Filesystem::getAppdataDirectoryLocked()
+{
 	if (appdataDirectory.empty())
 		appdataDirectory = normalize(ios::getAppdataDirectory());
 	return appdataDirectory;
 }
 
-const char *Filesystem::getSaveDirectory()
+std::string Filesystem::getSaveDirectory()
 {
-	return saveDirectory.c_str();
+	Locked lock(settingsLock());
+	return saveDirectory;
 }
 
 std::string Filesystem::getSourceBaseDirectory() const
+{
+	Locked lock(settingsLock());
+	return getSourceBaseDirectoryLocked();
+}
+
+std::string Filesystem::getSourceBaseDirectoryLocked() const
 {
 	if (source.empty())
 		return std::string();
@@ -366,11 +414,11 @@ std::string Filesystem::getRealDirectory(const char *filename) const
 	if (!PHYSFS_isInit())
 		throw Exception("PhysFS is not initialized.");
 
-	const char *dir = PHYSFS_getRealDir(filename);
-	if (dir == nullptr)
+	std::string dir = getRealDirectoryOf(filename);
+	if (dir.empty())
 		throw Exception("File does not exist.");
 
-	return std::string(dir);
+	return dir;
 }
 
 bool Filesystem::exists(const char *filepath) const
@@ -409,6 +457,9 @@ bool Filesystem::isSymlink(const char *filename) const
 
 bool Filesystem::createDirectory(const char *dir)
 {
+	// PHYSFS_mkdir works in the write directory, which must not move meanwhile.
+	Locked lock(settingsLock());
+
 	if (!PHYSFS_isInit())
 		return false;
 
@@ -420,6 +471,8 @@ bool Filesystem::createDirectory(const char *dir)
 
 bool Filesystem::remove(const char *file)
 {
+	Locked lock(settingsLock());
+
 	if (!PHYSFS_isInit())
 		return false;
 
@@ -495,6 +548,8 @@ int64_t Filesystem::getSize(const char *filename) const
 
 void Filesystem::setSymlinksEnabled(bool enable)
 {
+	Locked lock(settingsLock());
+
 	if (!PHYSFS_isInit())
 		return;
 
@@ -507,7 +562,9 @@ void Filesystem::setSymlinksEnabled(bool enable)
 			return;
 	}
 
-	PHYSFS_permitSymbolicLinks(enable);
+	// PhysicsFS reads this flag without its lock: leave it alone unless it changes.
+	if ((PHYSFS_symbolicLinksPermitted() != 0) != enable)
+		PHYSFS_permitSymbolicLinks(enable);
 }
 
 bool Filesystem::areSymlinksEnabled() const
@@ -517,13 +574,21 @@ bool Filesystem::areSymlinksEnabled() const
 	return PHYSFS_symbolicLinksPermitted() != 0;
 }
 
-std::vector<std::string> &Filesystem::getRequirePath()
+std::vector<std::string> Filesystem::getRequirePath() const
 {
+	Locked lock(settingsLock());
 	return requirePath;
+}
+
+void Filesystem::setRequirePath(const std::vector<std::string> &paths)
+{
+	Locked lock(settingsLock());
+	requirePath = paths;
 }
 
 void Filesystem::allowMountingForPath(const std::string &path)
 {
+	Locked lock(settingsLock());
 	if (std::find(mountablePaths.begin(), mountablePaths.end(), path) == mountablePaths.end())
 		mountablePaths.push_back(path);
 }

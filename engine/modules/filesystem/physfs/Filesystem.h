@@ -2,12 +2,26 @@
 
 #include "modules/filesystem/Filesystem.h"
 
+#include <cstdint>
+#include <mutex>
+#include <string>
+
 namespace dido
 {
 namespace filesystem
 {
 namespace physfs
 {
+
+// The one lock over the module's settings and PhysicsFS's search and write
+// paths. It is process-wide, as PhysicsFS is; it is recursive because the
+// write-folder set-up runs inside a File's open for writing. File contents are
+// read and written outside it.
+std::recursive_mutex &settingsLock();
+
+// PHYSFS_getRealDir copied under the lock (an unmount frees PhysicsFS's text);
+// empty when no search-path element holds the name.
+std::string getRealDirectoryOf(const char *name);
 
 class Filesystem : public filesystem::Filesystem
 {
@@ -25,10 +39,10 @@ public:
 	bool setupWriteDirectory() override;
 
 	bool setIdentity(const char *name, bool appendToPath = false) override;
-	const char *getIdentity() const override;
+	std::string getIdentity() const override;
 
 	bool setSource(const char *source) override;
-	const char *getSource() const override;
+	std::string getSource() const override;
 
 	bool mount(const char *archive, const char *mountpoint, bool appendToPath = false) override;
 	bool unmount(const char *archive) override;
@@ -37,10 +51,10 @@ public:
 	FileData *newFileData(void *data, unsigned int size, const char *filename) const override;
 	FileData *newFileData(const char *b64, const char *filename) const override;
 
-	const char *getWorkingDirectory() override;
+	std::string getWorkingDirectory() override;
 	std::string getUserDirectory() override;
 	std::string getAppdataDirectory() override;
-	const char *getSaveDirectory() override;
+	std::string getSaveDirectory() override;
 	std::string getSourceBaseDirectory() const override;
 	std::string getRealDirectory(const char *filename) const override;
 
@@ -64,7 +78,8 @@ public:
 	void setSymlinksEnabled(bool enable) override;
 	bool areSymlinksEnabled() const override;
 
-	std::vector<std::string> &getRequirePath() override;
+	std::vector<std::string> getRequirePath() const override;
+	void setRequirePath(const std::vector<std::string> &paths) override;
 
 	void allowMountingForPath(const std::string &path) override;
 
@@ -73,6 +88,10 @@ private:
 	std::string getMountPath(const char *archive, bool refuseSource) const;
 	// Unmounts what this module mounted in the last boot cycle and forgets its settings.
 	void resetCycle();
+	// These expect the settings lock held.
+	bool isFusedLocked() const;
+	std::string getAppdataDirectoryLocked();
+	std::string getSourceBaseDirectoryLocked() const;
 
 	std::string workingDirectory;
 	std::string appdataDirectory;
@@ -89,6 +108,8 @@ private:
 
 	// This module holds a share of the PhysicsFS initialisation.
 	bool holdsPhysfs;
+	// The boot cycle of the last init: a later init in the same cycle keeps everything.
+	uint64_t initCycle;
 };
 
 } // physfs
