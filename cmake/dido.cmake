@@ -5,7 +5,8 @@
 #   DEPS: engine targets by short name (common, platform, a library such as
 #   ddsparse, another module), any CMake target, a library path, or else a
 #   pkg-config module, looked up here on first use.
-#   LUA_SCRIPTS: chunks compiled into the engine, found by file name at run time.
+#   LUA_SCRIPTS: the chunks in engine/scripts/ the module runs, compiled in and
+#   found by file name at run time.
 # dido_add_library(<name> ...): the same for common, platform and engine/libraries.
 # dido_flavour(<target> <suffix> FLAGS ...): a copy of an engine target and of the
 #   engine targets it needs, built with other flags (the thread-sanitizer tests).
@@ -67,8 +68,7 @@ function(dido_add_library name)
 	dido_resolve_deps(engine other ${A_DEPS})
 	if(A_LUA_SCRIPTS)
 		foreach(script IN LISTS A_LUA_SCRIPTS)
-			get_filename_component(abs ${script} ABSOLUTE)
-			set_property(GLOBAL APPEND PROPERTY DIDO_LUA_SCRIPTS ${abs})
+			set_property(GLOBAL APPEND PROPERTY DIDO_LUA_SCRIPTS ${CMAKE_SOURCE_DIR}/engine/scripts/${script})
 		endforeach()
 		list(APPEND engine dido_scripts)
 	endif()
