@@ -1,6 +1,6 @@
 #include "runtime.h"
 #include "config.h"
-#include "bundle.h"
+#include "zv-ios/common/bundle.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -179,13 +179,14 @@ void luax_catchexcept(lua_State *L, const F &func)
 		luaL_error(L, "%s", lua_tostring(L, -1));
 }
 
-// A module opener's first step: the live instance of its kind (retained), or a new one.
-template <typename Backend>
-Module *luax_instantiate(lua_State *L, ModuleType type)
+// A module opener's first step: the live instance of its kind (retained), or a
+// new one from the module's creation point (which picks the back end).
+template <typename T>
+Module *luax_instantiate(lua_State *L, ModuleType type, T *(*create)())
 {
 	Module *instance = Module::retainInstance(type);
 	if (instance == nullptr)
-		luax_catchexcept(L, [&]() { instance = new Backend(); });
+		luax_catchexcept(L, [&]() { instance = create(); });
 	return instance;
 }
 

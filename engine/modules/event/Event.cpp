@@ -1,4 +1,6 @@
 #include "Event.h"
+#include "sdl/Event.h"
+#include "common/backends.h"
 #include "common/runtime.h"
 
 namespace dido
@@ -93,6 +95,20 @@ void Event::clear()
 		queue.front()->release();
 		queue.pop();
 	}
+}
+
+namespace
+{
+
+const Backend<Event> backends[] = {
+	{"sdl", newInstance<sdl::Event, Event>},
+};
+
+} // anonymous
+
+Event *Event::create()
+{
+	return startFirstBackend("event", backends);
 }
 
 } // event

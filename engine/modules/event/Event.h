@@ -3,7 +3,7 @@
 #include "common/Module.h"
 #include "common/Object.h"
 #include "common/Variant.h"
-#include "modules/thread/threads.h"
+#include "common/threads.h"
 
 #include <queue>
 #include <string>
@@ -44,6 +44,9 @@ private:
 class Event : public Module
 {
 public:
+	// The one creation point: the first of the module's back ends that starts.
+	static Event *create();
+
 	virtual ~Event();
 
 	ModuleType getModuleType() const override { return MODULE_EVENT; }

@@ -1,5 +1,5 @@
 #include "wrap_Event.h"
-#include "sdl/Event.h"
+#include "Event.h"
 #include "common/StrongRef.h"
 
 namespace dido
@@ -101,7 +101,7 @@ using namespace dido;
 
 DIDO_EXPORT int luaopen_dido_event(lua_State *L)
 {
-	Module *instance = luax_instantiate<event::sdl::Event>(L, Module::MODULE_EVENT);
+	Module *instance = luax_instantiate(L, Module::MODULE_EVENT, event::Event::create);
 
 	WrappedModule w = {instance, "event", TYPE_MODULE, event::functions, nullptr};
 

@@ -1,5 +1,8 @@
 #include "Filesystem.h"
-#include "ios.h"
+#include "physfs/Filesystem.h"
+#include "physfs/File.h"
+#include "common/backends.h"
+#include "foundation/directories.h"
 
 #include <sys/stat.h>
 
@@ -44,6 +47,33 @@ bool hack_setupWriteDirectory()
 {
 	Filesystem *fs = Module::getInstance<Filesystem>(Module::MODULE_FILESYSTEM);
 	return fs != nullptr && fs->setupWriteDirectory();
+}
+
+namespace
+{
+
+// Each back end with its own files.
+struct FilesystemBackend
+{
+	const char *name;
+	Filesystem *(*create)();
+	File *(*newFile)(const char *filename);
+};
+
+const FilesystemBackend backends[] = {
+	{"physfs", newInstance<physfs::Filesystem, Filesystem>, [](const char *filename) -> File * { return new physfs::File(filename); }},
+};
+
+} // anonymous
+
+Filesystem *Filesystem::create()
+{
+	return startFirstBackend("filesystem", backends);
+}
+
+File *Filesystem::newFileWithoutModule(const char *filename)
+{
+	return backends[0].newFile(filename);
 }
 
 } // filesystem

@@ -21,6 +21,11 @@ namespace filesystem
 class Filesystem : public Module
 {
 public:
+	// The one creation point: the first of the module's back ends that starts.
+	static Filesystem *create();
+	// A file named while no module is loaded, from the first back end.
+	static File *newFileWithoutModule(const char *filename);
+
 	Filesystem();
 	virtual ~Filesystem();
 

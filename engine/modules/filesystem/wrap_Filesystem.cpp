@@ -1,8 +1,6 @@
 #include "wrap_Filesystem.h"
 #include "wrap_File.h"
 #include "wrap_FileData.h"
-#include "physfs/Filesystem.h"
-#include "physfs/File.h"
 #include "common/Exception.h"
 #include "common/StrongRef.h"
 
@@ -664,7 +662,7 @@ File *luax_getfile(lua_State *L, int idx)
 		Filesystem *fs = instance();
 		if (fs != nullptr)
 			return fs->newFile(filename);
-		return new physfs::File(filename);
+		return Filesystem::newFileWithoutModule(filename);
 	}
 
 	return luax_checkfile(L, idx);
@@ -761,7 +759,7 @@ using namespace dido::filesystem;
 
 int luaopen_dido_filesystem(lua_State *L)
 {
-	Module *instance = luax_instantiate<physfs::Filesystem>(L, Module::MODULE_FILESYSTEM);
+	Module *instance = luax_instantiate(L, Module::MODULE_FILESYSTEM, Filesystem::create);
 
 	// After the preload searcher, before Lua's own path searchers.
 	luax_register_searcher(L, loader, 2);

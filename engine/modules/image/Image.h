@@ -19,6 +19,9 @@ namespace image
 class Image : public Module
 {
 public:
+	// The one creation point: the first of the module's back ends that starts.
+	static Image *create();
+
 	virtual ~Image() {}
 
 	ModuleType getModuleType() const override { return MODULE_IMAGE; }

@@ -2,7 +2,7 @@
 
 #include "common/Data.h"
 #include "common/StringMap.h"
-#include "modules/thread/threads.h"
+#include "common/threads.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "wrap_Image.h"
+#include "Image.h"
 #include "common/StrongRef.h"
-#include "magpie/Image.h"
 #include "modules/filesystem/FileData.h"
 #include "modules/filesystem/wrap_Filesystem.h"
 
@@ -129,7 +129,7 @@ using namespace dido;
 
 DIDO_EXPORT int luaopen_dido_image(lua_State *L)
 {
-	Module *instance = luax_instantiate<image::magpie::Image>(L, Module::MODULE_IMAGE);
+	Module *instance = luax_instantiate(L, Module::MODULE_IMAGE, image::Image::create);
 
 	WrappedModule w = {instance, "image", TYPE_IMAGE_MODULE, image::functions, image::types};
 

@@ -1,5 +1,8 @@
 #include "System.h"
-#include "ios.h"
+#include "sdl/System.h"
+#include "common/backends.h"
+#include "audiotoolbox/vibrate.h"
+#include "uikit/application.h"
 
 namespace dido
 {
@@ -49,6 +52,20 @@ StringMap<System::PowerState, System::POWER_MAX_ENUM>::Entry System::powerEntrie
 };
 
 StringMap<System::PowerState, System::POWER_MAX_ENUM> System::powerStates(System::powerEntries, sizeof(System::powerEntries) / sizeof(System::powerEntries[0]));
+
+namespace
+{
+
+const Backend<System> backends[] = {
+	{"sdl", newInstance<sdl::System, System>},
+};
+
+} // anonymous
+
+System *System::create()
+{
+	return startFirstBackend("system", backends);
+}
 
 } // system
 } // dido

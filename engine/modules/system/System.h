@@ -14,6 +14,9 @@ namespace system
 class System : public Module
 {
 public:
+	// The one creation point: the first of the module's back ends that starts.
+	static System *create();
+
 	enum PowerState
 	{
 		POWER_UNKNOWN,

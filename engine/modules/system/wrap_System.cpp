@@ -1,5 +1,5 @@
 #include "wrap_System.h"
-#include "sdl/System.h"
+#include "System.h"
 
 namespace dido
 {
@@ -101,7 +101,7 @@ using namespace dido;
 
 DIDO_EXPORT int luaopen_dido_system(lua_State *L)
 {
-	Module *instance = luax_instantiate<system::sdl::System>(L, Module::MODULE_SYSTEM);
+	Module *instance = luax_instantiate(L, Module::MODULE_SYSTEM, system::System::create);
 
 	WrappedModule w = {instance, "system", TYPE_MODULE, system::functions, nullptr};
 

@@ -2,7 +2,7 @@
 
 #include "common/Object.h"
 #include "common/Variant.h"
-#include "modules/thread/threads.h"
+#include "common/threads.h"
 
 #include <cstdint>
 #include <deque>

@@ -3,7 +3,7 @@
 #include "common/Data.h"
 #include "common/StrongRef.h"
 #include "common/Variant.h"
-#include "modules/thread/threads.h"
+#include "common/threads.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,5 @@
 #include "wrap_ThreadModule.h"
+#include "common/backends.h"
 #include "wrap_Channel.h"
 #include "wrap_LuaThread.h"
 #include "modules/filesystem/FileData.h"
@@ -109,7 +110,7 @@ using namespace dido;
 
 DIDO_EXPORT int luaopen_dido_thread(lua_State *L)
 {
-	Module *instance = luax_instantiate<thread::ThreadModule>(L, Module::MODULE_THREAD);
+	Module *instance = luax_instantiate(L, Module::MODULE_THREAD, newInstance<thread::ThreadModule>);
 
 	WrappedModule w = {instance, "thread", TYPE_MODULE, thread::functions, thread::types};
 

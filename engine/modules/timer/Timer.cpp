@@ -1,4 +1,6 @@
 #include "Timer.h"
+#include "sdl/Timer.h"
+#include "common/backends.h"
 
 #include <SDL.h>
 
@@ -119,6 +121,20 @@ double Timer::getTime()
 double Timer::getTimerPeriod()
 {
 	return computeTimerPeriod();
+}
+
+namespace
+{
+
+const Backend<Timer> backends[] = {
+	{"sdl", newInstance<sdl::Timer, Timer>},
+};
+
+} // anonymous
+
+Timer *Timer::create()
+{
+	return startFirstBackend("timer", backends);
 }
 
 } // timer

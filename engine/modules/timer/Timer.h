@@ -17,6 +17,9 @@ namespace timer
 class Timer : public Module
 {
 public:
+	// The one creation point: the first of the module's back ends that starts.
+	static Timer *create();
+
 	// Seconds on some monotonic clock.
 	typedef std::function<double()> Clock;
 

@@ -1,5 +1,5 @@
 #include "wrap_Timer.h"
-#include "sdl/Timer.h"
+#include "Timer.h"
 
 namespace dido
 {
@@ -72,7 +72,7 @@ using namespace dido;
 
 DIDO_EXPORT int luaopen_dido_timer(lua_State *L)
 {
-	Module *instance = luax_instantiate<timer::sdl::Timer>(L, Module::MODULE_TIMER);
+	Module *instance = luax_instantiate(L, Module::MODULE_TIMER, timer::Timer::create);
 
 	WrappedModule w = {instance, "timer", TYPE_MODULE, timer::functions, nullptr};
 

@@ -1,4 +1,4 @@
-#include "notifications.h"
+#include "foundation/notifications.h"
 
 #include <gtest/gtest.h>
 

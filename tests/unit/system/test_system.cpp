@@ -1,6 +1,5 @@
 #include "modules/system/sdl/System.h"
-#include "ios.h"
-#include "testhooks.h"
+#include "avfoundation/audiosession.h"
 
 #include <gtest/gtest.h>
 
@@ -200,8 +199,8 @@ TEST(AudioSession, CategoryNames)
 		::testing::internal::CaptureStderr();
 		EXPECT_TRUE(ios::setAudioSessionCategory(c.name));
 		std::string log = ::testing::internal::GetCapturedStderr();
-		EXPECT_EQ(ios::test::getAudioSessionCategory(), c.category) << c.name;
-		EXPECT_EQ(ios::test::getAudioSessionMixesWithOthers(), c.mix) << c.name;
+		EXPECT_EQ(ios::getAudioSessionCategory(), c.category) << c.name;
+		EXPECT_EQ(ios::getAudioSessionMixesWithOthers(), c.mix) << c.name;
 		EXPECT_NE(log.find(c.category), std::string::npos) << log;
 	}
 }

@@ -4,7 +4,7 @@
 #include "modules/filesystem/paths.h"
 #include "common/Exception.h"
 #include "common/StrongRef.h"
-#include "ios.h"
+#include "foundation/directories.h"
 
 #include <physfs.h>
 

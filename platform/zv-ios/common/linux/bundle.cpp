@@ -1,6 +1,6 @@
-#include "bundle.h"
-#include "ios.h"
-#include "log.h"
+#include "zv-ios/common/bundle.h"
+#include "foundation/directories.h"
+#include "foundation/log.h"
 
 #include <algorithm>
 #include <cstdlib>

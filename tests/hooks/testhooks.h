@@ -1,9 +1,7 @@
 #pragma once
 
 // Hooks for tests: they stand in for the device sending what a test can't
-// make it send, and show state the frameworks keep to themselves.
-
-#include <string>
+// make it send. Built only into the test runners.
 
 namespace dido
 {
@@ -11,10 +9,6 @@ namespace ios
 {
 namespace test
 {
-
-// The audio session's category as last set, and whether it mixes with other audio.
-std::string getAudioSessionCategory();
-bool getAudioSessionMixesWithOthers();
 
 // The audio session was interrupted (type 1: began) or the interruption ended (0).
 void postAudioInterruption(unsigned int type);

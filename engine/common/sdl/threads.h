@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/thread/threads.h"
+#include "common/threads.h"
 
 #include <SDL.h>
 

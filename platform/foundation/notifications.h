@@ -1,6 +1,6 @@
 #pragma once
 
-// The application's notification centre: observers register per notification
+// Foundation's notification centre: observers register per notification
 // name and are called, on the posting thread, for every post of that name.
 
 #include <functional>
@@ -12,18 +12,7 @@ namespace dido
 namespace notifications
 {
 
-// Names and keys the engine posts or listens for, as the frameworks call them.
-extern const char *const AVAudioSessionInterruptionNotification;
-extern const char *const AVAudioSessionInterruptionTypeKey;
-extern const char *const UIApplicationDidBecomeActiveNotification;
-extern const char *const UIApplicationWillEnterForegroundNotification;
-
-// Values of AVAudioSessionInterruptionTypeKey.
-enum InterruptionType
-{
-	InterruptionTypeEnded = 0,
-	InterruptionTypeBegan = 1
-};
+// The names posted are declared by the framework that posts them.
 
 typedef std::map<std::string, std::string> UserInfo;
 

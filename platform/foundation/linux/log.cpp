@@ -1,4 +1,4 @@
-#include "log.h"
+#include "foundation/log.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,8 @@
-#include "ios.h"
-#include "testhooks.h"
-#include "notifications.h"
 #include "modules/audio/Audio.h"
+#include "modules/audio/interruptions.h"
+#include "testhooks.h"
+#include "avfoundation/audiosession.h"
+#include "foundation/notifications.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +48,12 @@ struct AudioSessionTest : public ::testing::Test
 		ASSERT_EQ(Module::instances[Module::MODULE_AUDIO].load(), nullptr);
 		audio = new FakeAudio();
 		Module::registerInstance(audio);
-		ios::initAudioSessionInterruptionHandler();
+		audio::initAudioSessionInterruptionHandler();
 	}
 
 	void TearDown() override
 	{
-		ios::destroyAudioSessionInterruptionHandler();
+		audio::destroyAudioSessionInterruptionHandler();
 		if (audio != nullptr)
 			audio->release();
 	}
@@ -114,7 +115,7 @@ TEST_F(AudioSessionTest, WithoutAudioModuleOnlyLogs)
 
 TEST_F(AudioSessionTest, DestroyedHandlerHearsNothing)
 {
-	ios::destroyAudioSessionInterruptionHandler();
+	audio::destroyAudioSessionInterruptionHandler();
 	ios::test::postAudioInterruption(1);
 	ios::test::postApplicationBecameActive();
 	ios::test::postApplicationWillEnterForeground();
@@ -122,8 +123,8 @@ TEST_F(AudioSessionTest, DestroyedHandlerHearsNothing)
 	EXPECT_EQ(audio->resumes, 0);
 
 	// Registering twice does not call twice.
-	ios::initAudioSessionInterruptionHandler();
-	ios::initAudioSessionInterruptionHandler();
+	audio::initAudioSessionInterruptionHandler();
+	audio::initAudioSessionInterruptionHandler();
 	ios::test::postAudioInterruption(1);
 	EXPECT_EQ(audio->pauses, 1);
 }

@@ -1,5 +1,7 @@
 #include "testhooks.h"
-#include "notifications.h"
+#include "foundation/notifications.h"
+#include "avfoundation/audiosession.h"
+#include "uikit/application.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "notifications.h"
+#include "foundation/notifications.h"
 
 #include <mutex>
 #include <utility>
@@ -8,11 +8,6 @@ namespace dido
 {
 namespace notifications
 {
-
-const char *const AVAudioSessionInterruptionNotification = "AVAudioSessionInterruptionNotification";
-const char *const AVAudioSessionInterruptionTypeKey = "AVAudioSessionInterruptionTypeKey";
-const char *const UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
-const char *const UIApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
 
 namespace
 {
