@@ -4,6 +4,7 @@
 #include "modules/filesystem/FileData.h"
 #include "modules/filesystem/wrap_Filesystem.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace dido
@@ -27,8 +28,13 @@ int w_newImageData(lua_State *L)
 
 	if (lua_isnumber(L, 1))
 	{
-		int w = luax_checkint(L, 1);
-		int h = luax_checkint(L, 2);
+		lua_Number fw = luaL_checknumber(L, 1);
+		lua_Number fh = luaL_checknumber(L, 2);
+		// NaN and infinities would saturate into a real size.
+		if (!std::isfinite(fw) || !std::isfinite(fh))
+			return luaL_error(L, "Invalid image size.");
+		int w = luax_toint(fw);
+		int h = luax_toint(fh);
 		if (w <= 0 || h <= 0)
 			return luaL_error(L, "Invalid image size.");
 

@@ -33,6 +33,14 @@ uint8_t optComponent(lua_State *L, int idx)
 	return lua_isnoneornil(L, idx) ? 255 : checkComponent(L, idx);
 }
 
+// A pixel coordinate; NaN reads as outside every image, where a plain
+// conversion would make it 0.
+int checkcoordinate(lua_State *L, int idx)
+{
+	lua_Number n = luaL_checknumber(L, idx);
+	return n != n ? INT_MIN : luax_toint(n);
+}
+
 // The record handed to the chunk for its fast paths: lock, then unlock.
 struct FFI_ImageData
 {
@@ -77,8 +85,8 @@ int w_ImageData_getDimensions(lua_State *L)
 int w_ImageData_getPixel(lua_State *L)
 {
 	ImageData *t = luax_checkimagedata(L, 1);
-	int x = luax_checkint(L, 2);
-	int y = luax_checkint(L, 3);
+	int x = checkcoordinate(L, 2);
+	int y = checkcoordinate(L, 3);
 	pixel c;
 	luax_catchexcept(L, [&]() { c = t->getPixel(x, y); });
 	lua_pushnumber(L, c.r);
@@ -91,8 +99,8 @@ int w_ImageData_getPixel(lua_State *L)
 int w_ImageData_setPixel(lua_State *L)
 {
 	ImageData *t = luax_checkimagedata(L, 1);
-	int x = luax_checkint(L, 2);
-	int y = luax_checkint(L, 3);
+	int x = checkcoordinate(L, 2);
+	int y = checkcoordinate(L, 3);
 	pixel c;
 
 	if (lua_istable(L, 4))
@@ -154,10 +162,17 @@ int w_ImageData_encode(lua_State *L)
 
 	if (hasFilename)
 	{
+		// write reports a failure as false plus a message, not as an error.
 		luax_getfunction(L, "filesystem", "write");
 		lua_pushvalue(L, 3);
 		lua_pushvalue(L, -3);
-		lua_call(L, 2, 0);
+		lua_call(L, 2, 2);
+		if (!lua_toboolean(L, -2))
+		{
+			const char *why = lua_tostring(L, -1);
+			return luaL_error(L, "Could not write '%s': %s", filename.c_str(), why != nullptr ? why : "unknown error");
+		}
+		lua_pop(L, 2);
 	}
 
 	return 1;

@@ -148,7 +148,8 @@ void BezierCurve::scale(double factor, const Vector &center)
 
 Vector BezierCurve::evaluate(double t) const
 {
-	if (t < 0 || t > 1)
+	// Written so that NaN fails too.
+	if (!(t >= 0 && t <= 1))
 		throw Exception("Invalid evaluation parameter: must be between 0 and 1");
 	if (controlPoints.size() < 2)
 		throw Exception("%s", NOT_ENOUGH_POINTS);
@@ -167,9 +168,9 @@ Vector BezierCurve::evaluate(double t) const
 
 BezierCurve *BezierCurve::getSegment(double t1, double t2) const
 {
-	if (t1 < 0 || t2 > 1)
+	if (!(t1 >= 0 && t2 <= 1))
 		throw Exception("Invalid segment parameters: must be between 0 and 1");
-	if (t1 >= t2)
+	if (!(t1 < t2))
 		throw Exception("Invalid segment parameters: t1 must be smaller than t2");
 	if (controlPoints.empty())
 		throw Exception("%s", NOT_ENOUGH_POINTS);

@@ -3,8 +3,10 @@
 
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace dido
@@ -96,58 +98,84 @@ char *zlibCompressor::decompress(Format format, const char *data, size_t size, s
 	if (size > MAX_ZLIB_SIZE)
 		throw Exception("Data is too large for zlib decompressor.");
 
+	const char *failed = "Could not decompress zlib/gzip-compressed data.";
+
 	size_t capacity = decompressedSize != 0 ? decompressedSize : size * 2;
 	// Never zero: an empty buffer could never be told apart from a full one.
 	if (capacity == 0)
 		capacity = 1;
+	if (capacity > MAX_ZLIB_SIZE)
+		throw Exception("Decompressed data is too large for zlib decompressor.");
+
+	std::unique_ptr<char[]> raw(new (std::nothrow) char[capacity]);
+	if (!raw)
+		throw Exception("Out of memory.");
+
+	z_stream stream;
+	memset(&stream, 0, sizeof(stream));
+	stream.next_in = (Bytef *) data;
+	stream.avail_in = (uInt) size;
+
+	// 15 + 32: the header tells zlib from gzip.
+	if (inflateInit2(&stream, 15 + 32) != Z_OK)
+		throw Exception("%s", failed);
+
+	// A gzip file may hold several members one after another; each is part of
+	// the data. A zlib stream stands alone.
+	const bool gzip = size >= 2 && (uint8_t) data[0] == 0x1f && (uint8_t) data[1] == 0x8b;
+	size_t total = 0;
 
 	for (;;)
 	{
-		if (capacity > MAX_ZLIB_SIZE)
-			throw Exception("Decompressed data is too large for zlib decompressor.");
-
-		char *raw = new (std::nothrow) char[capacity];
-		if (raw == nullptr)
-			throw Exception("Out of memory.");
-
-		z_stream stream;
-		memset(&stream, 0, sizeof(stream));
-		stream.next_in = (Bytef *) data;
-		stream.avail_in = (uInt) size;
-		stream.next_out = (Bytef *) raw;
-		stream.avail_out = (uInt) capacity;
-
-		// 15 + 32: the header tells zlib from gzip.
-		if (inflateInit2(&stream, 15 + 32) != Z_OK)
-		{
-			delete[] raw;
-			throw Exception("Could not decompress zlib/gzip-compressed data.");
-		}
-
-		int status = inflate(&stream, Z_FINISH);
+		stream.next_out = (Bytef *) raw.get() + total;
+		stream.avail_out = (uInt) (capacity - total);
+		int status = inflate(&stream, Z_NO_FLUSH);
+		total = capacity - stream.avail_out;
 
 		if (status == Z_STREAM_END)
 		{
-			decompressedSize = (size_t) stream.total_out;
-			inflateEnd(&stream);
-			return raw;
-		}
-
-		inflateEnd(&stream);
-		delete[] raw;
-
-		// Z_BUF_ERROR also means the input ended early; only a full buffer earns a retry.
-		if (status == Z_BUF_ERROR && stream.avail_out == 0)
-		{
-			if (capacity > MAX_ZLIB_SIZE / 2 && capacity < MAX_ZLIB_SIZE)
-				capacity = MAX_ZLIB_SIZE;
-			else
-				capacity *= 2;
+			if (stream.avail_in == 0)
+				break;
+			// What follows must be another member, else the data is not what it claims.
+			const uint8_t *next = stream.next_in;
+			if (!gzip || stream.avail_in < 2 || next[0] != 0x1f || next[1] != 0x8b || inflateReset(&stream) != Z_OK)
+			{
+				inflateEnd(&stream);
+				throw Exception("%s", failed);
+			}
 			continue;
 		}
 
-		throw Exception("Could not decompress zlib/gzip-compressed data.");
+		// Only a full buffer earns more room: Z_BUF_ERROR with room left means the input ended early.
+		bool full = stream.avail_out == 0;
+		if ((status != Z_OK && status != Z_BUF_ERROR) || (!full && status == Z_BUF_ERROR))
+		{
+			inflateEnd(&stream);
+			throw Exception("%s", failed);
+		}
+		if (!full)
+			continue;
+
+		if (capacity >= MAX_ZLIB_SIZE)
+		{
+			inflateEnd(&stream);
+			throw Exception("Decompressed data is too large for zlib decompressor.");
+		}
+		size_t grown = capacity > MAX_ZLIB_SIZE / 2 ? MAX_ZLIB_SIZE : capacity * 2;
+		char *larger = new (std::nothrow) char[grown];
+		if (larger == nullptr)
+		{
+			inflateEnd(&stream);
+			throw Exception("Out of memory.");
+		}
+		memcpy(larger, raw.get(), total);
+		raw.reset(larger);
+		capacity = grown;
 	}
+
+	inflateEnd(&stream);
+	decompressedSize = total;
+	return raw.release();
 }
 
 } // math

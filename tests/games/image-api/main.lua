@@ -79,6 +79,25 @@ for _, at in ipairs({{3, 0}, {-1, 0}, {0, 3}, {0, -1}, {1e300, 0}, {0, -1e300}})
 end
 t.eq("last pixel", pixel(blank, 2, 2), {0, 0, 0, 0})
 
+-- NaN and infinities get each function's own error instead of a size or pixel they never named.
+local nan, inf = 0 / 0, math.huge
+t.cases("non-finite arguments", {
+	{name = "width inf", call = function() dido.image.newImageData(inf, 1) end, want = "Invalid image size."},
+	{name = "height inf", call = function() dido.image.newImageData(1, inf) end, want = "Invalid image size."},
+	{name = "width NaN", call = function() dido.image.newImageData(nan, 1) end, want = "Invalid image size."},
+	{name = "height -inf", call = function() dido.image.newImageData(1, -inf) end, want = "Invalid image size."},
+	{name = "getPixel NaN x", call = function() blank:getPixel(nan, 0) end, want = "Attempt to get out-of-range pixel!"},
+	{name = "getPixel NaN y", call = function() blank:getPixel(0, nan) end, want = "Attempt to get out-of-range pixel!"},
+	{name = "getPixel inf", call = function() blank:getPixel(inf, 0) end, want = "Attempt to get out-of-range pixel!"},
+	{name = "setPixel NaN x", call = function() blank:setPixel(nan, 0, 1, 2, 3) end, want = "Attempt to set out-of-range pixel!"},
+	{name = "setPixel NaN y", call = function() blank:setPixel(0, nan, 1, 2, 3) end, want = "Attempt to set out-of-range pixel!"},
+	{name = "mapPixel NaN x", call = function() blank:mapPixel(function() end, nan) end, want = "Invalid rectangle dimensions"},
+}, function(c)
+	local ok, err = pcall(c.call)
+	return ok or err:sub(-#c.want), c.want
+end)
+t.eq("a refused NaN wrote nothing", pixels(blank), pixels(dido.image.newImageData(3, 3)))
+
 -- mapPixel
 local img = dido.image.newImageData(4, 4)
 local calls = 0
@@ -193,6 +212,16 @@ local written = art:encode("png", "out.png")
 t.eq("named FileData", written:getFilename(), "out.png")
 t.eq("named encode writes the save file", dido.filesystem.read("out.png"), written:getString())
 t.eq("written file decodes", pixels(dido.image.newImageData("out.png")), pixels(art))
+
+-- A write that fails raises instead of returning the FileData as if saved.
+dido.filesystem.createDirectory("taken")
+t.cases("encode to an unwritable path", {
+	{name = "a directory", path = "taken"},
+	{name = "a missing directory", path = "no/such/dir/out.png"},
+}, function(c)
+	local ok, err = pcall(art.encode, art, "png", c.path)
+	return {ok, not ok and err:find("Could not write '" .. c.path .. "': ", 1, true) ~= nil}, {false, true}
+end)
 
 t.errors("missing file", function() dido.image.newImageData("no/such.png") end, nil)
 t.errors("unsupported bytes", function()

@@ -87,6 +87,23 @@ t.truthy("segment ends at 0.75", approx({part:evaluate(1)}, {cubic:evaluate(0.75
 t.errors("segment t1 = t2", function() cubic:getSegment(0.5, 0.5) end, "Invalid segment parameters: t1 must be smaller than t2", true)
 t.errors("segment outside", function() cubic:getSegment(-1, 0.5) end, "Invalid segment parameters: must be between 0 and 1", true)
 
+-- NaN and infinities get the same errors as any other parameter out of range.
+local nan, inf = 0 / 0, math.huge
+local outside = "Invalid segment parameters: must be between 0 and 1"
+t.cases("non-finite parameters", {
+	{name = "evaluate NaN", call = function() return cubic:evaluate(nan) end, want = "Invalid evaluation parameter: must be between 0 and 1"},
+	{name = "evaluate inf", call = function() return cubic:evaluate(inf) end, want = "Invalid evaluation parameter: must be between 0 and 1"},
+	{name = "evaluate -inf", call = function() return cubic:evaluate(-inf) end, want = "Invalid evaluation parameter: must be between 0 and 1"},
+	{name = "segment NaN start", call = function() return cubic:getSegment(nan, 0.5) end, want = outside},
+	{name = "segment NaN end", call = function() return cubic:getSegment(0.5, nan) end, want = outside},
+	{name = "segment NaN both", call = function() return cubic:getSegment(nan, nan) end, want = outside},
+	{name = "segment -inf start", call = function() return cubic:getSegment(-inf, 0.5) end, want = outside},
+	{name = "segment inf end", call = function() return cubic:getSegment(0.5, inf) end, want = outside},
+}, function(c)
+	local ok, err = pcall(c.call)
+	return ok or err:sub(-#c.want), c.want
+end)
+
 local slope = m.newBezierCurve({0, 0, 4, 2}):getDerivative()
 t.eq("derivative of a line", points(slope), {4, 2})
 t.eq("derivative of a cubic", points(cubic:getDerivative()), {0, 30, 30, 0, 0, -30})

@@ -32,4 +32,14 @@ for _, plain in ipairs({"empty.bin", "text.bin", "bytes64.bin"}) do
 	end
 end
 
+t.eq("two members decode whole", m.decompress(read("two-members.gz"), "gzip") == read("two-members.plain"), true)
+t.eq("two members named zlib", m.decompress(read("two-members.gz"), "zlib") == read("two-members.plain"), true)
+for _, name in ipairs({"trailing-garbage.gz", "trailing-zeros.gz", "cut-second.gz"}) do
+	t.errors(name .. " is refused", function() m.decompress(read(name), "gzip") end,
+		"Could not decompress zlib/gzip-compressed data.", true)
+end
+local z = m.compress("zlib stands alone", "zlib"):getString()
+t.errors("a zlib stream with bytes after it", function() m.decompress(z .. z, "zlib") end,
+	"Could not decompress zlib/gzip-compressed data.", true)
+
 t.done()

@@ -22,6 +22,20 @@ for f in *.bin; do
 	cp "$f" "named-$f" && gzip -f "named-$f" && mv "named-$f.gz" "$f.named.gz"
 done
 
+# Two members, each made by gzip: the file is both parts. Then a member with
+# bytes after it that are no member.
+seq 1 1000 > first.part
+seq 1001 3000 > second.part
+gzip -c first.part > two-members.gz
+gzip -c -9 second.part >> two-members.gz
+cat first.part second.part > two-members.plain
+gzip -c first.part > trailing-garbage.gz
+printf 'not a member' >> trailing-garbage.gz
+gzip -c first.part > trailing-zeros.gz
+printf '\0\0\0\0' >> trailing-zeros.gz
+gzip -c first.part > cut-second.gz
+gzip -c second.part | head -c 20 >> cut-second.gz
+
 . "$TESTLIB/check.sh"
 MATH_GZIP_DIR="$work" expect_game_pass "the game's own checks pass" "$dido" "$game"
 

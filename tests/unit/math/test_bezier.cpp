@@ -195,13 +195,19 @@ TEST(BezierCurve, RenderCountsAndEnds)
 
 TEST(BezierCurve, RenderAccuracyIsBounded)
 {
+	// The bound is 2^24 points: a cubic at accuracy k gives 3 * 2^k + 1, a line 2^k + 1.
+	const std::string refused = "Invalid Bezier curve accuracy: more than 16777216 points.";
 	BezierCurve c(cubic());
-	// 3 * 2^23 + 1 points pass the limit of 2^24; a line passes it at 2^24 + 1.
-	EXPECT_NE(thrown([&] { c.render(23); }), "");
-	EXPECT_NE(thrown([] { BezierCurve({{0, 0}, {1, 1}}).render(24); }), "");
-	EXPECT_NE(thrown([&] { c.render(64); }), "");
-	EXPECT_NE(thrown([&] { c.render(2000000000); }), "");
-	EXPECT_NE(thrown([&] { c.renderSegment(0, 1, 100); }), "");
+	BezierCurve line({{0, 0}, {1, 1}});
+
+	EXPECT_EQ(c.render(12).size(), 3u * (1u << 12) + 1);
+
+	EXPECT_EQ(thrown([&] { c.render(23); }), refused);
+	EXPECT_EQ(thrown([&] { line.render(24); }), refused);
+	EXPECT_EQ(thrown([&] { c.render(31); }), refused);
+	EXPECT_EQ(thrown([&] { c.render(64); }), refused);
+	EXPECT_EQ(thrown([&] { c.render(2000000000); }), refused);
+	EXPECT_EQ(thrown([&] { c.renderSegment(0, 1, 100); }), refused);
 }
 
 TEST(BezierCurve, RenderSegment)
