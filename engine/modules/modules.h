@@ -4,6 +4,7 @@
 // define DIDO_MODULE(name) first.
 DIDO_MODULE(event)
 DIDO_MODULE(filesystem)
+DIDO_MODULE(font)
 DIDO_MODULE(image)
 DIDO_MODULE(math)
 DIDO_MODULE(system)

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "common/Data.h"
+#include "common/StringMap.h"
+
+#include <cstdint>
+#include <string>
+
+namespace dido
+{
+namespace font
+{
+
+// Pixels; bearingX runs from the pen to the bitmap's left edge, bearingY from
+// the baseline up to its top edge, advance is the pen movement after the glyph.
+struct GlyphMetrics
+{
+	int height;
+	int width;
+	int advance;
+	int bearingX;
+	int bearingY;
+};
+
+// One rasterized glyph: its metrics and its pixels, rows from the top down,
+// width pixels a row, no padding. Written only by the rasterizer that makes it.
+class GlyphData : public Data
+{
+public:
+	enum Format
+	{
+		FORMAT_LUMINANCE_ALPHA,
+		FORMAT_RGBA,
+		FORMAT_MAX_ENUM
+	};
+
+	// The pixels are allocated, uninitialised, only when width and height are
+	// both positive; the rasterizer fills every byte.
+	GlyphData(uint32_t glyph, GlyphMetrics metrics, Format format);
+	virtual ~GlyphData();
+
+	// Null for an empty glyph.
+	void *getData() const override;
+	size_t getSize() const override;
+
+	virtual int getHeight() const;
+	virtual int getWidth() const;
+
+	size_t getPixelSize() const;
+	void *getData(int x, int y) const;
+
+	uint32_t getGlyph() const { return glyph; }
+	std::string getGlyphString() const;
+
+	int getAdvance() const { return metrics.advance; }
+	int getBearingX() const { return metrics.bearingX; }
+	int getBearingY() const { return metrics.bearingY; }
+
+	// minY is height - bearingY, as scripts have always read it.
+	int getMinX() const { return metrics.bearingX; }
+	int getMinY() const { return metrics.height - metrics.bearingY; }
+	int getMaxX() const { return metrics.bearingX + metrics.width; }
+	int getMaxY() const { return metrics.bearingY; }
+
+	Format getFormat() const { return format; }
+
+	static bool getConstant(const char *in, Format &out);
+	static bool getConstant(Format in, const char *&out);
+
+private:
+	uint32_t glyph;
+	GlyphMetrics metrics;
+	uint8_t *data;
+	Format format;
+
+	static StringMap<Format, FORMAT_MAX_ENUM>::Entry formatEntries[];
+	static StringMap<Format, FORMAT_MAX_ENUM> formats;
+};
+
+} // font
+} // dido

@@ -1,0 +1,177 @@
+#include "TrueTypeRasterizer.h"
+#include "common/Exception.h"
+
+#include FT_GLYPH_H
+
+namespace dido
+{
+namespace font
+{
+namespace freetype
+{
+
+namespace
+{
+
+FT_Int32 loadFlags(TrueTypeRasterizer::Hinting hinting)
+{
+	switch (hinting)
+	{
+	case TrueTypeRasterizer::HINTING_LIGHT:
+		return FT_LOAD_TARGET_LIGHT;
+	case TrueTypeRasterizer::HINTING_MONO:
+		return FT_LOAD_TARGET_MONO;
+	case TrueTypeRasterizer::HINTING_NONE:
+		return FT_LOAD_NO_HINTING;
+	default:
+		return FT_LOAD_DEFAULT;
+	}
+}
+
+// Frees a FreeType glyph on every path out of getGlyphData.
+struct GlyphHolder
+{
+	FT_Glyph glyph = nullptr;
+	~GlyphHolder()
+	{
+		if (glyph != nullptr)
+			FT_Done_Glyph(glyph);
+	}
+};
+
+} // anonymous
+
+TrueTypeRasterizer::TrueTypeRasterizer(Library *library, Data *data, int size, Hinting hinting)
+	: face(nullptr)
+	, data(data)
+	, hinting(hinting)
+	, library(library)
+{
+	if (size < 1)
+		throw Exception("Invalid TrueType font size: %d", size);
+
+	FT_Error err;
+	{
+		std::lock_guard<std::mutex> lock(library->faceMutex());
+		err = FT_New_Memory_Face(library->get(), (const FT_Byte *) data->getData(), (FT_Long) data->getSize(), 0, &face);
+	}
+	if (err != 0)
+		throw Exception("TrueType Font loading error: FT_New_Face failed: 0x%x (problem with font file?)", err);
+
+	err = FT_Set_Pixel_Sizes(face, size, size);
+	if (err != 0)
+	{
+		std::lock_guard<std::mutex> lock(library->faceMutex());
+		FT_Done_Face(face);
+		throw Exception("TrueType Font loading error: FT_Set_Pixel_Sizes failed: 0x%x (invalid size?)", err);
+	}
+
+	const FT_Size_Metrics &s = face->size->metrics;
+	metrics.advance = (int) (s.max_advance >> 6);
+	metrics.ascent = (int) (s.ascender >> 6);
+	metrics.descent = (int) (s.descender >> 6);
+	metrics.height = (int) (s.height >> 6);
+}
+
+TrueTypeRasterizer::~TrueTypeRasterizer()
+{
+	std::lock_guard<std::mutex> lock(library->faceMutex());
+	FT_Done_Face(face);
+}
+
+int TrueTypeRasterizer::getLineHeight() const
+{
+	return (int) (getHeight() * 1.25);
+}
+
+GlyphData *TrueTypeRasterizer::getGlyphData(uint32_t glyph) const
+{
+	FT_Error err = FT_Load_Glyph(face, FT_Get_Char_Index(face, glyph), loadFlags(hinting));
+	if (err != 0)
+		throw Exception("TrueType Font glyph error: FT_Load_Glyph failed (0x%x)", err);
+
+	GlyphHolder held;
+	err = FT_Get_Glyph(face->glyph, &held.glyph);
+	if (err != 0)
+		throw Exception("TrueType Font glyph error: FT_Get_Glyph failed (0x%x)", err);
+
+	FT_Render_Mode mode = hinting == HINTING_MONO ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
+	err = FT_Glyph_To_Bitmap(&held.glyph, mode, nullptr, 1);
+	if (err != 0)
+		throw Exception("TrueType Font glyph error: FT_Glyph_To_Bitmap failed (0x%x)", err);
+
+	FT_BitmapGlyph bitmapGlyph = (FT_BitmapGlyph) held.glyph;
+	const FT_Bitmap &bitmap = bitmapGlyph->bitmap;
+
+	GlyphMetrics gm;
+	gm.height = (int) bitmap.rows;
+	gm.width = (int) bitmap.width;
+	gm.advance = (int) (held.glyph->advance.x >> 16);
+	gm.bearingX = bitmapGlyph->left;
+	gm.bearingY = bitmapGlyph->top;
+
+	GlyphData *out = new GlyphData(glyph, gm, GlyphData::FORMAT_LUMINANCE_ALPHA);
+	if (out->getData() == nullptr)
+		return out;
+
+	if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+	{
+		out->release();
+		throw Exception("Unknown TrueType glyph pixel mode.");
+	}
+
+	// A negative pitch means the rows run upward in memory: start at the top one.
+	const uint8_t *row = bitmap.buffer;
+	if (bitmap.pitch < 0)
+		row -= (ptrdiff_t) bitmap.pitch * (ptrdiff_t) (bitmap.rows - 1);
+
+	uint8_t *dst = (uint8_t *) out->getData();
+	for (int y = 0; y < gm.height; y++)
+	{
+		for (int x = 0; x < gm.width; x++)
+		{
+			uint8_t alpha;
+			if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+				alpha = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+			else
+				alpha = row[x];
+			*dst++ = 255;
+			*dst++ = alpha;
+		}
+		row += bitmap.pitch;
+	}
+
+	return out;
+}
+
+int TrueTypeRasterizer::getGlyphCount() const
+{
+	return (int) face->num_glyphs;
+}
+
+bool TrueTypeRasterizer::hasGlyph(uint32_t glyph) const
+{
+	return FT_Get_Char_Index(face, glyph) != 0;
+}
+
+float TrueTypeRasterizer::getKerning(uint32_t left, uint32_t right) const
+{
+	FT_Vector kerning = {0, 0};
+	FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT, &kerning);
+	return (float) (kerning.x >> 6);
+}
+
+bool TrueTypeRasterizer::accepts(Library *library, Data *data)
+{
+	std::lock_guard<std::mutex> lock(library->faceMutex());
+	FT_Face probe = nullptr;
+	if (FT_New_Memory_Face(library->get(), (const FT_Byte *) data->getData(), (FT_Long) data->getSize(), -1, &probe) != 0)
+		return false;
+	if (probe != nullptr)
+		FT_Done_Face(probe);
+	return true;
+}
+
+} // freetype
+} // font
+} // dido

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "modules/font/TrueTypeRasterizer.h"
+#include "common/Data.h"
+#include "common/StrongRef.h"
+#include "Library.h"
+
+namespace dido
+{
+namespace font
+{
+namespace freetype
+{
+
+// One FreeType face over font bytes held in memory, at size x size pixels.
+// The face reads the Data's bytes for its whole life and reuses one glyph
+// slot, so one rasterizer is used by one thread at a time.
+class TrueTypeRasterizer : public font::TrueTypeRasterizer
+{
+public:
+	TrueTypeRasterizer(Library *library, Data *data, int size, Hinting hinting);
+	virtual ~TrueTypeRasterizer();
+
+	int getLineHeight() const override;
+	using Rasterizer::getGlyphData;
+	GlyphData *getGlyphData(uint32_t glyph) const override;
+	int getGlyphCount() const override;
+	bool hasGlyph(uint32_t glyph) const override;
+	float getKerning(uint32_t left, uint32_t right) const override;
+
+	// Whether FreeType can open the bytes as a face.
+	static bool accepts(Library *library, Data *data);
+
+private:
+	FT_Face face;
+	StrongRef<Data> data;
+	Hinting hinting;
+	StrongRef<Library> library;
+};
+
+} // freetype
+} // font
+} // dido
