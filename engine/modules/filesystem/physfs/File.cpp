@@ -86,7 +86,7 @@ bool File::open(Mode newmode)
 	{
 		// The write directory is checked, set up and used as one step: another
 		// thread may be setting it up or moving it to a new identity.
-		std::lock_guard<std::recursive_mutex> lock(settingsLock());
+		thread::Lock lock(settingsLock());
 
 		if (PHYSFS_getWriteDir() == nullptr && !setupWriteDirectory())
 			throw Exception("Could not set write directory.");

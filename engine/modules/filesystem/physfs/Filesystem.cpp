@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <unistd.h>
 
 namespace dido
@@ -27,7 +26,7 @@ namespace
 // never under another module's feet. Guarded by the settings lock.
 int physfsUsers = 0;
 
-typedef std::lock_guard<std::recursive_mutex> Locked;
+typedef thread::Lock Locked;
 
 std::vector<std::string> defaultRequirePath()
 {
@@ -42,10 +41,11 @@ StrongRef<filesystem::File> temporaryFile(const Filesystem *fs, const char *file
 
 } // anonymous
 
-std::recursive_mutex &settingsLock()
+thread::Mutex &settingsLock()
 {
-	static std::recursive_mutex m;
-	return m;
+	// Never freed: a module or File released late at exit may still lock it.
+	static thread::Mutex *m = thread::newMutex();
+	return *m;
 }
 
 std::string getRealDirectoryOf(const char *name)

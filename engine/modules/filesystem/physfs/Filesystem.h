@@ -2,8 +2,9 @@
 
 #include "modules/filesystem/Filesystem.h"
 
+#include "common/threads.h"
+
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 namespace dido
@@ -14,10 +15,10 @@ namespace physfs
 {
 
 // The one lock over the module's settings and PhysicsFS's search and write
-// paths. It is process-wide, as PhysicsFS is; it is recursive because the
-// write-folder set-up runs inside a File's open for writing. File contents are
-// read and written outside it.
-std::recursive_mutex &settingsLock();
+// paths. It is process-wide, as PhysicsFS is; the write-folder set-up locks it
+// again inside a File's open for writing (the mutex is recursive). File
+// contents are read and written outside it.
+thread::Mutex &settingsLock();
 
 // PHYSFS_getRealDir copied under the lock (an unmount frees PhysicsFS's text);
 // empty when no search-path element holds the name.
