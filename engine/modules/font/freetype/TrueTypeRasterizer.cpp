@@ -1,7 +1,6 @@
 #include "TrueTypeRasterizer.h"
 #include "common/Exception.h"
 
-#include FT_GLYPH_H
 
 namespace dido
 {
@@ -27,17 +26,6 @@ FT_Int32 loadFlags(TrueTypeRasterizer::Hinting hinting)
 		return FT_LOAD_DEFAULT;
 	}
 }
-
-// Frees a FreeType glyph on every path out of getGlyphData.
-struct GlyphHolder
-{
-	FT_Glyph glyph = nullptr;
-	~GlyphHolder()
-	{
-		if (glyph != nullptr)
-			FT_Done_Glyph(glyph);
-	}
-};
 
 } // anonymous
 
@@ -90,25 +78,25 @@ GlyphData *TrueTypeRasterizer::getGlyphData(uint32_t glyph) const
 	if (err != 0)
 		throw Exception("TrueType Font glyph error: FT_Load_Glyph failed (0x%x)", err);
 
-	GlyphHolder held;
-	err = FT_Get_Glyph(face->glyph, &held.glyph);
-	if (err != 0)
-		throw Exception("TrueType Font glyph error: FT_Get_Glyph failed (0x%x)", err);
-
+	// Rendered in the face's own glyph slot: the same bitmap, offsets and
+	// advance as a copied FT_Glyph converted to a bitmap, without the copies.
+	FT_GlyphSlot slot = face->glyph;
 	FT_Render_Mode mode = hinting == HINTING_MONO ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
-	err = FT_Glyph_To_Bitmap(&held.glyph, mode, nullptr, 1);
-	if (err != 0)
-		throw Exception("TrueType Font glyph error: FT_Glyph_To_Bitmap failed (0x%x)", err);
+	if (slot->format != FT_GLYPH_FORMAT_BITMAP)
+	{
+		err = FT_Render_Glyph(slot, mode);
+		if (err != 0)
+			throw Exception("TrueType Font glyph error: FT_Glyph_To_Bitmap failed (0x%x)", err);
+	}
 
-	FT_BitmapGlyph bitmapGlyph = (FT_BitmapGlyph) held.glyph;
-	const FT_Bitmap &bitmap = bitmapGlyph->bitmap;
+	const FT_Bitmap &bitmap = slot->bitmap;
 
 	GlyphMetrics gm;
 	gm.height = (int) bitmap.rows;
 	gm.width = (int) bitmap.width;
-	gm.advance = (int) (held.glyph->advance.x >> 16);
-	gm.bearingX = bitmapGlyph->left;
-	gm.bearingY = bitmapGlyph->top;
+	gm.advance = (int) (slot->advance.x >> 6);
+	gm.bearingX = slot->bitmap_left;
+	gm.bearingY = slot->bitmap_top;
 
 	GlyphData *out = new GlyphData(glyph, gm, GlyphData::FORMAT_LUMINANCE_ALPHA);
 	if (out->getData() == nullptr)
@@ -126,17 +114,24 @@ GlyphData *TrueTypeRasterizer::getGlyphData(uint32_t glyph) const
 		row -= (ptrdiff_t) bitmap.pitch * (ptrdiff_t) (bitmap.rows - 1);
 
 	uint8_t *dst = (uint8_t *) out->getData();
+	const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
 	for (int y = 0; y < gm.height; y++)
 	{
-		for (int x = 0; x < gm.width; x++)
+		if (mono)
 		{
-			uint8_t alpha;
-			if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
-				alpha = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
-			else
-				alpha = row[x];
-			*dst++ = 255;
-			*dst++ = alpha;
+			for (int x = 0; x < gm.width; x++)
+			{
+				*dst++ = 255;
+				*dst++ = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+			}
+		}
+		else
+		{
+			for (int x = 0; x < gm.width; x++)
+			{
+				*dst++ = 255;
+				*dst++ = row[x];
+			}
 		}
 		row += bitmap.pitch;
 	}
