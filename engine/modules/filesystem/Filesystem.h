@@ -16,7 +16,7 @@ namespace filesystem
 // The engine's one virtual filesystem: the game source, the save directory of
 // the current identity and any further mounts, read as one search path; every
 // write goes to the save directory, which is made on demand.
-// Back end: physfs (PhysicsFS). Depends on the platform's directories (ios.h).
+// Back end: physfs (PhysicsFS). Depends on the platform's directories (foundation/directories.h).
 // Every operation may be called from any thread: settings are read as copies.
 class Filesystem : public Module
 {
