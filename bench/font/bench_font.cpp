@@ -53,19 +53,6 @@ struct Ratios
 
 Ratios ratios;
 
-template <typename F>
-void timed(benchmark::State &state, const std::string &name, F body)
-{
-	for (auto _ : state)
-	{
-		auto start = std::chrono::steady_clock::now();
-		body();
-		std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-		ratios.record(name, took.count());
-	}
-	state.SetItemsProcessed(state.iterations() * GLYPHS);
-}
-
 std::string key(benchmark::State &state)
 {
 	return std::to_string(state.range(0)) + " px " + (state.range(1) ? "mono" : "normal");
@@ -77,65 +64,107 @@ font::Font &module()
 	return *m;
 }
 
-void BM_FreeTypeLoadChar(benchmark::State &state)
+// A bare FreeType face on the same bytes, as a C program would drive it.
+struct BareFace
 {
-	FT_Library library;
-	FT_Face face;
-	FT_Init_FreeType(&library);
-	FT_New_Memory_Face(library, font::Vera_ttf, (FT_Long) font::Vera_ttf_size, 0, &face);
-	FT_Set_Pixel_Sizes(face, (FT_UInt) state.range(0), (FT_UInt) state.range(0));
-	FT_Int32 flags = FT_LOAD_RENDER | (state.range(1) ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT);
-	timed(state, "c " + key(state), [&]() {
+	FT_Library library = nullptr;
+	FT_Face face = nullptr;
+	FT_Int32 flags = 0;
+
+	BareFace(int size, bool mono)
+	{
+		FT_Init_FreeType(&library);
+		FT_New_Memory_Face(library, font::Vera_ttf, (FT_Long) font::Vera_ttf_size, 0, &face);
+		FT_Set_Pixel_Sizes(face, (FT_UInt) size, (FT_UInt) size);
+		flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT);
+	}
+
+	~BareFace()
+	{
+		FT_Done_Face(face);
+		FT_Done_FreeType(library);
+	}
+
+	void run()
+	{
 		for (int c = FIRST; c <= LAST; c++)
 		{
 			if (FT_Load_Char(face, (FT_ULong) c, flags) != 0)
 				abort();
 			benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
 		}
-	});
-	FT_Done_Face(face);
-	FT_Done_FreeType(library);
-}
+	}
+};
 
-void BM_GetGlyphDataCpp(benchmark::State &state)
+// A Lua state with dido.font open and a loop over the glyphs of one rasterizer.
+struct LuaLoop
 {
-	auto hinting = state.range(1) ? font::TrueTypeRasterizer::HINTING_MONO : font::TrueTypeRasterizer::HINTING_NORMAL;
-	font::Rasterizer *r = module().newTrueTypeRasterizer((int) state.range(0), hinting);
-	timed(state, "c++ " + key(state), [&]() {
-		for (int c = FIRST; c <= LAST; c++)
-		{
-			font::GlyphData *g = r->getGlyphData((uint32_t) c);
-			benchmark::DoNotOptimize(g->getData());
-			g->release();
-		}
-	});
-	r->release();
-}
+	lua_State *L;
+	int loop;
 
-void BM_GetGlyphDataLua(benchmark::State &state)
-{
-	lua_State *L = luax_newstate();
-	luax_insistpinnedthread(L);
-	lua_pushcfunction(L, luaopen_dido_font);
-	lua_call(L, 0, 1);
-	lua_setglobal(L, "font");
+	LuaLoop(int size, bool mono)
+	{
+		L = luax_newstate();
+		luax_insistpinnedthread(L);
+		lua_pushcfunction(L, luaopen_dido_font);
+		lua_call(L, 0, 1);
+		lua_setglobal(L, "font");
+		std::string code = "local r = font.newTrueTypeRasterizer(" + std::to_string(size) + ", '" +
+			(mono ? "mono" : "normal") + "')\n"
+			"return function() for c = 32, 126 do r:getGlyphData(c) end end";
+		if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+			abort();
+		loop = luaL_ref(L, LUA_REGISTRYINDEX);
+	}
 
-	std::string code = "local r = font.newTrueTypeRasterizer(" + std::to_string(state.range(0)) + ", '" +
-		(state.range(1) ? "mono" : "normal") + "')\n"
-		"return function() for c = 32, 126 do r:getGlyphData(c) end end";
-	if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-		abort();
-	int loop = luaL_ref(L, LUA_REGISTRYINDEX);
+	~LuaLoop() { lua_close(L); }
 
-	timed(state, "lua " + key(state), [&]() {
+	void run()
+	{
 		lua_rawgeti(L, LUA_REGISTRYINDEX, loop);
 		lua_call(L, 0, 0);
-	});
-	lua_close(L);
+	}
+};
+
+template <typename F>
+double seconds(F body)
+{
+	auto start = std::chrono::steady_clock::now();
+	body();
+	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+	return took.count();
+}
+
+// The three ways take turns within each iteration, so a busy machine slows
+// them alike; the fastest batch of each counts.
+void BM_Glyphs(benchmark::State &state)
+{
+	const int size = (int) state.range(0);
+	const bool mono = state.range(1) != 0;
+	auto hinting = mono ? font::TrueTypeRasterizer::HINTING_MONO : font::TrueTypeRasterizer::HINTING_NORMAL;
+
+	BareFace bare(size, mono);
+	font::Rasterizer *r = module().newTrueTypeRasterizer(size, hinting);
+	LuaLoop lua(size, mono);
+	const std::string k = key(state);
+
+	for (auto _ : state)
+	{
+		ratios.record("c " + k, seconds([&]() { bare.run(); }));
+		ratios.record("c++ " + k, seconds([&]() {
+			for (int c = FIRST; c <= LAST; c++)
+			{
+				font::GlyphData *g = r->getGlyphData((uint32_t) c);
+				benchmark::DoNotOptimize(g->getData());
+				g->release();
+			}
+		}));
+		ratios.record("lua " + k, seconds([&]() { lua.run(); }));
+	}
+	state.SetItemsProcessed(state.iterations() * GLYPHS * 3);
+	r->release();
 }
 
 } // anonymous
 
-BENCHMARK(BM_FreeTypeLoadChar)->ArgsProduct({{12, 48}, {0, 1}})->UseRealTime();
-BENCHMARK(BM_GetGlyphDataCpp)->ArgsProduct({{12, 48}, {0, 1}})->UseRealTime();
-BENCHMARK(BM_GetGlyphDataLua)->ArgsProduct({{12, 48}, {0, 1}})->UseRealTime();
+BENCHMARK(BM_Glyphs)->ArgsProduct({{12, 48}, {0, 1}})->UseRealTime();

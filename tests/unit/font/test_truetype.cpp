@@ -172,3 +172,44 @@ TEST(TrueType, FacesFromManyThreads)
 		th.join();
 	EXPECT_EQ(failures.load(), 0);
 }
+
+// Against FreeType's own rendering of the same face: every alpha byte, the
+// offsets and the advance (a mono row's bits expand high bit first).
+TEST(TrueType, GlyphsAreFreeTypesOwnPixels)
+{
+	FT_Library library;
+	ASSERT_EQ(FT_Init_FreeType(&library), 0);
+	for (int size : {13, 48})
+	{
+		for (bool mono : {false, true})
+		{
+			FT_Face face;
+			ASSERT_EQ(FT_New_Memory_Face(library, Vera_ttf, (FT_Long) Vera_ttf_size, 0, &face), 0);
+			FT_Set_Pixel_Sizes(face, size, size);
+			auto r = builtIn(size, mono ? TrueTypeRasterizer::HINTING_MONO : TrueTypeRasterizer::HINTING_NORMAL);
+			for (uint32_t c : {'g', 'W', '@', 'i'})
+			{
+				ASSERT_EQ(FT_Load_Char(face, c, FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT)), 0);
+				const FT_Bitmap &b = face->glyph->bitmap;
+				auto g = adopt(r->getGlyphData(c));
+				ASSERT_EQ(g->getWidth(), (int) b.width);
+				ASSERT_EQ(g->getHeight(), (int) b.rows);
+				EXPECT_EQ(g->getBearingX(), face->glyph->bitmap_left);
+				EXPECT_EQ(g->getBearingY(), face->glyph->bitmap_top);
+				EXPECT_EQ(g->getAdvance(), (int) (face->glyph->advance.x >> 6));
+				int wrong = 0;
+				for (int y = 0; y < (int) b.rows; y++)
+					for (int x = 0; x < (int) b.width; x++)
+					{
+						const uint8_t *row = b.buffer + y * b.pitch;
+						int expected = mono ? ((row[x / 8] >> (7 - x % 8)) & 1) * 255 : row[x];
+						if (((const uint8_t *) g->getData(x, y))[1] != expected)
+							wrong++;
+					}
+				EXPECT_EQ(wrong, 0) << (char) c << " at " << size << (mono ? " mono" : "");
+			}
+			FT_Done_Face(face);
+		}
+	}
+	FT_Done_FreeType(library);
+}

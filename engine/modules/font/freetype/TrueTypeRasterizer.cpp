@@ -119,10 +119,16 @@ GlyphData *TrueTypeRasterizer::getGlyphData(uint32_t glyph) const
 	{
 		if (mono)
 		{
-			for (int x = 0; x < gm.width; x++)
+			// Eight pixels a source byte, high bit first.
+			for (int x = 0; x < gm.width; x += 8)
 			{
-				*dst++ = 255;
-				*dst++ = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+				unsigned bits = row[x >> 3];
+				int n = gm.width - x < 8 ? gm.width - x : 8;
+				for (int i = 0; i < n; i++, bits <<= 1)
+				{
+					*dst++ = 255;
+					*dst++ = (bits & 0x80) ? 255 : 0;
+				}
 			}
 		}
 		else
