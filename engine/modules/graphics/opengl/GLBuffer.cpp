@@ -1,0 +1,297 @@
+#include "GLBuffer.h"
+#include "common/Exception.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+GLBuffer::GLBuffer(size_t size, const void *data, GLenum target, GLenum usage, uint32_t mapflags)
+	: size(size), target(target), usage(usage), mapFlags(mapflags)
+{
+	memoryCopy = new (std::nothrow) char[size];
+	if (memoryCopy == nullptr)
+		throw Exception("Out of memory.");
+
+	if (data != nullptr)
+		memcpy(memoryCopy, data, size);
+
+	if (!load(data != nullptr))
+	{
+		unload();
+		delete[] memoryCopy;
+		memoryCopy = nullptr;
+		throw Exception("Could not load vertex buffer (out of VRAM?)");
+	}
+}
+
+GLBuffer::~GLBuffer()
+{
+	if (vbo != 0)
+		unload();
+	delete[] memoryCopy;
+}
+
+void *GLBuffer::map()
+{
+	if (mapped)
+		return memoryCopy;
+
+	mapped = true;
+	modifiedOffset = 0;
+	modifiedSize = 0;
+	return memoryCopy;
+}
+
+void GLBuffer::unmapStatic(size_t offset, size_t size)
+{
+	if (size == 0)
+		return;
+	glBufferSubData(target, (GLintptr) offset, (GLsizeiptr) size, memoryCopy + offset);
+}
+
+void GLBuffer::unmapStream()
+{
+	// Orphan the old storage so the driver need not wait for draws still using it.
+	glBufferData(target, (GLsizeiptr) size, nullptr, usage);
+	glBufferData(target, (GLsizeiptr) size, memoryCopy, usage);
+}
+
+void GLBuffer::unmap()
+{
+	if (!mapped)
+		return;
+
+	if ((mapFlags & MAP_EXPLICIT_RANGE_MODIFY) != 0)
+	{
+		modifiedOffset = std::min(modifiedOffset, size > 0 ? size - 1 : 0);
+		modifiedSize = std::min(modifiedSize, size - modifiedOffset);
+	}
+	else
+	{
+		modifiedOffset = 0;
+		modifiedSize = size;
+	}
+
+	if (!isBound)
+	{
+		glBindBuffer(target, vbo);
+		isBound = true;
+	}
+
+	if (modifiedSize > 0)
+	{
+		switch (usage)
+		{
+		case GL_STATIC_DRAW:
+			unmapStatic(modifiedOffset, modifiedSize);
+			break;
+		case GL_STREAM_DRAW:
+			unmapStream();
+			break;
+		case GL_DYNAMIC_DRAW:
+		default:
+			// A sub-range when little changed, else orphan and send it whole.
+			if (modifiedSize < size / 3)
+				unmapStatic(modifiedOffset, modifiedSize);
+			else
+				unmapStream();
+			break;
+		}
+	}
+
+	modifiedOffset = 0;
+	modifiedSize = 0;
+	mapped = false;
+}
+
+void GLBuffer::setMappedRangeModified(size_t offset, size_t modifiedsize)
+{
+	if (!mapped || !(mapFlags & MAP_EXPLICIT_RANGE_MODIFY))
+		return;
+
+	// The range starts at 0 each cycle, so it only grows towards the end.
+	size_t oldrangeend = modifiedOffset + modifiedSize;
+	modifiedOffset = std::min(modifiedOffset, offset);
+	size_t newrangeend = std::max(offset + modifiedsize, oldrangeend);
+	modifiedSize = newrangeend - modifiedOffset;
+}
+
+void GLBuffer::fill(size_t offset, size_t datasize, const void *data)
+{
+	// Bounded by the copy: a caller's bad range must not write past it.
+	if (offset > size || datasize > size - offset)
+		throw Exception("Buffer fill range is out of bounds.");
+
+	memcpy(memoryCopy + offset, data, datasize);
+
+	if (mapped)
+		setMappedRangeModified(offset, datasize);
+	else
+		glBufferSubData(target, (GLintptr) offset, (GLsizeiptr) datasize, data);
+}
+
+void GLBuffer::bind()
+{
+	if (!mapped)
+	{
+		glBindBuffer(target, vbo);
+		isBound = true;
+	}
+}
+
+void GLBuffer::unbind()
+{
+	if (isBound)
+		glBindBuffer(target, 0);
+	isBound = false;
+}
+
+bool GLBuffer::loadVolatile()
+{
+	return load(true);
+}
+
+void GLBuffer::unloadVolatile()
+{
+	unload();
+}
+
+bool GLBuffer::load(bool restore)
+{
+	glGenBuffers(1, &vbo);
+	bind();
+
+	OpenGL::drainErrors();
+	glBufferData(target, (GLsizeiptr) size, restore ? memoryCopy : nullptr, usage);
+	GLenum err = glGetError();
+
+	unbind();
+	return err == GL_NO_ERROR;
+}
+
+void GLBuffer::unload()
+{
+	mapped = false;
+	gl.deleteObject(OpenGL::OBJECT_BUFFER, vbo);
+	vbo = 0;
+	isBound = false;
+}
+
+// QuadIndices
+
+GLBuffer *QuadIndices::indexBuffer = nullptr;
+size_t QuadIndices::maxSize = 0;
+size_t QuadIndices::elementSize = 0;
+size_t QuadIndices::objectCount = 0;
+char *QuadIndices::indices = nullptr;
+
+QuadIndices::QuadIndices(size_t quads)
+	: size(quads)
+{
+	if (quads == 0 || quads > MAX_QUADS)
+		throw Exception("Invalid number of quads.");
+
+	if (indexBuffer == nullptr || maxSize < quads)
+	{
+		// 16-bit while the largest index, 4 * (quads - 1) + 3, fits.
+		size_t elemsize = quads < 16384 ? sizeof(GLushort) : sizeof(GLuint);
+		size_t bytes = elemsize * 6 * quads;
+
+		GLBuffer *newbuffer = nullptr;
+		char *newindices = nullptr;
+		try
+		{
+			newbuffer = new GLBuffer(bytes, nullptr, GL_ELEMENT_ARRAY_BUFFER, GL_STATIC_DRAW);
+			newindices = new char[bytes];
+		}
+		catch (std::bad_alloc &)
+		{
+			delete newbuffer;
+			delete[] newindices;
+			throw Exception("Out of memory.");
+		}
+
+		delete indexBuffer;
+		delete[] indices;
+		indexBuffer = newbuffer;
+		indices = newindices;
+		maxSize = quads;
+		elementSize = elemsize;
+
+		if (elementSize == sizeof(GLushort))
+			fill<GLushort>(indices, maxSize);
+		else
+			fill<GLuint>(indices, maxSize);
+
+		GLBuffer::Bind bind(*indexBuffer);
+		indexBuffer->fill(0, indexBuffer->getSize(), indices);
+	}
+
+	objectCount++;
+}
+
+QuadIndices::QuadIndices(const QuadIndices &other)
+	: size(other.size)
+{
+	objectCount++;
+}
+
+QuadIndices &QuadIndices::operator=(const QuadIndices &other)
+{
+	size = other.size;
+	return *this;
+}
+
+QuadIndices::~QuadIndices()
+{
+	--objectCount;
+	if (objectCount == 0)
+	{
+		delete indexBuffer;
+		indexBuffer = nullptr;
+		delete[] indices;
+		indices = nullptr;
+	}
+}
+
+GLenum QuadIndices::getType(size_t quads) const
+{
+	return quads < 16384 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+}
+
+const void *QuadIndices::getPointer(size_t offset) const
+{
+	return indexBuffer->getPointer(offset);
+}
+
+const void *QuadIndices::getIndices(size_t offset) const
+{
+	return indices + offset;
+}
+
+template <typename T>
+void QuadIndices::fill(char *out, size_t quads)
+{
+	T *ind = reinterpret_cast<T *>(out);
+	for (size_t i = 0; i < quads; i++)
+	{
+		T base = (T) (i * 4);
+		ind[i * 6 + 0] = base + 0;
+		ind[i * 6 + 1] = base + 1;
+		ind[i * 6 + 2] = base + 2;
+		ind[i * 6 + 3] = base + 2;
+		ind[i * 6 + 4] = base + 1;
+		ind[i * 6 + 5] = base + 3;
+	}
+}
+
+} // opengl
+} // graphics
+} // dido

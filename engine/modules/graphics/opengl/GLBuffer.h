@@ -1,0 +1,111 @@
+#pragma once
+
+#include "OpenGL.h"
+#include "modules/graphics/Volatile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+// A vertex or index buffer with a full CPU copy, so it survives a lost
+// context; the upload after a map depends on the usage.
+class GLBuffer : public Volatile
+{
+public:
+	enum MapFlags
+	{
+		MAP_EXPLICIT_RANGE_MODIFY = 0x01, // the owner reports changed ranges itself
+	};
+
+	// Binds for the length of a scope.
+	class Bind
+	{
+	public:
+		explicit Bind(GLBuffer &buf) : buf(buf) { buf.bind(); }
+		~Bind() { buf.unbind(); }
+
+	private:
+		GLBuffer &buf;
+	};
+
+	GLBuffer(size_t size, const void *data, GLenum target, GLenum usage, uint32_t mapflags = 0);
+	virtual ~GLBuffer();
+
+	void *map();
+	void unmap();
+	void setMappedRangeModified(size_t offset, size_t modifiedsize);
+	void fill(size_t offset, size_t size, const void *data);
+
+	void bind();
+	void unbind();
+
+	const void *getPointer(size_t offset) const { return reinterpret_cast<const void *>(offset); }
+
+	size_t getSize() const { return size; }
+	GLenum getTarget() const { return target; }
+	GLenum getUsage() const { return usage; }
+	bool isMapped() const { return mapped; }
+
+	bool loadVolatile() override;
+	void unloadVolatile() override;
+
+private:
+	bool load(bool restore);
+	void unload();
+	void unmapStatic(size_t offset, size_t size);
+	void unmapStream();
+
+	bool isBound = false;
+	bool mapped = false;
+	size_t size;
+	GLenum target;
+	GLenum usage;
+	GLuint vbo = 0;
+	char *memoryCopy = nullptr;
+	size_t modifiedOffset = 0;
+	size_t modifiedSize = 0;
+	uint32_t mapFlags;
+};
+
+// The index list that draws quads as two triangles each; every holder shares
+// one buffer, which only grows.
+class QuadIndices
+{
+public:
+	explicit QuadIndices(size_t quads);
+	QuadIndices(const QuadIndices &other);
+	QuadIndices &operator=(const QuadIndices &other);
+	~QuadIndices();
+
+	size_t getSize() const { return size; }
+	size_t getIndexCount(size_t quads) const { return quads * 6; }
+	GLenum getType(size_t quads) const;
+	size_t getElementSize() const { return elementSize; }
+	GLBuffer *getBuffer() const { return indexBuffer; }
+	const void *getPointer(size_t offset) const;
+	const void *getIndices(size_t offset) const;
+
+	static const size_t MAX_QUADS = 178956970;
+
+private:
+	template <typename T>
+	static void fill(char *indices, size_t quads);
+
+	size_t size;
+
+	static GLBuffer *indexBuffer;
+	static size_t maxSize;
+	static size_t elementSize;
+	static size_t objectCount;
+	static char *indices;
+};
+
+} // opengl
+} // graphics
+} // dido

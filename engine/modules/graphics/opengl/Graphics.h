@@ -1,0 +1,157 @@
+#pragma once
+
+#include "OpenGL.h"
+#include "GLBuffer.h"
+#include "Shader.h"
+#include "modules/graphics/Graphics.h"
+#include "modules/graphics/Quad.h"
+#include "modules/graphics/Texture.h"
+#include "common/StrongRef.h"
+
+#include <memory>
+#include <vector>
+
+namespace dido
+{
+namespace window
+{
+class Window;
+}
+
+namespace graphics
+{
+namespace opengl
+{
+
+// The OpenGL renderer: a stack of display-state records mirrored into GL, the
+// frame, and the context's life as the window makes and destroys it.
+class Graphics : public graphics::Graphics
+{
+public:
+	struct DisplayState
+	{
+		Colorf color = Colorf(255.0f, 255.0f, 255.0f, 255.0f);
+		Colorf backgroundColor = Colorf(0.0f, 0.0f, 0.0f, 255.0f);
+		BlendMode blendMode = BLEND_ALPHA;
+		BlendAlpha blendAlphaMode = BLENDALPHA_MULTIPLY;
+		float lineWidth = 1.0f;
+		LineStyle lineStyle = LINE_SMOOTH;
+		LineJoin lineJoin = LINE_JOIN_MITER;
+		float pointSize = 1.0f;
+		bool scissor = false;
+		OpenGL::Viewport scissorRect;
+		CompareMode stencilCompare = COMPARE_ALWAYS;
+		int stencilTestValue = 0;
+		StrongRef<Shader> shader;
+		ColorMask colorMask;
+		bool wireframe = false;
+		Texture::Filter defaultFilter;
+		Texture::FilterMode defaultMipmapFilter = Texture::FILTER_NEAREST;
+		float defaultMipmapSharpness = 0.0f;
+	};
+
+	struct OptionalColorf
+	{
+		float r, g, b, a;
+		bool enabled;
+	};
+
+	Graphics();
+	virtual ~Graphics();
+
+	const char *getName() const override { return "dido.graphics.opengl"; }
+
+	void setViewportSize(int width, int height) override;
+	bool setMode(int width, int height) override;
+	void unSetMode() override;
+	void setActive(bool active) override;
+	bool isActive() const override;
+	bool isCreated() const { return created; }
+
+	int getWidth() const { return width; }
+	int getHeight() const { return height; }
+
+	// Display state.
+	void setColor(const Colorf &c);
+	Colorf getColor() const { return states.back().color; }
+	void setBackgroundColor(const Colorf &c) { states.back().backgroundColor = c; }
+	Colorf getBackgroundColor() const { return states.back().backgroundColor; }
+	void setBlendMode(BlendMode mode, BlendAlpha alphamode);
+	BlendMode getBlendMode(BlendAlpha &alphamode) const;
+	void setLineWidth(float width) { states.back().lineWidth = width; }
+	float getLineWidth() const { return states.back().lineWidth; }
+	void setLineStyle(LineStyle style) { states.back().lineStyle = style; }
+	LineStyle getLineStyle() const { return states.back().lineStyle; }
+	void setLineJoin(LineJoin join) { states.back().lineJoin = join; }
+	LineJoin getLineJoin() const { return states.back().lineJoin; }
+	void setPointSize(float size);
+	float getPointSize() const { return states.back().pointSize; }
+
+	void setScissor(int x, int y, int width, int height);
+	void setScissor();
+	void intersectScissor(int x, int y, int width, int height);
+	bool getScissor(int &x, int &y, int &width, int &height) const;
+
+	void drawToStencilBuffer(StencilAction action, int value);
+	void stopDrawToStencilBuffer();
+	void setStencilTest(CompareMode compare, int value);
+	void setStencilTest();
+	void getStencilTest(CompareMode &compare, int &value) const;
+	void clearStencil();
+
+	void setShader(Shader *shader);
+	void setShader();
+	Shader *getShader() const { return states.back().shader.get(); }
+
+	void setColorMask(ColorMask mask);
+	ColorMask getColorMask() const { return states.back().colorMask; }
+	void setWireframe(bool enable);
+	bool isWireframe() const { return states.back().wireframe; }
+
+	void setDefaultFilter(const Texture::Filter &f);
+	const Texture::Filter &getDefaultFilter() const { return Texture::getDefaultFilter(); }
+	void setDefaultMipmapFilter(Texture::FilterMode filter, float sharpness);
+	void getDefaultMipmapFilter(Texture::FilterMode *filter, float *sharpness) const;
+
+	void reset();
+	void origin();
+
+	void restoreState(const DisplayState &s);
+	void restoreStateChecked(const DisplayState &s);
+	const DisplayState &getState() const { return states.back(); }
+
+	// Frame.
+	void clear(Colorf c);
+	void clear(const std::vector<OptionalColorf> &colors);
+	void discard(const std::vector<bool> &colorbuffers, bool depthstencil);
+	void present();
+
+	void setDebug(bool enable);
+	// Builds the default shaders once their code is stored and a context exists.
+	void createDefaultShaders();
+
+	// Factories: new objects with one reference, owned by the caller.
+	Quad *newQuad(Quad::Viewport v, double sw, double sh);
+	Shader *newShader(const Shader::ShaderSource &source);
+
+	// The shared quad index buffer, made by setMode.
+	const QuadIndices *getQuadIndices() const { return quadIndices.get(); }
+
+private:
+	window::Window *getWindow() const;
+
+	StrongRef<Module> currentWindow;
+	std::vector<double> pixelSizeStack;
+	std::unique_ptr<QuadIndices> quadIndices;
+	int width = 0;
+	int height = 0;
+	bool created = false;
+	bool active = true;
+	bool writingToStencil = false;
+	std::vector<DisplayState> states;
+	std::vector<StackType> pushedStackTypes;
+};
+
+} // opengl
+} // graphics
+} // dido

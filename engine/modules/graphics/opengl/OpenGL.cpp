@@ -1,0 +1,732 @@
+#include "OpenGL.h"
+#include "Shader.h"
+#include "common/Exception.h"
+#include "uikit/screen.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+OpenGL gl;
+
+namespace
+{
+
+GLADapiproc DIDOGetProcAddress(const char *name)
+{
+	return (GLADapiproc) SDL_GL_GetProcAddress(name);
+}
+
+// Names queued by threads without the context. Process-wide like the context.
+struct DeferredDeletes
+{
+	std::mutex lock;
+	std::vector<std::pair<OpenGL::ObjectKind, GLuint>> names;
+	bool pending = false;
+};
+
+DeferredDeletes &deferred()
+{
+	static DeferredDeletes d;
+	return d;
+}
+
+void invalidate(Matrix4 &m)
+{
+	// NaN compares unequal to every real matrix, so the next upload happens.
+	float nan = std::numeric_limits<float>::quiet_NaN();
+	m.setTranslation(nan, nan);
+}
+
+} // anonymous
+
+GLCaps GLCaps::fromLoader()
+{
+	GLCaps c;
+	// glad answers one profile at a time; only the loaded one has flags set.
+	if (GLAD_GL_ES_VERSION_2_0)
+	{
+		c.es = true;
+		c.version = GLAD_GL_ES_VERSION_3_2 ? 32 : GLAD_GL_ES_VERSION_3_1 ? 31 : GLAD_GL_ES_VERSION_3_0 ? 30 : 20;
+	}
+	else
+	{
+		const int versions[][2] = {
+			{GLAD_GL_VERSION_4_3, 43}, {GLAD_GL_VERSION_4_2, 42}, {GLAD_GL_VERSION_4_1, 41},
+			{GLAD_GL_VERSION_4_0, 40}, {GLAD_GL_VERSION_3_3, 33}, {GLAD_GL_VERSION_3_2, 32},
+			{GLAD_GL_VERSION_3_1, 31}, {GLAD_GL_VERSION_3_0, 30}, {GLAD_GL_VERSION_2_1, 21},
+			{GLAD_GL_VERSION_2_0, 20}, {GLAD_GL_VERSION_1_5, 15}, {GLAD_GL_VERSION_1_4, 14},
+			{GLAD_GL_VERSION_1_3, 13}, {GLAD_GL_VERSION_1_2, 12}, {GLAD_GL_VERSION_1_1, 11},
+			{GLAD_GL_VERSION_1_0, 10},
+		};
+		for (const auto &v : versions)
+		{
+			if (v[0])
+			{
+				c.version = v[1];
+				break;
+			}
+		}
+	}
+#define DIDO_GL_EXTENSION_READ(name) c.name = GLAD_GL_##name != 0;
+	DIDO_GL_EXTENSIONS(DIDO_GL_EXTENSION_READ)
+#undef DIDO_GL_EXTENSION_READ
+	return c;
+}
+
+OpenGL::OpenGL()
+{
+	matrices.transform.reserve(10);
+	matrices.projection.reserve(2);
+}
+
+bool OpenGL::initContext()
+{
+	return initContext(DIDOGetProcAddress);
+}
+
+bool OpenGL::initContext(GLADloadfunc load)
+{
+	if (contextInitialized)
+		return true;
+
+	// glad needs to know the profile before it loads: ask the context itself.
+	auto getString = (PFNGLGETSTRINGPROC) load("glGetString");
+	if (getString == nullptr)
+		return false;
+	const char *version = (const char *) getString(GL_VERSION);
+	if (version == nullptr)
+		return false;
+
+	bool es = strstr(version, "OpenGL ES") != nullptr;
+	int loaded = es ? gladLoadGLES2(load) : gladLoadGL(load);
+	if (loaded == 0)
+		return false;
+
+	caps = GLCaps::fromLoader();
+	contextThread = std::this_thread::get_id();
+
+	initOpenGLFunctions();
+	initMatrices();
+	contextInitialized = true;
+	return true;
+}
+
+void OpenGL::initOpenGLFunctions()
+{
+	if (caps.isES(30) || caps.isGL(30) || caps.ARB_framebuffer_object)
+		return;
+
+	if (caps.isGL() && caps.EXT_framebuffer_object)
+	{
+		glad_glBindRenderbuffer = glad_glBindRenderbufferEXT;
+		glad_glDeleteRenderbuffers = glad_glDeleteRenderbuffersEXT;
+		glad_glGenRenderbuffers = glad_glGenRenderbuffersEXT;
+		glad_glRenderbufferStorage = glad_glRenderbufferStorageEXT;
+		glad_glGetRenderbufferParameteriv = glad_glGetRenderbufferParameterivEXT;
+		glad_glBindFramebuffer = glad_glBindFramebufferEXT;
+		glad_glDeleteFramebuffers = glad_glDeleteFramebuffersEXT;
+		glad_glGenFramebuffers = glad_glGenFramebuffersEXT;
+		glad_glCheckFramebufferStatus = glad_glCheckFramebufferStatusEXT;
+		glad_glFramebufferTexture2D = glad_glFramebufferTexture2DEXT;
+		glad_glFramebufferRenderbuffer = glad_glFramebufferRenderbufferEXT;
+		glad_glGetFramebufferAttachmentParameteriv = glad_glGetFramebufferAttachmentParameterivEXT;
+		glad_glGenerateMipmap = glad_glGenerateMipmapEXT;
+	}
+
+	if (caps.EXT_framebuffer_blit)
+		glad_glBlitFramebuffer = glad_glBlitFramebufferEXT;
+	else if (caps.ANGLE_framebuffer_blit)
+		glad_glBlitFramebuffer = glad_glBlitFramebufferANGLE;
+	else if (caps.NV_framebuffer_blit)
+		glad_glBlitFramebuffer = glad_glBlitFramebufferNV;
+
+	if (caps.EXT_framebuffer_multisample)
+		glad_glRenderbufferStorageMultisample = glad_glRenderbufferStorageMultisampleEXT;
+	else if (caps.APPLE_framebuffer_multisample)
+		glad_glRenderbufferStorageMultisample = glad_glRenderbufferStorageMultisampleAPPLE;
+	else if (caps.ANGLE_framebuffer_multisample)
+		glad_glRenderbufferStorageMultisample = glad_glRenderbufferStorageMultisampleANGLE;
+	else if (caps.NV_framebuffer_multisample)
+		glad_glRenderbufferStorageMultisample = glad_glRenderbufferStorageMultisampleNV;
+}
+
+void OpenGL::initMatrices()
+{
+	matrices.transform.clear();
+	matrices.projection.clear();
+	matrices.transform.push_back(Matrix4());
+	matrices.projection.push_back(Matrix4());
+}
+
+void OpenGL::initMaxValues()
+{
+	if (caps.EXT_texture_filter_anisotropic)
+		glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
+	else
+		maxAnisotropy = 1.0f;
+
+	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+
+	if (caps.isES(30) || caps.isGL(20))
+	{
+		int maxattachments = 1;
+		int maxdrawbuffers = 1;
+		glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &maxattachments);
+		glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxdrawbuffers);
+		maxRenderTargets = std::min(maxattachments, maxdrawbuffers);
+	}
+	else
+		maxRenderTargets = 1;
+
+	if (caps.isES(30) || caps.isGL(30) || caps.ARB_framebuffer_object || caps.EXT_framebuffer_multisample
+		|| caps.APPLE_framebuffer_multisample || caps.ANGLE_framebuffer_multisample)
+		glGetIntegerv(GL_MAX_SAMPLES, &maxRenderbufferSamples);
+	else
+		maxRenderbufferSamples = 0;
+
+	glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &maxTextureUnits);
+	// Every engine path needs unit 0; a broken answer must not empty the table.
+	maxTextureUnits = std::max(maxTextureUnits, 1);
+
+	GLfloat limits[2] = {1.0f, 1.0f};
+	glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, limits);
+	maxPointSize = limits[1];
+}
+
+void OpenGL::setupContext()
+{
+	if (!contextInitialized)
+		return;
+
+	initMaxValues();
+
+	const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+	glVertexAttrib4fv(ATTRIB_COLOR, white);
+	glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, white);
+
+	GLint maxvertexattribs = 1;
+	glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxvertexattribs);
+	// A mask of n low bits; n is clamped so the shift stays defined.
+	int n = std::max(0, std::min(maxvertexattribs, 32));
+	state.enabledAttribArrays = n >= 32 ? 0xFFFFFFFFu : ((1u << n) - 1u);
+	useVertexAttribArrays(0);
+
+	GLint viewport[4] = {0, 0, 0, 0};
+	glGetIntegerv(GL_VIEWPORT, viewport);
+	state.viewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
+
+	GLint scissor[4] = {0, 0, 0, 0};
+	glGetIntegerv(GL_SCISSOR_BOX, scissor);
+	scissor[1] = state.viewport.h - (scissor[1] + scissor[3]);
+	state.scissor = {scissor[0], scissor[1], scissor[2], scissor[3]};
+
+	if (caps.isGL())
+		glGetFloatv(GL_POINT_SIZE, &state.pointSize);
+	else
+		state.pointSize = 1.0f;
+
+	if (caps.isGL(30) || caps.ARB_framebuffer_sRGB || caps.EXT_framebuffer_sRGB || caps.EXT_sRGB_write_control)
+		state.framebufferSRGBEnabled = glIsEnabled(GL_FRAMEBUFFER_SRGB) == GL_TRUE;
+	else
+		state.framebufferSRGBEnabled = false;
+
+	state.boundTextures.assign((size_t) maxTextureUnits, 0);
+	for (int i = 0; i < maxTextureUnits; i++)
+	{
+		glActiveTexture(GL_TEXTURE0 + i);
+		glBindTexture(GL_TEXTURE_2D, 0);
+	}
+	glActiveTexture(GL_TEXTURE0);
+	state.curTextureUnit = 0;
+
+	createDefaultTexture();
+
+	invalidate(state.lastProjectionMatrix);
+	invalidate(state.lastTransformMatrix);
+
+	if (caps.isGL())
+		glMatrixMode(GL_MODELVIEW);
+
+	// Cached per context: canvases return to the screen often.
+	platform::ScreenTarget targets = platform::queryScreenTarget(SDL_GL_GetCurrentWindow());
+	screenTargets.framebuffer = targets.framebuffer;
+	screenTargets.colorRenderbuffer = targets.colorbuffer;
+	screenTargets.resolveFramebuffer = targets.resolveFramebuffer;
+
+	contextInitialized = true;
+}
+
+void OpenGL::deInitContext()
+{
+	if (!contextInitialized)
+		return;
+
+	// Names queued for this context die with it; delete them while it is current.
+	flushDeferredDeletes();
+
+	glDeleteTextures(1, &state.defaultTexture);
+	state.defaultTexture = 0;
+	contextInitialized = false;
+}
+
+void OpenGL::createDefaultTexture()
+{
+	GLuint curtexture = state.boundTextures[state.curTextureUnit];
+
+	glGenTextures(1, &state.defaultTexture);
+	bindTexture(state.defaultTexture);
+
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
+	const GLubyte pix[4] = {255, 255, 255, 255};
+	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pix);
+
+	bindTexture(curtexture);
+}
+
+void OpenGL::pushTransform()
+{
+	matrices.transform.push_back(matrices.transform.back());
+}
+
+void OpenGL::popTransform()
+{
+	matrices.transform.pop_back();
+}
+
+void OpenGL::prepareDraw()
+{
+	flushDeferredDeletes();
+
+	struct Marker
+	{
+		bool on;
+		explicit Marker(bool on) : on(on) { if (on) glPushGroupMarkerEXT(0, "Prepare OpenGL draw"); }
+		~Marker() { if (on) glPopGroupMarkerEXT(); }
+	} marker(caps.EXT_debug_marker);
+
+	if (Shader::current != nullptr)
+		Shader::current->checkSetBuiltinUniforms();
+
+	if (caps.isGL())
+	{
+		const Matrix4 &proj = matrices.projection.back();
+		const Matrix4 &xform = matrices.transform.back();
+
+		if (memcmp(proj.getElements(), state.lastProjectionMatrix.getElements(), sizeof(float) * 16) != 0)
+		{
+			glMatrixMode(GL_PROJECTION);
+			glLoadMatrixf(proj.getElements());
+			glMatrixMode(GL_MODELVIEW);
+			state.lastProjectionMatrix = proj;
+		}
+
+		if (memcmp(xform.getElements(), state.lastTransformMatrix.getElements(), sizeof(float) * 16) != 0)
+		{
+			glLoadMatrixf(xform.getElements());
+			state.lastTransformMatrix = xform;
+		}
+	}
+}
+
+void OpenGL::drawArrays(GLenum mode, GLint first, GLsizei count)
+{
+	glDrawArrays(mode, first, count);
+	++stats.drawCalls;
+}
+
+void OpenGL::drawElements(GLenum mode, GLsizei count, GLenum type, const void *indices)
+{
+	glDrawElements(mode, count, type, indices);
+	++stats.drawCalls;
+}
+
+void OpenGL::useVertexAttribArrays(uint32_t arraybits)
+{
+	uint32_t diff = arraybits ^ state.enabledAttribArrays;
+	if (diff == 0)
+		return;
+
+	for (uint32_t i = 0; i < 32; i++)
+	{
+		uint32_t bit = 1u << i;
+		if (diff & bit)
+		{
+			if (arraybits & bit)
+				glEnableVertexAttribArray(i);
+			else
+				glDisableVertexAttribArray(i);
+		}
+	}
+
+	state.enabledAttribArrays = arraybits;
+
+	// A disabled colour array reads the constant value: white multiplies by 1.
+	if ((diff & ATTRIBFLAG_COLOR) && !(arraybits & ATTRIBFLAG_COLOR))
+		glVertexAttrib4f(ATTRIB_COLOR, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void OpenGL::setViewport(const Viewport &v)
+{
+	glViewport(v.x, v.y, v.w, v.h);
+	state.viewport = v;
+	// The scissor's GL origin depends on the viewport height.
+	setScissor(state.scissor);
+}
+
+} // opengl
+} // graphics
+} // dido
+
+#include "modules/graphics/opengl/Canvas.h"
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+void OpenGL::setScissor(const Viewport &v)
+{
+	if (Canvas::current != nullptr)
+		glScissor(v.x, v.y, v.w, v.h);
+	else
+	{
+		// GL's window origin is bottom-left, the engine's top-left. 64-bit so
+		// a huge box from a script cannot overflow.
+		long long y = (long long) state.viewport.h - ((long long) v.y + (long long) v.h);
+		y = std::max<long long>(std::min<long long>(y, INT32_MAX), INT32_MIN);
+		glScissor(v.x, (GLint) y, v.w, v.h);
+	}
+	state.scissor = v;
+}
+
+void OpenGL::setPointSize(float size)
+{
+	if (caps.isGL())
+		glPointSize(size);
+	state.pointSize = size;
+}
+
+void OpenGL::setFramebufferSRGB(bool enable)
+{
+	if (enable)
+		glEnable(GL_FRAMEBUFFER_SRGB);
+	else
+		glDisable(GL_FRAMEBUFFER_SRGB);
+	state.framebufferSRGBEnabled = enable;
+}
+
+void OpenGL::bindFramebuffer(GLenum target, GLuint framebuffer)
+{
+	glBindFramebuffer(target, framebuffer);
+	if (target == GL_FRAMEBUFFER)
+		++stats.framebufferBinds;
+}
+
+void OpenGL::useProgram(GLuint program)
+{
+	glUseProgram(program);
+	++stats.shaderSwitches;
+}
+
+void OpenGL::setTextureUnit(int unit)
+{
+	if (unit < 0 || (size_t) unit >= state.boundTextures.size())
+		throw Exception("Invalid texture unit index (%d).", unit);
+
+	if (unit != state.curTextureUnit)
+		glActiveTexture(GL_TEXTURE0 + unit);
+
+	state.curTextureUnit = unit;
+}
+
+void OpenGL::bindTexture(GLuint texture)
+{
+	if (state.boundTextures.empty())
+		return;
+	if (texture != state.boundTextures[state.curTextureUnit])
+	{
+		state.boundTextures[state.curTextureUnit] = texture;
+		glBindTexture(GL_TEXTURE_2D, texture);
+	}
+}
+
+void OpenGL::bindTextureToUnit(GLuint texture, int unit, bool restoreprev)
+{
+	if (unit < 0 || (size_t) unit >= state.boundTextures.size())
+		throw Exception("Invalid texture unit index.");
+
+	if (texture != state.boundTextures[unit])
+	{
+		int oldtextureunit = state.curTextureUnit;
+		if (unit != state.curTextureUnit)
+		{
+			glActiveTexture(GL_TEXTURE0 + unit);
+			state.curTextureUnit = unit;
+		}
+
+		state.boundTextures[unit] = texture;
+		glBindTexture(GL_TEXTURE_2D, texture);
+
+		if (restoreprev)
+			setTextureUnit(oldtextureunit);
+	}
+}
+
+void OpenGL::deleteTexture(GLuint texture)
+{
+	deleteObject(OBJECT_TEXTURE, texture);
+}
+
+void OpenGL::setTextureFilter(Texture::Filter &f)
+{
+	GLint gmin = f.min == Texture::FILTER_NEAREST ? GL_NEAREST : GL_LINEAR;
+	GLint gmag = f.mag == Texture::FILTER_NEAREST ? GL_NEAREST : GL_LINEAR;
+
+	if (f.mipmap != Texture::FILTER_NONE)
+	{
+		if (f.min == Texture::FILTER_NEAREST && f.mipmap == Texture::FILTER_NEAREST)
+			gmin = GL_NEAREST_MIPMAP_NEAREST;
+		else if (f.min == Texture::FILTER_NEAREST && f.mipmap == Texture::FILTER_LINEAR)
+			gmin = GL_NEAREST_MIPMAP_LINEAR;
+		else if (f.min == Texture::FILTER_LINEAR && f.mipmap == Texture::FILTER_NEAREST)
+			gmin = GL_LINEAR_MIPMAP_NEAREST;
+		else if (f.min == Texture::FILTER_LINEAR && f.mipmap == Texture::FILTER_LINEAR)
+			gmin = GL_LINEAR_MIPMAP_LINEAR;
+		else
+			gmin = GL_LINEAR;
+	}
+
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gmin);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gmag);
+
+	if (caps.EXT_texture_filter_anisotropic)
+	{
+		// NaN from a script must not reach GL; treat it as the lowest setting.
+		float a = std::isnan(f.anisotropy) ? 1.0f : f.anisotropy;
+		f.anisotropy = std::min(std::max(a, 1.0f), maxAnisotropy);
+		glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, f.anisotropy);
+	}
+	else
+		f.anisotropy = 1.0f;
+}
+
+GLint OpenGL::getGLWrapMode(Texture::WrapMode mode)
+{
+	switch (mode)
+	{
+	case Texture::WRAP_CLAMP:
+	default:
+		return GL_CLAMP_TO_EDGE;
+	case Texture::WRAP_CLAMP_ZERO:
+		return GL_CLAMP_TO_BORDER;
+	case Texture::WRAP_REPEAT:
+		return GL_REPEAT;
+	case Texture::WRAP_MIRRORED_REPEAT:
+		return GL_MIRRORED_REPEAT;
+	}
+}
+
+void OpenGL::setTextureWrap(const Texture::Wrap &w)
+{
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, getGLWrapMode(w.s));
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, getGLWrapMode(w.t));
+}
+
+bool OpenGL::isClampZeroTextureWrapSupported() const
+{
+	return caps.isGL(13) || caps.EXT_texture_border_clamp || caps.NV_texture_border_clamp;
+}
+
+void OpenGL::updateTextureMemorySize(size_t oldsize, size_t newsize)
+{
+	long long memsize = (long long) stats.textureMemory + ((long long) newsize - (long long) oldsize);
+	stats.textureMemory = (size_t) std::max(memsize, 0LL);
+}
+
+bool OpenGL::isContextThread() const
+{
+	return contextInitialized && std::this_thread::get_id() == contextThread;
+}
+
+void OpenGL::deleteObject(ObjectKind kind, GLuint name)
+{
+	if (name == 0)
+		return;
+	if (isContextThread())
+	{
+		deleteObjectNow(kind, name);
+		return;
+	}
+	// No context on this thread (or none at all): the context's thread deletes
+	// it before its next draw. Without a context the name is already gone.
+	if (!contextInitialized)
+		return;
+	DeferredDeletes &d = deferred();
+	std::lock_guard<std::mutex> lock(d.lock);
+	d.names.emplace_back(kind, name);
+	d.pending = true;
+}
+
+void OpenGL::flushDeferredDeletes()
+{
+	DeferredDeletes &d = deferred();
+	std::vector<std::pair<ObjectKind, GLuint>> names;
+	{
+		std::lock_guard<std::mutex> lock(d.lock);
+		if (!d.pending)
+			return;
+		names.swap(d.names);
+		d.pending = false;
+	}
+	for (const auto &n : names)
+		deleteObjectNow(n.first, n.second);
+}
+
+void OpenGL::deleteObjectNow(ObjectKind kind, GLuint name)
+{
+	switch (kind)
+	{
+	case OBJECT_TEXTURE:
+		for (GLuint &t : state.boundTextures)
+		{
+			if (t == name)
+				t = 0;
+		}
+		glDeleteTextures(1, &name);
+		break;
+	case OBJECT_BUFFER:
+		glDeleteBuffers(1, &name);
+		break;
+	case OBJECT_PROGRAM:
+		glDeleteProgram(name);
+		break;
+	case OBJECT_FRAMEBUFFER:
+		glDeleteFramebuffers(1, &name);
+		break;
+	case OBJECT_RENDERBUFFER:
+		glDeleteRenderbuffers(1, &name);
+		break;
+	}
+}
+
+GLenum OpenGL::drainErrors()
+{
+	GLenum last = GL_NO_ERROR;
+	// A context stays in error for a handful of codes at most; a lost one
+	// may never stop reporting.
+	for (int i = 0; i < 64; i++)
+	{
+		GLenum e = glGetError();
+		if (e == GL_NO_ERROR)
+			break;
+		last = e;
+	}
+	return last;
+}
+
+const char *OpenGL::errorString(GLenum code)
+{
+	switch (code)
+	{
+	case GL_NO_ERROR:
+		return "no error";
+	case GL_INVALID_ENUM:
+		return "invalid enum";
+	case GL_INVALID_VALUE:
+		return "invalid value";
+	case GL_INVALID_OPERATION:
+		return "invalid operation";
+	case GL_OUT_OF_MEMORY:
+		return "out of memory";
+	case GL_INVALID_FRAMEBUFFER_OPERATION:
+		return "invalid framebuffer operation";
+	case GL_CONTEXT_LOST:
+		return "OpenGL context has been lost";
+	default:
+		break;
+	}
+
+	static char text[64] = {};
+	memset(text, 0, sizeof(text));
+	snprintf(text, sizeof(text), "0x%x", (unsigned) code);
+	return text;
+}
+
+const char *OpenGL::debugSeverityString(GLenum severity)
+{
+	switch (severity)
+	{
+	case GL_DEBUG_SEVERITY_HIGH:
+		return "high";
+	case GL_DEBUG_SEVERITY_MEDIUM:
+		return "medium";
+	case GL_DEBUG_SEVERITY_LOW:
+		return "low";
+	default:
+		return "unknown";
+	}
+}
+
+const char *OpenGL::debugSourceString(GLenum source)
+{
+	switch (source)
+	{
+	case GL_DEBUG_SOURCE_API:
+		return "API";
+	case GL_DEBUG_SOURCE_WINDOW_SYSTEM:
+		return "window";
+	case GL_DEBUG_SOURCE_SHADER_COMPILER:
+		return "shader";
+	case GL_DEBUG_SOURCE_THIRD_PARTY:
+		return "external";
+	case GL_DEBUG_SOURCE_APPLICATION:
+		return "DIDO";
+	case GL_DEBUG_SOURCE_OTHER:
+		return "other";
+	default:
+		return "unknown";
+	}
+}
+
+const char *OpenGL::debugTypeString(GLenum type)
+{
+	switch (type)
+	{
+	case GL_DEBUG_TYPE_ERROR:
+		return "error";
+	case GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR:
+		return "deprecated behavior";
+	case GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR:
+		return "undefined behavior";
+	case GL_DEBUG_TYPE_PORTABILITY:
+		return "portability";
+	case GL_DEBUG_TYPE_PERFORMANCE:
+		return "performance";
+	case GL_DEBUG_TYPE_OTHER:
+		return "other";
+	default:
+		return "unknown";
+	}
+}
+
+} // opengl
+} // graphics
+} // dido

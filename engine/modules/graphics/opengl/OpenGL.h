@@ -1,0 +1,226 @@
+#pragma once
+
+#include "modules/graphics/Texture.h"
+#include "common/Matrix.h"
+
+#include <glad/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+// Generic attribute indices, and the locations every program binds by name.
+enum VertexAttribID
+{
+	ATTRIB_POS = 0,
+	ATTRIB_TEXCOORD,
+	ATTRIB_COLOR,
+	ATTRIB_CONSTANTCOLOR,
+	ATTRIB_MAX_ENUM
+};
+
+enum VertexAttribFlags
+{
+	ATTRIBFLAG_POS = 1 << ATTRIB_POS,
+	ATTRIBFLAG_TEXCOORD = 1 << ATTRIB_TEXCOORD,
+	ATTRIBFLAG_COLOR = 1 << ATTRIB_COLOR,
+	ATTRIBFLAG_CONSTANTCOLOR = 1 << ATTRIB_CONSTANTCOLOR
+};
+
+// The extensions the renderer asks about, by their GL names.
+#define DIDO_GL_EXTENSIONS(X) \
+	X(ANGLE_framebuffer_blit) X(ANGLE_framebuffer_multisample) X(ANGLE_texture_compression_dxt3) \
+	X(ANGLE_texture_compression_dxt5) X(ANGLE_texture_usage) X(APPLE_color_buffer_packed_float) \
+	X(APPLE_framebuffer_multisample) X(ARB_ES2_compatibility) X(ARB_ES3_compatibility) \
+	X(ARB_debug_output) X(ARB_framebuffer_object) X(ARB_framebuffer_sRGB) X(ARB_invalidate_subdata) \
+	X(ARB_texture_compression_bptc) X(ARB_texture_compression_rgtc) X(ARB_texture_float) \
+	X(ARB_texture_rg) X(ARB_texture_non_power_of_two) X(ARB_draw_buffers) X(EXT_blend_minmax) \
+	X(EXT_color_buffer_half_float) X(EXT_debug_marker) X(EXT_discard_framebuffer) \
+	X(EXT_framebuffer_blit) X(EXT_framebuffer_multisample) X(EXT_framebuffer_object) \
+	X(EXT_framebuffer_sRGB) X(EXT_packed_depth_stencil) X(EXT_packed_float) X(EXT_pvrtc_sRGB) \
+	X(EXT_sRGB) X(EXT_sRGB_write_control) X(EXT_texture_border_clamp) X(EXT_texture_compression_dxt1) \
+	X(EXT_texture_compression_rgtc) X(EXT_texture_compression_s3tc) X(EXT_texture_filter_anisotropic) \
+	X(EXT_texture_rg) X(EXT_texture_sRGB) X(EXT_draw_buffers) X(IMG_texture_compression_pvrtc) \
+	X(KHR_debug) X(KHR_texture_compression_astc_ldr) X(NV_framebuffer_blit) \
+	X(NV_framebuffer_multisample) X(NV_texture_border_clamp) X(OES_compressed_ETC1_RGB8_texture) \
+	X(OES_packed_depth_stencil) X(OES_rgb8_rgba8) X(OES_texture_half_float) X(OES_depth24)
+
+// What the current context offers: its kind, version and extensions. Every
+// capability test of the renderer reads this, so tests can script a profile.
+struct GLCaps
+{
+	bool es = false;
+	int version = 0; // major * 10 + minor
+
+#define DIDO_GL_EXTENSION_FIELD(name) bool name = false;
+	DIDO_GL_EXTENSIONS(DIDO_GL_EXTENSION_FIELD)
+#undef DIDO_GL_EXTENSION_FIELD
+
+	bool isES(int v = 20) const { return es && version >= v; }
+	bool isGL(int v = 10) const { return !es && version >= v; }
+	// ES 3.0 or desktop 3.0: the common core most tests start from.
+	bool isCore30() const { return version >= 30; }
+
+	// Read from the loader after it ran for the current context.
+	static GLCaps fromLoader();
+};
+
+class OpenGL
+{
+public:
+	struct Viewport
+	{
+		int x = 0, y = 0, w = 0, h = 0;
+
+		bool operator==(const Viewport &o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+		bool operator!=(const Viewport &o) const { return !(*this == o); }
+	};
+
+	struct
+	{
+		std::vector<Matrix4> transform;
+		std::vector<Matrix4> projection;
+	} matrices;
+
+	struct
+	{
+		size_t textureMemory = 0;
+		int drawCalls = 0;
+		int framebufferBinds = 0;
+		int shaderSwitches = 0;
+	} stats;
+
+	// The framebuffer, colour renderbuffer and multisample resolve framebuffer
+	// that stand for the screen; zeros mean the default framebuffer.
+	struct ScreenTargets
+	{
+		GLuint framebuffer = 0;
+		GLuint colorRenderbuffer = 0;
+		GLuint resolveFramebuffer = 0;
+	};
+
+	OpenGL();
+	OpenGL(OpenGL &&) = default;
+	OpenGL &operator=(OpenGL &&) = default;
+
+	// Loads entry points through SDL for the current context. False when the
+	// loader fails; the object then stays detached.
+	bool initContext();
+	// The same with a given loader (tests pass a recording one).
+	bool initContext(GLADloadfunc load);
+	void setupContext();
+	void deInitContext();
+	bool isContextInitialized() const { return contextInitialized; }
+
+	const GLCaps &getCaps() const { return caps; }
+
+	void pushTransform();
+	void popTransform();
+	Matrix4 &getTransform() { return matrices.transform.back(); }
+
+	void prepareDraw();
+	void drawArrays(GLenum mode, GLint first, GLsizei count);
+	void drawElements(GLenum mode, GLsizei count, GLenum type, const void *indices);
+
+	void useVertexAttribArrays(uint32_t arraybits);
+
+	void setViewport(const Viewport &v);
+	Viewport getViewport() const { return state.viewport; }
+	void setScissor(const Viewport &v);
+	Viewport getScissor() const { return state.scissor; }
+	void setPointSize(float size);
+	float getPointSize() const { return state.pointSize; }
+	void setFramebufferSRGB(bool enable);
+	bool hasFramebufferSRGB() const { return state.framebufferSRGBEnabled; }
+
+	void bindFramebuffer(GLenum target, GLuint framebuffer);
+	void useProgram(GLuint program);
+
+	GLuint getDefaultFBO() const { return screenTargets.framebuffer; }
+	const ScreenTargets &getScreenTargets() const { return screenTargets; }
+	GLuint getDefaultTexture() const { return state.defaultTexture; }
+
+	void setTextureUnit(int unit);
+	void bindTexture(GLuint texture);
+	void bindTextureToUnit(GLuint texture, int unit, bool restoreprev);
+	void deleteTexture(GLuint texture);
+
+	void setTextureFilter(Texture::Filter &f);
+	GLint getGLWrapMode(Texture::WrapMode mode);
+	void setTextureWrap(const Texture::Wrap &w);
+	bool isClampZeroTextureWrapSupported() const;
+
+	void updateTextureMemorySize(size_t oldsize, size_t newsize);
+
+	int getMaxTextureSize() const { return maxTextureSize; }
+	int getMaxRenderTargets() const { return maxRenderTargets; }
+	int getMaxRenderbufferSamples() const { return maxRenderbufferSamples; }
+	int getMaxTextureUnits() const { return maxTextureUnits; }
+	float getMaxPointSize() const { return maxPointSize; }
+	float getMaxAnisotropy() const { return maxAnisotropy; }
+
+	// GL objects dropped on a thread without the context are deleted later,
+	// on the context's thread (before the next draw, or when it goes).
+	enum ObjectKind { OBJECT_TEXTURE, OBJECT_BUFFER, OBJECT_PROGRAM, OBJECT_FRAMEBUFFER, OBJECT_RENDERBUFFER };
+	void deleteObject(ObjectKind kind, GLuint name);
+	bool isContextThread() const;
+	void flushDeferredDeletes();
+
+	// glGetError until it reports nothing, bounded: a lost context can keep
+	// answering with an error for ever. Returns the last error seen.
+	static GLenum drainErrors();
+
+	static const char *errorString(GLenum code);
+	static const char *debugSeverityString(GLenum severity);
+	static const char *debugSourceString(GLenum source);
+	static const char *debugTypeString(GLenum type);
+
+private:
+	void initOpenGLFunctions();
+	void initMatrices();
+	void initMaxValues();
+	void createDefaultTexture();
+	void deleteObjectNow(ObjectKind kind, GLuint name);
+
+	GLCaps caps;
+	ScreenTargets screenTargets;
+	std::thread::id contextThread;
+
+	bool contextInitialized = false;
+	float maxAnisotropy = 1.0f;
+	int maxTextureSize = 0;
+	int maxRenderTargets = 1;
+	int maxRenderbufferSamples = 0;
+	int maxTextureUnits = 1;
+	float maxPointSize = 1.0f;
+
+	struct
+	{
+		std::vector<GLuint> boundTextures;
+		int curTextureUnit = 0;
+		uint32_t enabledAttribArrays = 0;
+		Viewport viewport;
+		Viewport scissor;
+		float pointSize = 0.0f;
+		bool framebufferSRGBEnabled = false;
+		GLuint defaultTexture = 0;
+		Matrix4 lastProjectionMatrix;
+		Matrix4 lastTransformMatrix;
+	} state;
+};
+
+// The process-wide state cache: every GL state change of the renderer goes here.
+extern OpenGL gl;
+
+} // opengl
+} // graphics
+} // dido

@@ -1,0 +1,775 @@
+#include "Shader.h"
+#include "Canvas.h"
+#include "modules/graphics/Graphics.h"
+#include "common/Exception.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+Shader *Shader::current = nullptr;
+Shader *Shader::defaultShader = nullptr;
+Shader *Shader::defaultVideoShader = nullptr;
+Shader::ShaderSource Shader::defaultCode[2][2];
+Shader::ShaderSource Shader::defaultVideoCode[2][2];
+std::vector<int> Shader::textureCounters;
+
+namespace
+{
+
+void invalidate(Matrix4 &m)
+{
+	float nan = std::numeric_limits<float>::quiet_NaN();
+	m.setTranslation(nan, nan);
+}
+
+bool sameMatrix(const Matrix4 &a, const Matrix4 &b)
+{
+	return memcmp(a.getElements(), b.getElements(), sizeof(float) * 16) == 0;
+}
+
+// Names of the marker group, kept for its whole scope.
+struct DebugGroup
+{
+	bool on;
+	DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
+	{
+		if (on)
+			glPushGroupMarkerEXT(0, name);
+	}
+	~DebugGroup()
+	{
+		if (on)
+			glPopGroupMarkerEXT();
+	}
+};
+
+} // anonymous
+
+Shader::TemporaryAttacher::TemporaryAttacher(Shader *shader)
+	: cur(shader), prev(Shader::current)
+{
+	cur->attach(true);
+}
+
+Shader::TemporaryAttacher::~TemporaryAttacher()
+{
+	if (prev != nullptr)
+		prev->attach();
+	else
+		Shader::detach();
+}
+
+Shader::Shader(const ShaderSource &source)
+	: shaderSource(source), lastCanvas(nullptr), lastPointSize(-1.0f)
+{
+	if (source.vertex.empty() && source.pixel.empty())
+		throw Exception("Cannot create shader: no source code!");
+
+	for (GLint &b : builtinUniforms)
+		b = -1;
+	for (GLint &a : builtinAttributes)
+		a = -1;
+	for (GLint &v : videoTextureUnits)
+		v = 0;
+
+	size_t units = (size_t) std::max(gl.getMaxTextureUnits() - 1, 0);
+	if (textureCounters.size() < units)
+		textureCounters.resize(units, 0);
+
+	loadVolatile();
+}
+
+Shader::~Shader()
+{
+	if (current == this)
+		detach();
+
+	for (auto &r : boundRetainables)
+		r.second->release();
+	boundRetainables.clear();
+
+	unloadVolatile();
+	// The shader may still be named as current after an unload.
+	if (current == this)
+		current = nullptr;
+}
+
+GLuint Shader::compileCode(ShaderStage stage, const std::string &code)
+{
+	GLenum glstage;
+	const char *typestr = nullptr;
+	switch (stage)
+	{
+	case STAGE_VERTEX:
+		glstage = GL_VERTEX_SHADER;
+		break;
+	case STAGE_PIXEL:
+		glstage = GL_FRAGMENT_SHADER;
+		break;
+	default:
+		throw Exception("Cannot create shader object: unknown shader type.");
+	}
+	stageNames.find(stage, typestr);
+
+	GLuint shaderid = glCreateShader(glstage);
+	if (shaderid == 0)
+	{
+		if (glGetError() == GL_INVALID_ENUM)
+			throw Exception("Cannot create %s shader object: %s shaders not supported.", typestr, typestr);
+		throw Exception("Cannot create %s shader object.", typestr);
+	}
+
+	const char *src = code.c_str();
+	GLint srclen = (GLint) code.length();
+	glShaderSource(shaderid, 1, &src, &srclen);
+	glCompileShader(shaderid);
+
+	GLint infologlen = 0;
+	glGetShaderiv(shaderid, GL_INFO_LOG_LENGTH, &infologlen);
+	if (infologlen > 0)
+	{
+		std::vector<GLchar> log((size_t) infologlen + 1, 0);
+		glGetShaderInfoLog(shaderid, infologlen, nullptr, log.data());
+		shaderWarnings[stage] = std::string(log.data());
+	}
+
+	GLint status = GL_FALSE;
+	glGetShaderiv(shaderid, GL_COMPILE_STATUS, &status);
+	if (status == GL_FALSE)
+	{
+		glDeleteShader(shaderid);
+		std::string warnings = shaderWarnings.count(stage) ? shaderWarnings[stage] : std::string();
+		throw Exception("Cannot compile %s shader code:\n%s", typestr, warnings.c_str());
+	}
+
+	return shaderid;
+}
+
+Shader::UniformType Shader::getUniformBaseType(GLenum type) const
+{
+	switch (type)
+	{
+	case GL_INT: case GL_INT_VEC2: case GL_INT_VEC3: case GL_INT_VEC4:
+		return UNIFORM_INT;
+	case GL_FLOAT: case GL_FLOAT_VEC2: case GL_FLOAT_VEC3: case GL_FLOAT_VEC4:
+		return UNIFORM_FLOAT;
+	case GL_FLOAT_MAT2: case GL_FLOAT_MAT3: case GL_FLOAT_MAT4:
+	case GL_FLOAT_MAT2x3: case GL_FLOAT_MAT2x4: case GL_FLOAT_MAT3x2:
+	case GL_FLOAT_MAT3x4: case GL_FLOAT_MAT4x2: case GL_FLOAT_MAT4x3:
+		return UNIFORM_MATRIX;
+	case GL_BOOL: case GL_BOOL_VEC2: case GL_BOOL_VEC3: case GL_BOOL_VEC4:
+		return UNIFORM_BOOL;
+	case GL_SAMPLER_1D: case GL_SAMPLER_2D: case GL_SAMPLER_3D: case GL_SAMPLER_CUBE:
+	case GL_SAMPLER_1D_SHADOW: case GL_SAMPLER_2D_SHADOW:
+	case GL_SAMPLER_2D_RECT: case GL_SAMPLER_2D_RECT_SHADOW:
+	case GL_SAMPLER_1D_ARRAY: case GL_SAMPLER_2D_ARRAY:
+	case GL_SAMPLER_1D_ARRAY_SHADOW: case GL_SAMPLER_2D_ARRAY_SHADOW:
+	case GL_SAMPLER_CUBE_SHADOW: case GL_SAMPLER_CUBE_MAP_ARRAY: case GL_SAMPLER_CUBE_MAP_ARRAY_SHADOW:
+	case GL_SAMPLER_2D_MULTISAMPLE: case GL_SAMPLER_2D_MULTISAMPLE_ARRAY:
+		return UNIFORM_SAMPLER;
+	default:
+		return UNIFORM_UNKNOWN;
+	}
+}
+
+int Shader::getUniformTypeComponents(GLenum type) const
+{
+	switch (type)
+	{
+	case GL_INT_VEC2: case GL_FLOAT_VEC2: case GL_BOOL_VEC2: case GL_FLOAT_MAT2:
+		return 2;
+	case GL_INT_VEC3: case GL_FLOAT_VEC3: case GL_BOOL_VEC3: case GL_FLOAT_MAT3:
+		return 3;
+	case GL_INT_VEC4: case GL_FLOAT_VEC4: case GL_BOOL_VEC4: case GL_FLOAT_MAT4:
+		return 4;
+	default:
+		return 1;
+	}
+}
+
+void Shader::mapActiveUniforms()
+{
+	for (GLint &b : builtinUniforms)
+		b = -1;
+	uniforms.clear();
+
+	GLint activeprogram = 0;
+	glGetIntegerv(GL_CURRENT_PROGRAM, &activeprogram);
+	gl.useProgram(program);
+
+	GLint numuniforms = 0;
+	glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &numuniforms);
+
+	for (GLint i = 0; i < numuniforms; i++)
+	{
+		GLchar cname[256] = {};
+		GLsizei namelen = 0;
+		GLint count = 0;
+		GLenum gltype = 0;
+		glGetActiveUniform(program, (GLuint) i, 256, &namelen, &count, &gltype, cname);
+
+		UniformInfo u;
+		u.count = count;
+		u.name = std::string(cname, (size_t) std::max(namelen, 0));
+		u.location = glGetUniformLocation(program, u.name.c_str());
+		u.baseType = getUniformBaseType(gltype);
+		u.components = u.baseType == UNIFORM_SAMPLER ? 1 : getUniformTypeComponents(gltype);
+
+		if (u.baseType == UNIFORM_SAMPLER && u.location >= 0)
+			glUniform1i(u.location, 0);
+
+		// Drivers name arrays "a[0]"; scripts know them as "a".
+		if (u.name.length() >= 4)
+		{
+			size_t pos = u.name.find("[0]");
+			if (pos != std::string::npos && pos == u.name.length() - 3)
+				u.name.erase(pos);
+		}
+
+		BuiltinUniform builtin;
+		if (builtinNames.find(u.name.c_str(), builtin))
+			builtinUniforms[builtin] = u.location;
+
+		if (u.location != -1)
+			uniforms[u.name] = u;
+	}
+
+	gl.useProgram((GLuint) activeprogram);
+}
+
+bool Shader::loadVolatile()
+{
+	DebugGroup group("Shader load");
+
+	lastViewport = OpenGL::Viewport();
+	lastCanvas = nullptr;
+	screenParamsKnown = false;
+	lastPointSize = -1.0f;
+	invalidate(lastTransformMatrix);
+	invalidate(lastProjectionMatrix);
+	for (GLint &v : videoTextureUnits)
+		v = 0;
+	activeTexUnits.assign((size_t) std::max(gl.getMaxTextureUnits() - 1, 0), 0);
+
+	int lang = gl.getCaps().es ? 1 : 0;
+	int gamma = isGammaCorrect() ? 1 : 0;
+	const ShaderSource &defaults = defaultCode[lang][gamma];
+	std::string vertexcode = shaderSource.vertex.empty() ? defaults.vertex : shaderSource.vertex;
+	std::string pixelcode = shaderSource.pixel.empty() ? defaults.pixel : shaderSource.pixel;
+
+	GLuint vertexid = 0;
+	GLuint pixelid = 0;
+	try
+	{
+		vertexid = compileCode(STAGE_VERTEX, vertexcode);
+		pixelid = compileCode(STAGE_PIXEL, pixelcode);
+	}
+	catch (Exception &)
+	{
+		if (vertexid != 0)
+			glDeleteShader(vertexid);
+		throw;
+	}
+
+	program = glCreateProgram();
+	if (program == 0)
+	{
+		glDeleteShader(vertexid);
+		glDeleteShader(pixelid);
+		throw Exception("Cannot create shader program object.");
+	}
+
+	glAttachShader(program, vertexid);
+	glAttachShader(program, pixelid);
+
+	for (int i = 0; i < ATTRIB_MAX_ENUM; i++)
+	{
+		const char *name = nullptr;
+		if (attribNames.find((VertexAttribID) i, name))
+			glBindAttribLocation(program, (GLuint) i, name);
+	}
+
+	glLinkProgram(program);
+
+	glDeleteShader(vertexid);
+	glDeleteShader(pixelid);
+
+	GLint status = GL_FALSE;
+	glGetProgramiv(program, GL_LINK_STATUS, &status);
+	if (status == GL_FALSE)
+	{
+		std::string warnings = getProgramWarnings();
+		glDeleteProgram(program);
+		program = 0;
+		throw Exception("Cannot link shader program object:\n%s", warnings.c_str());
+	}
+
+	mapActiveUniforms();
+
+	for (int i = 0; i < ATTRIB_MAX_ENUM; i++)
+	{
+		const char *name = nullptr;
+		builtinAttributes[i] = attribNames.find((VertexAttribID) i, name) ? glGetAttribLocation(program, name) : -1;
+	}
+
+	if (current == this)
+	{
+		// Reattach with its textures after a context change.
+		current = nullptr;
+		attach(false);
+		checkSetBuiltinUniforms();
+	}
+
+	return true;
+}
+
+void Shader::unloadVolatile()
+{
+	if (program != 0)
+	{
+		if (current == this && gl.isContextThread())
+			gl.useProgram(0);
+
+		gl.deleteObject(OpenGL::OBJECT_PROGRAM, program);
+		program = 0;
+	}
+
+	for (size_t i = 0; i < activeTexUnits.size(); i++)
+	{
+		if (activeTexUnits[i] > 0 && i < textureCounters.size())
+			textureCounters[i] = std::max(textureCounters[i] - 1, 0);
+	}
+	activeTexUnits.assign(activeTexUnits.size(), 0);
+
+	attributes.clear();
+	uniforms.clear();
+	shaderWarnings.clear();
+	for (GLint &b : builtinUniforms)
+		b = -1;
+}
+
+std::string Shader::getProgramWarnings() const
+{
+	GLint strsize = 0;
+	glGetProgramiv(program, GL_INFO_LOG_LENGTH, &strsize);
+	if (strsize <= 0)
+		return "";
+
+	std::vector<GLchar> log((size_t) strsize + 1, 0);
+	glGetProgramInfoLog(program, strsize, nullptr, log.data());
+	return std::string(log.data());
+}
+
+std::string Shader::getWarnings() const
+{
+	std::string ws;
+	for (const auto &w : shaderWarnings)
+	{
+		const char *stagestr = nullptr;
+		if (stageNames.find(w.first, stagestr))
+			ws += std::string(stagestr) + " shader:\n" + w.second;
+	}
+	ws += getProgramWarnings();
+	return ws;
+}
+
+void Shader::attach(bool temporary)
+{
+	if (current != this)
+	{
+		gl.useProgram(program);
+		current = this;
+
+		if (!temporary)
+		{
+			// Extern textures live on units 1 and up; unit 0 is the drawable's.
+			for (size_t i = 0; i < activeTexUnits.size(); i++)
+			{
+				if (activeTexUnits[i] > 0)
+					gl.bindTextureToUnit(activeTexUnits[i], (int) i + 1, false);
+			}
+			gl.setTextureUnit(0);
+		}
+	}
+}
+
+void Shader::detach()
+{
+	if (defaultShader != nullptr)
+	{
+		if (current != defaultShader)
+			defaultShader->attach();
+		return;
+	}
+
+	if (current != nullptr)
+		gl.useProgram(0);
+	current = nullptr;
+}
+
+const Shader::UniformInfo *Shader::getUniformInfo(const std::string &name) const
+{
+	auto it = uniforms.find(name);
+	return it != uniforms.end() ? &it->second : nullptr;
+}
+
+void Shader::sendInts(const UniformInfo *info, const GLint *vec, int count)
+{
+	if (info == nullptr || (info->baseType != UNIFORM_INT && info->baseType != UNIFORM_BOOL))
+		return;
+
+	TemporaryAttacher attacher(this);
+	switch (info->components)
+	{
+	case 4:
+		glUniform4iv(info->location, count, vec);
+		break;
+	case 3:
+		glUniform3iv(info->location, count, vec);
+		break;
+	case 2:
+		glUniform2iv(info->location, count, vec);
+		break;
+	default:
+		glUniform1iv(info->location, count, vec);
+		break;
+	}
+}
+
+void Shader::sendFloats(const UniformInfo *info, const GLfloat *vec, int count)
+{
+	if (info == nullptr || (info->baseType != UNIFORM_FLOAT && info->baseType != UNIFORM_BOOL))
+		return;
+
+	TemporaryAttacher attacher(this);
+	switch (info->components)
+	{
+	case 4:
+		glUniform4fv(info->location, count, vec);
+		break;
+	case 3:
+		glUniform3fv(info->location, count, vec);
+		break;
+	case 2:
+		glUniform2fv(info->location, count, vec);
+		break;
+	default:
+		glUniform1fv(info->location, count, vec);
+		break;
+	}
+}
+
+void Shader::sendMatrices(const UniformInfo *info, const GLfloat *m, int count)
+{
+	if (info == nullptr || info->baseType != UNIFORM_MATRIX)
+		return;
+
+	// Non-square matrices report one component: the caller sized the values
+	// from that, so a 2x2 upload would read past them.
+	if (info->components < 2 || info->components > 4)
+		return;
+
+	TemporaryAttacher attacher(this);
+	switch (info->components)
+	{
+	case 4:
+		glUniformMatrix4fv(info->location, count, GL_FALSE, m);
+		break;
+	case 3:
+		glUniformMatrix3fv(info->location, count, GL_FALSE, m);
+		break;
+	default:
+		glUniformMatrix2fv(info->location, count, GL_FALSE, m);
+		break;
+	}
+}
+
+void Shader::sendTexture(const UniformInfo *info, Texture *texture)
+{
+	if (info == nullptr || info->baseType != UNIFORM_SAMPLER)
+		return;
+
+	GLuint handle = texture->getHandle();
+	GLint texunit = getTextureUnit(info->name);
+
+	TemporaryAttacher attacher(this);
+
+	gl.bindTextureToUnit(handle, texunit, true);
+	glUniform1i(info->location, texunit);
+
+	size_t index = (size_t) texunit - 1;
+	if (activeTexUnits[index] == 0)
+		++textureCounters[index];
+	activeTexUnits[index] = handle;
+
+	retainObject(info->name, texture);
+}
+
+GLint Shader::getTextureUnit(const std::string &name)
+{
+	auto it = texUnitPool.find(name);
+	if (it != texUnitPool.end())
+		return it->second;
+
+	int texunit = -1;
+
+	// A unit free in every shader, else one free in this shader.
+	for (size_t i = 0; i < textureCounters.size() && i < activeTexUnits.size(); i++)
+	{
+		if (textureCounters[i] == 0)
+		{
+			texunit = (int) i + 1;
+			break;
+		}
+	}
+
+	if (texunit == -1)
+	{
+		for (size_t i = 0; i < activeTexUnits.size(); i++)
+		{
+			if (activeTexUnits[i] == 0)
+			{
+				texunit = (int) i + 1;
+				break;
+			}
+		}
+	}
+
+	if (texunit == -1)
+		throw Exception("No more texture units available for shader.");
+
+	texUnitPool[name] = texunit;
+	return texunit;
+}
+
+void Shader::retainObject(const std::string &name, Object *object)
+{
+	object->retain();
+	auto it = boundRetainables.find(name);
+	if (it != boundRetainables.end())
+	{
+		it->second->release();
+		it->second = object;
+	}
+	else
+		boundRetainables[name] = object;
+}
+
+Shader::UniformType Shader::getExternVariable(const std::string &name, int &components, int &count)
+{
+	const UniformInfo *info = getUniformInfo(name);
+	if (info == nullptr)
+	{
+		components = 0;
+		count = 0;
+		return UNIFORM_UNKNOWN;
+	}
+
+	components = info->components;
+	count = info->count;
+	return info->baseType == UNIFORM_MATRIX ? UNIFORM_FLOAT : info->baseType;
+}
+
+GLint Shader::getAttribLocation(const std::string &name)
+{
+	auto it = attributes.find(name);
+	if (it != attributes.end())
+		return it->second;
+
+	GLint location = glGetAttribLocation(program, name.c_str());
+	attributes[name] = location;
+	return location;
+}
+
+void Shader::checkSetScreenParams()
+{
+	OpenGL::Viewport view = gl.getViewport();
+
+	if (screenParamsKnown && view == lastViewport && lastCanvas == Canvas::current)
+		return;
+
+	GLfloat params[4];
+	if (Canvas::current != nullptr)
+	{
+		// Canvases are drawn upright already.
+		params[0] = (GLfloat) view.w;
+		params[1] = (GLfloat) view.h;
+		params[2] = 1.0f;
+		params[3] = 0.0f;
+	}
+	else
+	{
+		// Pixel y counts from the top of the screen.
+		params[0] = (GLfloat) view.w;
+		params[1] = (GLfloat) view.h;
+		params[2] = -1.0f;
+		params[3] = (GLfloat) view.h;
+	}
+
+	GLint location = builtinUniforms[BUILTIN_SCREEN_SIZE];
+	if (location >= 0)
+	{
+		TemporaryAttacher attacher(this);
+		glUniform4fv(location, 1, params);
+	}
+
+	lastCanvas = Canvas::current;
+	lastViewport = view;
+	screenParamsKnown = true;
+}
+
+void Shader::checkSetBuiltinUniforms()
+{
+	checkSetScreenParams();
+
+	// Desktop GL feeds these from its fixed-function state.
+	if (!gl.getCaps().es)
+		return;
+
+	if (gl.getPointSize() != lastPointSize)
+	{
+		GLint location = builtinUniforms[BUILTIN_POINT_SIZE];
+		if (location >= 0)
+		{
+			TemporaryAttacher attacher(this);
+			glUniform1f(location, gl.getPointSize());
+		}
+		lastPointSize = gl.getPointSize();
+	}
+
+	const Matrix4 &curxform = gl.matrices.transform.back();
+	const Matrix4 &curproj = gl.matrices.projection.back();
+
+	TemporaryAttacher attacher(this);
+	bool tpmatrixneedsupdate = false;
+
+	if (!sameMatrix(curxform, lastTransformMatrix))
+	{
+		GLint location = builtinUniforms[BUILTIN_TRANSFORM_MATRIX];
+		if (location >= 0)
+			glUniformMatrix4fv(location, 1, GL_FALSE, curxform.getElements());
+
+		location = builtinUniforms[BUILTIN_NORMAL_MATRIX];
+		if (location >= 0)
+		{
+			Matrix3 normalmatrix = Matrix3(curxform).transposedInverse();
+			glUniformMatrix3fv(location, 1, GL_FALSE, normalmatrix.getElements());
+		}
+
+		tpmatrixneedsupdate = true;
+		lastTransformMatrix = curxform;
+	}
+
+	if (!sameMatrix(curproj, lastProjectionMatrix))
+	{
+		GLint location = builtinUniforms[BUILTIN_PROJECTION_MATRIX];
+		if (location >= 0)
+			glUniformMatrix4fv(location, 1, GL_FALSE, curproj.getElements());
+
+		tpmatrixneedsupdate = true;
+		lastProjectionMatrix = curproj;
+	}
+
+	if (tpmatrixneedsupdate)
+	{
+		GLint location = builtinUniforms[BUILTIN_TRANSFORM_PROJECTION_MATRIX];
+		if (location >= 0)
+		{
+			Matrix4 tp = curproj * curxform;
+			glUniformMatrix4fv(location, 1, GL_FALSE, tp.getElements());
+		}
+	}
+}
+
+void Shader::setVideoTextures(GLuint ytexture, GLuint cbtexture, GLuint crtexture)
+{
+	TemporaryAttacher attacher(this);
+
+	const BuiltinUniform builtins[3] = {BUILTIN_VIDEO_Y_CHANNEL, BUILTIN_VIDEO_CB_CHANNEL, BUILTIN_VIDEO_CR_CHANNEL};
+
+	if (videoTextureUnits[0] == 0)
+	{
+		for (int i = 0; i < 3; i++)
+		{
+			GLint location = builtinUniforms[builtins[i]];
+			const char *name = nullptr;
+			if (location >= 0 && builtinNames.find(builtins[i], name))
+			{
+				videoTextureUnits[i] = getTextureUnit(name);
+				size_t index = (size_t) videoTextureUnits[i] - 1;
+				if (activeTexUnits[index] == 0)
+					++textureCounters[index];
+				glUniform1i(location, videoTextureUnits[i]);
+			}
+		}
+	}
+
+	const GLuint textures[3] = {ytexture, cbtexture, crtexture};
+	for (int i = 0; i < 3; i++)
+	{
+		if (videoTextureUnits[i] != 0)
+		{
+			activeTexUnits[(size_t) videoTextureUnits[i] - 1] = textures[i];
+			gl.bindTextureToUnit(textures[i], videoTextureUnits[i], false);
+		}
+	}
+
+	gl.setTextureUnit(0);
+}
+
+bool Shader::getConstant(UniformType in, const char *&out) { return uniformTypes.find(in, out); }
+bool Shader::getConstant(const char *in, VertexAttribID &out) { return attribNames.find(in, out); }
+bool Shader::getConstant(VertexAttribID in, const char *&out) { return attribNames.find(in, out); }
+
+StringMap<Shader::ShaderStage, Shader::STAGE_MAX_ENUM>::Entry Shader::stageNameEntries[] =
+{
+	{"vertex", STAGE_VERTEX},
+	{"pixel", STAGE_PIXEL},
+};
+StringMap<Shader::ShaderStage, Shader::STAGE_MAX_ENUM> Shader::stageNames(Shader::stageNameEntries);
+
+StringMap<Shader::UniformType, Shader::UNIFORM_MAX_ENUM>::Entry Shader::uniformTypeEntries[] =
+{
+	{"float", UNIFORM_FLOAT},
+	{"matrix", UNIFORM_MATRIX},
+	{"int", UNIFORM_INT},
+	{"bool", UNIFORM_BOOL},
+	{"image", UNIFORM_SAMPLER},
+	{"unknown", UNIFORM_UNKNOWN},
+};
+StringMap<Shader::UniformType, Shader::UNIFORM_MAX_ENUM> Shader::uniformTypes(Shader::uniformTypeEntries);
+
+StringMap<VertexAttribID, ATTRIB_MAX_ENUM>::Entry Shader::attribNameEntries[] =
+{
+	{"VertexPosition", ATTRIB_POS},
+	{"VertexTexCoord", ATTRIB_TEXCOORD},
+	{"VertexColor", ATTRIB_COLOR},
+	{"ConstantColor", ATTRIB_CONSTANTCOLOR},
+};
+StringMap<VertexAttribID, ATTRIB_MAX_ENUM> Shader::attribNames(Shader::attribNameEntries);
+
+StringMap<Shader::BuiltinUniform, Shader::BUILTIN_MAX_ENUM>::Entry Shader::builtinNameEntries[] =
+{
+	{"TransformMatrix", BUILTIN_TRANSFORM_MATRIX},
+	{"ProjectionMatrix", BUILTIN_PROJECTION_MATRIX},
+	{"TransformProjectionMatrix", BUILTIN_TRANSFORM_PROJECTION_MATRIX},
+	{"NormalMatrix", BUILTIN_NORMAL_MATRIX},
+	{"dido_PointSize", BUILTIN_POINT_SIZE},
+	{"dido_ScreenSize", BUILTIN_SCREEN_SIZE},
+	{"dido_VideoYChannel", BUILTIN_VIDEO_Y_CHANNEL},
+	{"dido_VideoCbChannel", BUILTIN_VIDEO_CB_CHANNEL},
+	{"dido_VideoCrChannel", BUILTIN_VIDEO_CR_CHANNEL},
+};
+StringMap<Shader::BuiltinUniform, Shader::BUILTIN_MAX_ENUM> Shader::builtinNames(Shader::builtinNameEntries);
+
+} // opengl
+} // graphics
+} // dido

@@ -1,0 +1,13 @@
+#include "Window.h"
+
+namespace dido
+{
+namespace window
+{
+
+Window::~Window()
+{
+}
+
+} // window
+} // dido

@@ -1,0 +1,25 @@
+#pragma once
+
+// Where the screen's pixels go. On the device the screen is a framebuffer the
+// application owns (with its colour renderbuffer and, with multisampling, a
+// resolve framebuffer); elsewhere it is the context's default framebuffer, 0.
+
+#include <SDL.h>
+
+namespace dido
+{
+namespace platform
+{
+
+struct ScreenTarget
+{
+	unsigned int framebuffer = 0;
+	unsigned int colorbuffer = 0;
+	unsigned int resolveFramebuffer = 0;
+};
+
+// For the window whose context is current.
+ScreenTarget queryScreenTarget(SDL_Window *window);
+
+} // platform
+} // dido
