@@ -129,9 +129,6 @@ bool Graphics::setMode(int w, int h)
 
 	createDefaultShaders();
 
-	if (Shader::current == nullptr && Shader::defaultShader != nullptr)
-		Shader::defaultShader->attach(false);
-
 	return true;
 }
 
@@ -150,6 +147,9 @@ void Graphics::createDefaultShaders()
 
 	if (Shader::defaultVideoShader == nullptr && !Shader::defaultVideoCode[lang][gamma].vertex.empty())
 		Shader::defaultVideoShader = newShader(Shader::defaultVideoCode[lang][gamma]);
+
+	if (Shader::current == nullptr && Shader::defaultShader != nullptr)
+		Shader::defaultShader->attach(false);
 }
 
 void Graphics::unSetMode()

@@ -51,11 +51,12 @@ void invalidate(Matrix4 &m)
 
 } // anonymous
 
-GLCaps GLCaps::fromLoader()
+GLCaps GLCaps::fromLoader(bool es)
 {
 	GLCaps c;
-	// glad answers one profile at a time; only the loaded one has flags set.
-	if (GLAD_GL_ES_VERSION_2_0)
+	// The flags of a profile loaded earlier stay set, so the kind comes from
+	// the context itself.
+	if (es)
 	{
 		c.es = true;
 		c.version = GLAD_GL_ES_VERSION_3_2 ? 32 : GLAD_GL_ES_VERSION_3_1 ? 31 : GLAD_GL_ES_VERSION_3_0 ? 30 : 20;
@@ -91,9 +92,16 @@ OpenGL::OpenGL()
 	matrices.projection.reserve(2);
 }
 
+GLADloadfunc OpenGL::procLoader = DIDOGetProcAddress;
+
+void OpenGL::setProcLoader(GLADloadfunc load)
+{
+	procLoader = load != nullptr ? load : DIDOGetProcAddress;
+}
+
 bool OpenGL::initContext()
 {
-	return initContext(DIDOGetProcAddress);
+	return initContext(procLoader);
 }
 
 bool OpenGL::initContext(GLADloadfunc load)
@@ -114,7 +122,7 @@ bool OpenGL::initContext(GLADloadfunc load)
 	if (loaded == 0)
 		return false;
 
-	caps = GLCaps::fromLoader();
+	caps = GLCaps::fromLoader(es);
 	contextThread = std::this_thread::get_id();
 
 	initOpenGLFunctions();

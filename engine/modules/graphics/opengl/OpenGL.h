@@ -71,7 +71,7 @@ struct GLCaps
 	bool isCore30() const { return version >= 30; }
 
 	// Read from the loader after it ran for the current context.
-	static GLCaps fromLoader();
+	static GLCaps fromLoader(bool es);
 };
 
 class OpenGL
@@ -115,8 +115,11 @@ public:
 	// Loads entry points through SDL for the current context. False when the
 	// loader fails; the object then stays detached.
 	bool initContext();
-	// The same with a given loader (tests pass a recording one).
+	// The same with a given loader.
 	bool initContext(GLADloadfunc load);
+	// The loader initContext() uses from now on; null restores SDL's. Tests
+	// script GL profiles the machine lacks through a recording loader.
+	static void setProcLoader(GLADloadfunc load);
 	void setupContext();
 	void deInitContext();
 	bool isContextInitialized() const { return contextInitialized; }
@@ -190,6 +193,8 @@ private:
 	void initMaxValues();
 	void createDefaultTexture();
 	void deleteObjectNow(ObjectKind kind, GLuint name);
+
+	static GLADloadfunc procLoader;
 
 	GLCaps caps;
 	ScreenTargets screenTargets;
