@@ -1,0 +1,201 @@
+// GL calls the renderer core sends per frame, counted at the loader's
+// pointers on Mesa's OpenGL ES context: one texture against two alternating
+// ones, and an equal state restored (a pop to the same state). The frame time
+// is held against the same draws issued as bare GL calls.
+#include "modules/graphics/opengl/Graphics.h"
+#include "modules/graphics/opengl/OpenGL.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace dido::graphics;
+using namespace dido::graphics::opengl;
+
+namespace
+{
+
+long calls = 0;
+
+// Counting trampolines over the loaded entry points.
+#define WRAP(name, params, args) \
+	decltype(glad_##name) real_##name = nullptr; \
+	void GLAD_API_PTR count_##name params { ++calls; real_##name args; }
+
+WRAP(glBindTexture, (GLenum t, GLuint n), (t, n))
+WRAP(glActiveTexture, (GLenum t), (t))
+WRAP(glEnableVertexAttribArray, (GLuint i), (i))
+WRAP(glDisableVertexAttribArray, (GLuint i), (i))
+WRAP(glVertexAttrib4f, (GLuint i, GLfloat a, GLfloat b, GLfloat c, GLfloat d), (i, a, b, c, d))
+WRAP(glVertexAttribPointer, (GLuint i, GLint s, GLenum t, GLboolean n, GLsizei st, const void *p), (i, s, t, n, st, p))
+WRAP(glScissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))
+WRAP(glEnable, (GLenum c), (c))
+WRAP(glDisable, (GLenum c), (c))
+WRAP(glBlendEquation, (GLenum e), (e))
+WRAP(glBlendFuncSeparate, (GLenum a, GLenum b, GLenum c, GLenum d), (a, b, c, d))
+WRAP(glStencilFunc, (GLenum f, GLint r, GLuint m), (f, r, m))
+WRAP(glColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a), (r, g, b, a))
+WRAP(glUseProgram, (GLuint p), (p))
+WRAP(glUniformMatrix4fv, (GLint l, GLsizei c, GLboolean t, const GLfloat *v), (l, c, t, v))
+WRAP(glUniform4fv, (GLint l, GLsizei c, const GLfloat *v), (l, c, v))
+WRAP(glDrawArrays, (GLenum m, GLint f, GLsizei c), (m, f, c))
+
+#define INSTALL(name) if (glad_##name != count_##name) { real_##name = glad_##name; glad_##name = count_##name; }
+
+void installCounters()
+{
+	INSTALL(glBindTexture) INSTALL(glActiveTexture) INSTALL(glEnableVertexAttribArray)
+	INSTALL(glDisableVertexAttribArray) INSTALL(glVertexAttrib4f) INSTALL(glVertexAttribPointer)
+	INSTALL(glScissor) INSTALL(glEnable) INSTALL(glDisable) INSTALL(glBlendEquation)
+	INSTALL(glBlendFuncSeparate) INSTALL(glStencilFunc) INSTALL(glColorMask) INSTALL(glUseProgram)
+	INSTALL(glUniformMatrix4fv) INSTALL(glUniform4fv) INSTALL(glDrawArrays)
+}
+
+struct Context
+{
+	SDL_Window *window = nullptr;
+	SDL_GLContext context = nullptr;
+	GLuint textures[2] = {0, 0};
+
+	Context()
+	{
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
+		SDL_InitSubSystem(SDL_INIT_VIDEO);
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+		window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+		context = window ? SDL_GL_CreateContext(window) : nullptr;
+		if (context == nullptr || !gl.initContext())
+		{
+			fprintf(stderr, "no GL context: %s\n", SDL_GetError());
+			exit(1);
+		}
+		gl.setupContext();
+		glGenTextures(2, textures);
+		installCounters();
+	}
+};
+
+Context &context()
+{
+	static Context c;
+	return c;
+}
+
+const GLfloat square[] = {0, 0, 0, 1, 1, 0, 1, 1};
+
+// One sprite as the renderer draws it: bind, arrays, pointers, prepare, draw.
+void engineDraw(GLuint texture)
+{
+	gl.bindTexture(texture);
+	gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
+	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, square);
+	glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 0, square);
+	gl.prepareDraw();
+	gl.drawArrays(GL_POINTS, 0, 1);
+}
+
+// The same draw as bare GL calls, every state sent each time.
+void rawDraw(GLuint texture)
+{
+	glBindTexture(GL_TEXTURE_2D, texture);
+	glEnableVertexAttribArray(ATTRIB_POS);
+	glEnableVertexAttribArray(ATTRIB_TEXCOORD);
+	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, square);
+	glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 0, square);
+	glDrawArrays(GL_POINTS, 0, 1);
+}
+
+const int DRAWS = 1000;
+
+// Best frame time of the engine's draws and of the bare GL ones, for the ratio.
+struct Ratio
+{
+	double engine = 0, raw = 0;
+	~Ratio()
+	{
+		if (engine > 0 && raw > 0)
+			printf("\n%-40s %10.1f us %10.1f us %6.2fx\n", "1000 sprite draws (engine / bare GL)", engine * 1e6, raw * 1e6,
+				engine / raw);
+	}
+} ratio;
+
+template <typename F>
+void frame(double &best, F body)
+{
+	auto start = std::chrono::steady_clock::now();
+	body();
+	glFinish();
+	double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	if (best == 0 || took < best)
+		best = took;
+}
+
+void BM_GLCallsOneTexture(benchmark::State &state)
+{
+	Context &c = context();
+	long frameCalls = 0;
+	for (auto _ : state)
+	{
+		calls = 0;
+		frame(ratio.engine, [&] {
+			for (int i = 0; i < DRAWS; i++)
+				engineDraw(c.textures[0]);
+		});
+		frameCalls = calls;
+	}
+	state.counters["gl_calls_per_frame"] = (double) frameCalls;
+}
+BENCHMARK(BM_GLCallsOneTexture);
+
+void BM_GLCallsAlternatingTextures(benchmark::State &state)
+{
+	Context &c = context();
+	long frameCalls = 0;
+	for (auto _ : state)
+	{
+		calls = 0;
+		for (int i = 0; i < DRAWS; i++)
+			engineDraw(c.textures[i & 1]);
+		glFinish();
+		frameCalls = calls;
+	}
+	state.counters["gl_calls_per_frame"] = (double) frameCalls;
+}
+BENCHMARK(BM_GLCallsAlternatingTextures);
+
+void BM_RawGLOneTexture(benchmark::State &state)
+{
+	Context &c = context();
+	for (auto _ : state)
+	{
+		frame(ratio.raw, [&] {
+			for (int i = 0; i < DRAWS; i++)
+				rawDraw(c.textures[0]);
+		});
+	}
+}
+BENCHMARK(BM_RawGLOneTexture);
+
+void BM_GLCallsEqualStateRestore(benchmark::State &state)
+{
+	context();
+	opengl::Graphics g;
+	g.setMode(64, 64);
+	installCounters();
+	opengl::Graphics::DisplayState same = g.getState();
+	long restoreCalls = 0;
+	for (auto _ : state)
+	{
+		calls = 0;
+		g.restoreStateChecked(same);
+		restoreCalls = calls;
+	}
+	state.counters["gl_calls_per_restore"] = (double) restoreCalls;
+}
+BENCHMARK(BM_GLCallsEqualStateRestore);
+
+} // anonymous
