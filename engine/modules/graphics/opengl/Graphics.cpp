@@ -1,6 +1,5 @@
 #include "Graphics.h"
 #include "Canvas.h"
-#include "modules/window/Window.h"
 #include "common/Exception.h"
 
 #include <SDL.h>
@@ -36,11 +35,12 @@ Graphics::Graphics()
 	states.reserve(10);
 	states.push_back(DisplayState());
 
-	window::Window *w = getWindow();
-	if (w != nullptr && w->isOpen())
+	// A module made after the window attaches to its context at once.
+	SDL_Window *w = SDL_GL_GetCurrentWindow();
+	if (currentWindow && w != nullptr)
 	{
 		int pw = 0, ph = 0;
-		w->getPixelDimensions(pw, ph);
+		SDL_GL_GetDrawableSize(w, &pw, &ph);
 		setMode(pw, ph);
 	}
 }
@@ -61,11 +61,6 @@ Graphics::~Graphics()
 	}
 
 	quadIndices.reset();
-}
-
-window::Window *Graphics::getWindow() const
-{
-	return static_cast<window::Window *>(currentWindow.get());
 }
 
 bool Graphics::setMode(int w, int h)
@@ -172,8 +167,7 @@ void Graphics::setActive(bool enable)
 
 bool Graphics::isActive() const
 {
-	window::Window *w = getWindow();
-	return active && created && w != nullptr && w->isOpen();
+	return active && created && currentWindow && SDL_GL_GetCurrentWindow() != nullptr;
 }
 
 void Graphics::setViewportSize(int w, int h)
@@ -699,9 +693,8 @@ void Graphics::present()
 	if (gl.getScreenTargets().colorRenderbuffer != 0)
 		glBindRenderbuffer(GL_RENDERBUFFER, gl.getScreenTargets().colorRenderbuffer);
 
-	window::Window *w = getWindow();
-	if (w != nullptr)
-		w->swapBuffers();
+	if (SDL_Window *w = SDL_GL_GetCurrentWindow())
+		SDL_GL_SwapWindow(w);
 
 	gl.stats.drawCalls = 0;
 	gl.stats.framebufferBinds = 0;

@@ -13,11 +13,6 @@
 
 namespace dido
 {
-namespace window
-{
-class Window;
-}
-
 namespace graphics
 {
 namespace opengl
@@ -138,8 +133,7 @@ public:
 	const QuadIndices *getQuadIndices() const { return quadIndices.get(); }
 
 private:
-	window::Window *getWindow() const;
-
+	// The window module whose context this draws into.
 	StrongRef<Module> currentWindow;
 	std::vector<double> pixelSizeStack;
 	std::unique_ptr<QuadIndices> quadIndices;
