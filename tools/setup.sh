@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
 	build-essential cmake ninja-build pkg-config python3 zip unzip xvfb xauth
 	googletest libgtest-dev libbenchmark-dev luajit
+	libsndfile1-dev sox libsox-fmt-base vorbis-tools lame
 	libluajit-5.1-dev libsdl2-dev libphysfs-dev zlib1g-dev liblz4-dev libenet-dev
 	lua-socket-dev libutfcpp-dev libfreetype-dev libopenal-dev libvorbis-dev libogg-dev
 	libtheora-dev libmodplug-dev libbox2d-dev libgles-dev libegl-dev libgl1-mesa-dri liblodepng-dev

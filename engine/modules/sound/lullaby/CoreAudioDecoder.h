@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Decoder.h"
+#include "audiotoolbox/audiofile.h"
+
+namespace dido
+{
+namespace sound
+{
+namespace lullaby
+{
+
+// Every type the platform's audio file service reads, as linear PCM.
+class CoreAudioDecoder : public Decoder
+{
+public:
+	CoreAudioDecoder(Data *data, const std::string &extension, int bufferSize);
+	virtual ~CoreAudioDecoder();
+
+	static bool accepts(const std::string &ext);
+
+	sound::Decoder *clone() override;
+	int decode() override;
+	bool seek(float s) override;
+	bool rewind() override;
+	bool isSeekable() override;
+	int getChannels() const override;
+	int getBitDepth() const override;
+	double getDuration() override;
+
+private:
+	void closeAudioFile();
+
+	AudioFileID audioFile;
+	ExtAudioFileRef extAudioFile;
+	AudioStreamBasicDescription inputInfo;
+	AudioStreamBasicDescription outputInfo;
+	double duration;
+};
+
+} // lullaby
+} // sound
+} // dido

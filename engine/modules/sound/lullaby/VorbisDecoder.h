@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Decoder.h"
+
+#include <vorbis/vorbisfile.h>
+
+namespace dido
+{
+namespace sound
+{
+namespace lullaby
+{
+
+// Ogg Vorbis through libvorbisfile, read from memory.
+class VorbisDecoder : public Decoder
+{
+public:
+	VorbisDecoder(Data *data, const std::string &extension, int bufferSize);
+	virtual ~VorbisDecoder();
+
+	static bool accepts(const std::string &ext);
+
+	sound::Decoder *clone() override;
+	int decode() override;
+	bool seek(float s) override;
+	bool rewind() override;
+	bool isSeekable() override;
+	int getChannels() const override;
+	int getBitDepth() const override;
+	int getSampleRate() const override;
+	double getDuration() override;
+
+	// The encoded bytes and the read position the callbacks move.
+	struct SOggFile
+	{
+		const char *dataPtr;
+		int64_t dataSize;
+		int64_t dataRead;
+	};
+
+private:
+	SOggFile dataFile;
+	ov_callbacks callbacks;
+	OggVorbis_File handle;
+	vorbis_info *info;
+	vorbis_comment *comment;
+	int endian;
+	double duration;
+};
+
+} // lullaby
+} // sound
+} // dido
