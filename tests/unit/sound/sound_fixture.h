@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -14,11 +13,10 @@
 namespace sound_test
 {
 
-// The fixtures tools/make_sound_fixtures.sh wrote, found through the test's environment.
+// The fixtures tools/make_sound_fixtures.sh wrote into the build tree.
 inline std::string fixturePath(const std::string &name)
 {
-	const char *dir = getenv("DIDO_SOUND_FIXTURES");
-	return std::string(dir != nullptr ? dir : "fixtures/sound") + "/" + name;
+	return std::string(DIDO_SOUND_FIXTURES) + "/" + name;
 }
 
 inline std::string readFile(const std::string &path)
