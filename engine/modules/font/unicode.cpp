@@ -31,16 +31,8 @@ uint32_t decodeFirstUTF8(const std::string &text)
 std::vector<uint32_t> decodeUTF8(const std::string &text)
 {
 	std::vector<uint32_t> codepoints;
-	try
-	{
-		auto it = text.begin();
-		while (it != text.end())
-			codepoints.push_back(utf8::next(it, text.end()));
-	}
-	catch (const utf8::exception &e)
-	{
-		throw Exception("UTF-8 decoding error: %s", e.what());
-	}
+	for (auto it = text.cbegin(); it != text.cend();)
+		codepoints.push_back(nextUTF8(it, text.cend()));
 	return codepoints;
 }
 

@@ -80,6 +80,12 @@ t.errors("empty glyph text", function() font.newGlyphData(default, "") end, "UTF
 t.errors("bad glyph text", function() default:getGlyphData("\128") end, "UTF-8 decoding error: Invalid UTF-8", true)
 t.errors("bad text in hasGlyphs", function() default:hasGlyphs("a\255") end, "UTF-8 decoding error: Invalid UTF-8", true)
 t.errors("glyph of the wrong type", function() default:getGlyphData({}) end, "number expected, got table", true)
+-- A glyph FreeType cannot render at this size fails in both forms with its message.
+local huge = font.newTrueTypeRasterizer(65535)
+for _, glyph in ipairs({"W", 87}) do
+	t.errors("unrenderable glyph " .. glyph, function() font.newGlyphData(huge, glyph) end,
+		"^main.lua:%d+: TrueType Font glyph error: FT_Glyph_To_Bitmap failed %(0x%x+%)$")
+end
 t.errors("not a rasterizer", function() font.newGlyphData(A, 65) end, "Rasterizer expected", true)
 
 -- A contact sheet: printable ASCII at 24 px, white ink on black, as a PNG.
