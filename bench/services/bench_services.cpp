@@ -1,0 +1,82 @@
+// Exported service calls through LuaJIT's FFI (interpreter only, as the
+// engine runs it) beside the same C functions called from C: one request
+// created, polled and deleted per round trip.
+#include "common/runtime.h"
+#include "services/dido_services.h"
+#include "services/zrequest/ZRequest.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+// No service of its own creates requests without outside work: the
+// benchmark's stand-in for a create_request_* function.
+extern "C" __attribute__((visibility("default"))) int bench_create_request(int type)
+{
+	auto request = dido::platform::ZRequestManager::shared().createRequestWithType(type);
+	return request ? request->getId() : -1;
+}
+
+namespace
+{
+
+typedef std::chrono::steady_clock Clock;
+
+const int CALLS = 100000;
+
+double seconds(Clock::time_point since)
+{
+	return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+void BM_RequestRoundTrip(benchmark::State &state)
+{
+	lua_State *L = dido::luax_newstate();
+	const char *code =
+		"local ffi = require('ffi')\n"
+		"ffi.cdef[[ int bench_create_request(int type);\n"
+		"  int gkw_get_request_status(int id); void gkw_delete_request(int id); ]]\n"
+		"local C = ffi.C\n"
+		"return function(n)\n"
+		"  for i = 1, n do\n"
+		"    local id = C.bench_create_request(101)\n"
+		"    C.gkw_get_request_status(id)\n"
+		"    C.gkw_delete_request(id)\n"
+		"  end\n"
+		"end\n";
+	if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+	{
+		state.SkipWithError(lua_tostring(L, -1));
+		lua_close(L);
+		return;
+	}
+	int fn = luaL_ref(L, LUA_REGISTRYINDEX);
+
+	double engine = 0, baseline = 0;
+	for (auto _ : state)
+	{
+		Clock::time_point start = Clock::now();
+		lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+		lua_pushinteger(L, CALLS);
+		lua_call(L, 1, 0);
+		engine += seconds(start);
+
+		start = Clock::now();
+		for (int i = 0; i < CALLS; i++)
+		{
+			int id = bench_create_request(101);
+			benchmark::DoNotOptimize(gkw_get_request_status(id));
+			gkw_delete_request(id);
+		}
+		baseline += seconds(start);
+	}
+	double trips = (double) CALLS * state.iterations();
+	state.counters["ffi_ns"] = benchmark::Counter(engine * 1e9 / trips);
+	state.counters["c_ns"] = benchmark::Counter(baseline * 1e9 / trips);
+	state.counters["ffi_trips_per_s"] = benchmark::Counter(trips / engine);
+	state.counters["ratio"] = benchmark::Counter(engine / baseline);
+	lua_close(L);
+}
+BENCHMARK(BM_RequestRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+} // anonymous

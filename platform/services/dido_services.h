@@ -1,0 +1,49 @@
+/* The platform services' exported functions: C linkage, found by name
+ * through the FFI. Kept free of preprocessor work beyond this guard so the
+ * build can turn it into the declarations scripts give ffi.cdef. */
+#ifndef DIDO_SERVICES_H
+#define DIDO_SERVICES_H
+
+#ifndef DIDO_SERVICES_CDEF
+#include <stdbool.h>
+#include <stddef.h>
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Device queries and the store-review prompt. */
+void zv_init_ios(void);
+size_t zv_get_current_locale(char *buf, size_t len);
+size_t zv_get_device_model(char *buf, size_t len);
+size_t zv_get_nsuserdefaults_data(char *buf, size_t len);
+void skw_request_review(void);
+
+/* The request protocol, under every asynchronous service's prefix. */
+int gkw_get_request_status(int id);
+void gkw_delete_request(int id);
+int zfb_get_request_status(int id);
+void zfb_delete_request(int id);
+int zadmob_get_request_status(int id);
+void zadmob_delete_request(int id);
+int zgump_get_request_status(int id);
+void zgump_delete_request(int id);
+int zhttps_get_request_status(int id);
+void zhttps_delete_request(int id);
+int zcloud_get_request_status(int id);
+void zcloud_delete_request(int id);
+
+/* Universal links. */
+bool zdeeplink_initialize(void);
+void zdeeplink_shutdown(void);
+bool zdeeplink_get_status(void);
+void zdeeplink_set_url_filter(const char *filter);
+const char *zdeeplink_get_deep_link(void);
+int zdeeplink_get_deep_link_epoch(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,81 @@
+#include "Stores.h"
+#include "foundation/directories.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dido
+{
+namespace platform
+{
+
+std::string appHomePath(const std::string &relative)
+{
+	return ios::getHomeDirectory() + "/" + relative;
+}
+
+bool readFile(const std::string &path, std::string &out)
+{
+	FILE *f = fopen(path.c_str(), "rb");
+	if (f == nullptr)
+		return false;
+	std::string bytes;
+	char buffer[65536];
+	size_t n;
+	while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
+		bytes.append(buffer, n);
+	bool ok = ferror(f) == 0;
+	fclose(f);
+	if (ok)
+		out = std::move(bytes);
+	return ok;
+}
+
+namespace
+{
+
+bool makeParents(const std::string &path)
+{
+	for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+	{
+		if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST)
+			return false;
+	}
+	return true;
+}
+
+} // anonymous
+
+bool writeFileAtomically(const std::string &path, const std::string &bytes)
+{
+	if (!makeParents(path))
+		return false;
+
+	std::string temp = path + ".tmp-" + std::to_string(getpid());
+	int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+	if (fd < 0)
+		return false;
+
+	size_t done = 0;
+	while (done < bytes.size())
+	{
+		ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			break;
+		done += (size_t) n;
+	}
+	bool ok = done == bytes.size() && fsync(fd) == 0;
+	ok = close(fd) == 0 && ok;
+	if (ok && rename(temp.c_str(), path.c_str()) == 0)
+		return true;
+	unlink(temp.c_str());
+	return false;
+}
+
+} // platform
+} // dido

@@ -1,0 +1,25 @@
+#pragma once
+
+// Files the stand-in clients keep under the application's home (DIDO_APP_HOME,
+// platform/ios.h), where the device keeps its preferences and containers.
+
+#include <string>
+
+namespace dido
+{
+namespace platform
+{
+
+// A path below the app home, e.g. "Library/Preferences/dido.plist".
+std::string appHomePath(const std::string &relative);
+
+// The whole file; false when it can't be read.
+bool readFile(const std::string &path, std::string &out);
+
+// Writes through a temporary file, synced and renamed into place, so a reader
+// or a crash sees the old file or the new one, never a part. Folders are made
+// as needed.
+bool writeFileAtomically(const std::string &path, const std::string &bytes);
+
+} // platform
+} // dido

@@ -1,0 +1,40 @@
+-- Every exported service function of the device, request and deep-link
+-- services is a C symbol of the shipping executable that ffi.C finds by name,
+-- and the test controls are not.
+local t = require("testing")
+local ffi = require("ffi")
+
+local cdef = assert(io.open((assert(os.getenv("DIDO_SERVICES_CDEF"), "DIDO_SERVICES_CDEF unset"))))
+local declarations = cdef:read("*a")
+cdef:close()
+ffi.cdef(declarations)
+
+local names = {
+	"zv_init_ios", "zv_get_current_locale", "zv_get_device_model", "zv_get_nsuserdefaults_data",
+	"skw_request_review",
+	"zdeeplink_initialize", "zdeeplink_shutdown", "zdeeplink_get_status", "zdeeplink_set_url_filter",
+	"zdeeplink_get_deep_link", "zdeeplink_get_deep_link_epoch",
+}
+for _, prefix in ipairs({"gkw_", "zfb_", "zadmob_", "zgump_", "zhttps_", "zcloud_"}) do
+	names[#names + 1] = prefix .. "get_request_status"
+	names[#names + 1] = prefix .. "delete_request"
+end
+
+local function resolve(name)
+	local ok, f = pcall(function() return ffi.C[name] end)
+	return ok and type(f) == "cdata" and ffi.typeof(f) ~= nil
+end
+
+for _, name in ipairs(names) do
+	t.truthy("ffi.C." .. name, resolve(name))
+end
+
+-- Whatever the declarations name must resolve too.
+for name in declarations:gmatch("([%w_]+)%s*%b()%s*;") do
+	t.truthy("declared " .. name, resolve(name))
+end
+
+ffi.cdef("int zsim_wait_idle(int timeout_ms); const char *zsim_journal(void);")
+t.eq("no test control in the shipping executable", {resolve("zsim_wait_idle"), resolve("zsim_journal")}, {false, false})
+
+t.done()

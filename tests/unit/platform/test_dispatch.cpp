@@ -1,0 +1,1 @@
+#include "dispatch_tests.inc"
