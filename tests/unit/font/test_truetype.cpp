@@ -142,16 +142,17 @@ TEST(TrueType, RasterizerOutlivesItsModule)
 	r->release();
 }
 
-// Faces made and dropped from several threads on one library at once.
+// Faces made and dropped from several threads on one library at once. Unguarded,
+// FreeType's face lists lose entries, which the leak check at exit reports.
 TEST(TrueType, FacesFromManyThreads)
 {
 	std::string bytes = monoFontBytes();
 	std::atomic<int> failures{0};
 	std::vector<std::thread> threads;
-	for (int t = 0; t < 8; t++)
+	for (int t = 0; t < 16; t++)
 	{
 		threads.emplace_back([&, t]() {
-			for (int i = 0; i < 20; i++)
+			for (int i = 0; i < 300; i++)
 			{
 				try
 				{
