@@ -1,0 +1,615 @@
+#include "World.h"
+#include "Physics.h"
+#include "Body.h"
+#include "Fixture.h"
+#include "Contact.h"
+#include "Joint.h"
+#include "common/Memoizer.h"
+#include "common/Reference.h"
+#include "common/Exception.h"
+#include "common/runtime.h"
+
+namespace dido
+{
+namespace physics
+{
+namespace box2d
+{
+
+namespace
+{
+
+Fixture *findFixture(b2Fixture *f)
+{
+	Fixture *fixture = (Fixture *) Memoizer::find(f);
+	if (fixture == nullptr)
+		throw Exception("A fixture has escaped Memoizer!");
+	return fixture;
+}
+
+} // anonymous
+
+CallbackError::~CallbackError()
+{
+	delete value;
+}
+
+World::Scope::Scope(World *w, lua_State *L, CallbackError &error)
+	: world(w)
+	, previous(w->error)
+{
+	if (L != nullptr)
+		w->setCallbacksL(L);
+	w->error = &error;
+	w->scopeDepth++;
+}
+
+World::Scope::~Scope()
+{
+	World *w = world.get();
+	if (w->scopeDepth == 1 && w->callbackDepth == 0 && (!w->isValid() || !w->world->IsLocked()))
+	{
+		try
+		{
+			w->processDeferred();
+		}
+		catch (const std::exception &e)
+		{
+			w->fail(e.what());
+		}
+	}
+	w->scopeDepth--;
+	w->error = previous;
+}
+
+World::World(b2Vec2 gravity, bool sleep)
+	: world(nullptr)
+	, groundBody(nullptr)
+	, destroyPending(false)
+	, callbackDepth(0)
+	, scopeDepth(0)
+	, stepping(false)
+	, error(nullptr)
+{
+	b2Vec2 g = Physics::scaleDown(gravity);
+	didoAssert(isFinite(g), "gravity.IsValid()");
+	world = new b2World(g);
+	world->SetAllowSleeping(sleep);
+	world->SetContactListener(this);
+	world->SetContactFilter(this);
+	world->SetDestructionListener(this);
+
+	b2BodyDef def;
+	groundBody = world->CreateBody(&def);
+
+	Memoizer::add(world, this);
+}
+
+World::~World()
+{
+	// A world collected by Lua runs no more scripts.
+	setCallbacksL(nullptr);
+	try
+	{
+		destroy();
+	}
+	catch (const std::exception &)
+	{
+	}
+	for (Body *b : bodyDestructionList)
+		b->release();
+	for (Fixture *f : fixtureDestructionList)
+		f->release();
+	for (Joint *j : jointDestructionList)
+		j->release();
+
+	ContactCallback *callbacks[] = {&beginContact, &endContact, &preSolve, &postSolve};
+	for (ContactCallback *c : callbacks)
+		delete c->ref;
+	delete contactFilter.ref;
+}
+
+bool World::isLocked() const
+{
+	return callbackDepth > 0 || (world != nullptr && world->IsLocked());
+}
+
+bool World::isStepping() const
+{
+	return stepping;
+}
+
+void World::update(float dt)
+{
+	if (stepping || callbackDepth > 0 || world->IsLocked())
+		throw Exception("Physics error: World:update called from inside one of the world's callbacks");
+	didoAssert(isFinite(dt), "b2IsValid(dt)");
+	stepping = true;
+	world->Step(dt, 8, 6);
+	stepping = false;
+}
+
+void World::processDeferred()
+{
+	while (!bodyDestructionList.empty() || !fixtureDestructionList.empty() || !jointDestructionList.empty() || destroyPending)
+	{
+		// Bodies first: their fixtures and joints go with them.
+		std::vector<Body *> bodies;
+		bodies.swap(bodyDestructionList);
+		for (size_t i = 0; i < bodies.size(); i++)
+		{
+			if (bodies[i]->isValid())
+			{
+				try
+				{
+					bodies[i]->destroy();
+				}
+				catch (...)
+				{
+					for (size_t k = i; k < bodies.size(); k++)
+						bodies[k]->release();
+					throw;
+				}
+			}
+			bodies[i]->release();
+		}
+
+		std::vector<Fixture *> fixtures;
+		fixtures.swap(fixtureDestructionList);
+		for (Fixture *f : fixtures)
+		{
+			if (f->isValid())
+				f->destroy();
+			f->release();
+		}
+
+		std::vector<Joint *> joints;
+		joints.swap(jointDestructionList);
+		for (Joint *j : joints)
+		{
+			if (j->isValid())
+				j->destroyJoint();
+			j->release();
+		}
+
+		if (destroyPending)
+		{
+			destroyPending = false;
+			destroy();
+		}
+	}
+}
+
+void World::queueDestroy(Body *body)
+{
+	body->retain();
+	bodyDestructionList.push_back(body);
+}
+
+void World::queueDestroy(Fixture *fixture)
+{
+	fixture->retain();
+	fixtureDestructionList.push_back(fixture);
+}
+
+void World::queueDestroy(Joint *joint)
+{
+	joint->retain();
+	jointDestructionList.push_back(joint);
+}
+
+bool World::failing() const
+{
+	return error != nullptr && error->failed();
+}
+
+void World::fail(const char *message)
+{
+	if (error != nullptr && !error->failed())
+		error->message = message;
+}
+
+bool World::call(lua_State *L, int nargs, int nresults)
+{
+	if (failing())
+	{
+		lua_pop(L, nargs + 1);
+		return false;
+	}
+	callbackDepth++;
+	int status = lua_pcall(L, nargs, nresults, 0);
+	callbackDepth--;
+	if (status != 0)
+	{
+		if (error != nullptr && !error->failed())
+			error->value = new Reference(L);
+		else
+			lua_pop(L, 1);
+		return false;
+	}
+	return true;
+}
+
+void World::ContactCallback::process(World *w, b2Contact *contact, const b2ContactImpulse *impulse)
+{
+	if (ref == nullptr || L == nullptr || w->failing())
+		return;
+
+	Fixture *a = findFixture(contact->GetFixtureA());
+	Fixture *b = findFixture(contact->GetFixtureB());
+
+	ref->push(L);
+	luax_pushtype(L, TYPE_FIXTURE, a);
+	luax_pushtype(L, TYPE_FIXTURE, b);
+	Contact *c = Contact::get(contact);
+	luax_pushtype(L, TYPE_CONTACT, c);
+	c->release();
+
+	int nargs = 3;
+	if (impulse != nullptr)
+	{
+		for (int i = 0; i < impulse->count; i++)
+		{
+			lua_pushnumber(L, Physics::scaleUp(impulse->normalImpulses[i]));
+			lua_pushnumber(L, Physics::scaleUp(impulse->tangentImpulses[i]));
+			nargs += 2;
+		}
+	}
+	w->call(L, nargs, 0);
+}
+
+bool World::ContactFilter::process(World *w, Fixture *a, Fixture *b)
+{
+	ref->push(L);
+	luax_pushtype(L, TYPE_FIXTURE, a);
+	luax_pushtype(L, TYPE_FIXTURE, b);
+	if (!w->call(L, 2, 1))
+		return true;
+	bool result = lua_toboolean(L, -1) != 0;
+	lua_pop(L, 1);
+	return result;
+}
+
+// Nothing may leave these: an exception or a Lua error crossing Box2D's
+// frames would leave the world locked and its allocator out of order.
+void World::BeginContact(b2Contact *contact)
+{
+	try
+	{
+		beginContact.process(this, contact, nullptr);
+	}
+	catch (const std::exception &e)
+	{
+		fail(e.what());
+	}
+}
+
+void World::EndContact(b2Contact *contact)
+{
+	try
+	{
+		endContact.process(this, contact, nullptr);
+	}
+	catch (const std::exception &e)
+	{
+		fail(e.what());
+	}
+	Contact *c = (Contact *) Memoizer::find(contact);
+	if (c != nullptr)
+		c->invalidate();
+}
+
+void World::PreSolve(b2Contact *contact, const b2Manifold *)
+{
+	try
+	{
+		preSolve.process(this, contact, nullptr);
+	}
+	catch (const std::exception &e)
+	{
+		fail(e.what());
+	}
+}
+
+void World::PostSolve(b2Contact *contact, const b2ContactImpulse *impulse)
+{
+	try
+	{
+		postSolve.process(this, contact, impulse);
+	}
+	catch (const std::exception &e)
+	{
+		fail(e.what());
+	}
+}
+
+bool World::ShouldCollide(b2Fixture *fa, b2Fixture *fb)
+{
+	try
+	{
+		Fixture *a = findFixture(fa);
+		Fixture *b = findFixture(fb);
+
+		const b2Filter &filterA = fa->GetFilterData();
+		const b2Filter &filterB = fb->GetFilterData();
+		if (filterA.groupIndex != 0 && filterA.groupIndex == filterB.groupIndex)
+			return filterA.groupIndex > 0;
+		if ((filterA.maskBits & filterB.categoryBits) == 0 || (filterB.maskBits & filterA.categoryBits) == 0)
+			return false;
+
+		if (contactFilter.ref == nullptr || contactFilter.L == nullptr || failing())
+			return true;
+		return contactFilter.process(this, a, b);
+	}
+	catch (const std::exception &e)
+	{
+		fail(e.what());
+		return false;
+	}
+}
+
+void World::SayGoodbye(b2Fixture *f)
+{
+	Fixture *fixture = (Fixture *) Memoizer::find(f);
+	if (fixture != nullptr)
+		fixture->destroy(true);
+}
+
+void World::SayGoodbye(b2Joint *j)
+{
+	Joint *joint = (Joint *) Memoizer::find(j);
+	if (joint != nullptr)
+		joint->destroyJoint(true);
+}
+
+void World::setCallbacks(lua_State *L)
+{
+	int n = lua_gettop(L);
+	for (int i = 1; i <= 4; i++)
+	{
+		if (!lua_isnoneornil(L, i))
+			luaL_checktype(L, i, LUA_TFUNCTION);
+	}
+
+	ContactCallback *callbacks[] = {&beginContact, &endContact, &preSolve, &postSolve};
+	for (ContactCallback *c : callbacks)
+	{
+		delete c->ref;
+		c->ref = nullptr;
+	}
+	for (int i = 1; i <= n && i <= 4; i++)
+	{
+		lua_pushvalue(L, i);
+		callbacks[i - 1]->ref = luax_refif(L, LUA_TFUNCTION);
+		callbacks[i - 1]->L = L;
+	}
+}
+
+int World::getCallbacks(lua_State *L)
+{
+	ContactCallback *callbacks[] = {&beginContact, &endContact, &preSolve, &postSolve};
+	for (ContactCallback *c : callbacks)
+	{
+		if (c->ref != nullptr)
+			c->ref->push(L);
+		else
+			lua_pushnil(L);
+	}
+	return 4;
+}
+
+void World::setContactFilter(lua_State *L)
+{
+	if (!lua_isnoneornil(L, 1))
+		luaL_checktype(L, 1, LUA_TFUNCTION);
+	delete contactFilter.ref;
+	contactFilter.ref = nullptr;
+	lua_pushvalue(L, 1);
+	contactFilter.ref = luax_refif(L, LUA_TFUNCTION);
+	contactFilter.L = L;
+}
+
+int World::getContactFilter(lua_State *L)
+{
+	if (contactFilter.ref != nullptr)
+		contactFilter.ref->push(L);
+	else
+		lua_pushnil(L);
+	return 1;
+}
+
+void World::setCallbacksL(lua_State *L)
+{
+	beginContact.L = L;
+	endContact.L = L;
+	preSolve.L = L;
+	postSolve.L = L;
+	contactFilter.L = L;
+}
+
+void World::setGravity(float x, float y)
+{
+	b2Vec2 g = Physics::scaleDown(b2Vec2(x, y));
+	didoAssert(isFinite(g), "gravity.IsValid()");
+	world->SetGravity(g);
+}
+
+b2Vec2 World::getGravity() const
+{
+	return Physics::scaleUp(world->GetGravity());
+}
+
+void World::translateOrigin(float x, float y)
+{
+	didoAssert(!isLocked(), "(m_flags & e_locked) == 0");
+	b2Vec2 p = Physics::scaleDown(b2Vec2(x, y));
+	didoAssert(isFinite(p), "newOrigin.IsValid()");
+	world->ShiftOrigin(p);
+}
+
+void World::setSleepingAllowed(bool allow)
+{
+	world->SetAllowSleeping(allow);
+}
+
+bool World::isSleepingAllowed() const
+{
+	return world->GetAllowSleeping();
+}
+
+int World::getBodyCount() const
+{
+	return world->GetBodyCount() - 1;
+}
+
+int World::getJointCount() const
+{
+	return world->GetJointCount();
+}
+
+int World::getContactCount() const
+{
+	return world->GetContactCount();
+}
+
+std::vector<Body *> World::getBodies() const
+{
+	std::vector<Body *> bodies;
+	for (b2Body *b = world->GetBodyList(); b != nullptr; b = b->GetNext())
+	{
+		if (b == groundBody)
+			continue;
+		Body *body = (Body *) Memoizer::find(b);
+		if (body == nullptr)
+			throw Exception("A body has escaped Memoizer!");
+		bodies.push_back(body);
+	}
+	return bodies;
+}
+
+std::vector<b2Contact *> World::getContacts() const
+{
+	std::vector<b2Contact *> contacts;
+	for (b2Contact *c = world->GetContactList(); c != nullptr; c = c->GetNext())
+		contacts.push_back(c);
+	return contacts;
+}
+
+bool World::QueryCallback::ReportFixture(b2Fixture *f)
+{
+	if (world->failing())
+		return false;
+	try
+	{
+		Fixture *fixture = findFixture(f);
+		lua_pushvalue(L, funcidx);
+		luax_pushtype(L, TYPE_FIXTURE, fixture);
+		if (!world->call(L, 1, 1))
+			return false;
+		bool more = lua_toboolean(L, -1) != 0;
+		lua_pop(L, 1);
+		return more;
+	}
+	catch (const std::exception &e)
+	{
+		world->fail(e.what());
+		return false;
+	}
+}
+
+float World::RayCastCallback::ReportFixture(b2Fixture *f, const b2Vec2 &point, const b2Vec2 &normal, float fraction)
+{
+	if (world->failing())
+		return 0.0f;
+	try
+	{
+		Fixture *fixture = findFixture(f);
+		lua_pushvalue(L, funcidx);
+		luax_pushtype(L, TYPE_FIXTURE, fixture);
+		b2Vec2 p = Physics::scaleUp(point);
+		lua_pushnumber(L, p.x);
+		lua_pushnumber(L, p.y);
+		lua_pushnumber(L, normal.x);
+		lua_pushnumber(L, normal.y);
+		lua_pushnumber(L, fraction);
+		if (!world->call(L, 6, 1))
+			return 0.0f;
+		if (lua_type(L, -1) != LUA_TNUMBER)
+		{
+			lua_pop(L, 1);
+			world->fail("Raycast callback didn't return a number!");
+			return 0.0f;
+		}
+		float r = (float) lua_tonumber(L, -1);
+		lua_pop(L, 1);
+		// Box2D's shapes cannot take a fraction that is not a number; one past
+		// the end point clips nothing.
+		if (r != r)
+			return 0.0f;
+		return r > 1.0f ? 1.0f : r;
+	}
+	catch (const std::exception &e)
+	{
+		world->fail(e.what());
+		return 0.0f;
+	}
+}
+
+void World::queryBoundingBox(lua_State *L, const b2AABB &box, int funcidx)
+{
+	b2AABB b = Physics::scaleDown(box);
+	didoAssert(isFinite(b.lowerBound) && isFinite(b.upperBound), "aabb.IsValid()");
+	QueryCallback query;
+	query.world = this;
+	query.L = L;
+	query.funcidx = funcidx;
+	world->QueryAABB(&query, b);
+}
+
+void World::rayCast(lua_State *L, const b2Vec2 &p1, const b2Vec2 &p2, int funcidx)
+{
+	b2Vec2 a = Physics::scaleDown(p1), b = Physics::scaleDown(p2);
+	didoAssert(isFinite(a) && isFinite(b), "p1.IsValid() && p2.IsValid()");
+	didoAssert((b - a).LengthSquared() > 0.0f, "r.LengthSquared() > 0.0f");
+	RayCastCallback ray;
+	ray.world = this;
+	ray.L = L;
+	ray.funcidx = funcidx;
+	world->RayCast(&ray, a, b);
+}
+
+void World::destroy()
+{
+	if (world == nullptr)
+		return;
+	if (isLocked())
+	{
+		destroyPending = true;
+		return;
+	}
+
+	// Read each next pointer first: destroying a body unlinks it.
+	b2Body *b = world->GetBodyList();
+	while (b != nullptr)
+	{
+		b2Body *next = b->GetNext();
+		if (b != groundBody)
+		{
+			Body *body = (Body *) Memoizer::find(b);
+			if (body == nullptr)
+				throw Exception("A body has escaped Memoizer!");
+			body->destroy();
+		}
+		b = next;
+	}
+	world->DestroyBody(groundBody);
+	groundBody = nullptr;
+
+	Memoizer::remove(world);
+	delete world;
+	world = nullptr;
+}
+
+} // box2d
+} // physics
+} // dido

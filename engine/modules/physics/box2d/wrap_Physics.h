@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Physics.h"
+#include "World.h"
+#include "Body.h"
+#include "Fixture.h"
+#include "Contact.h"
+#include "Shape.h"
+#include "common/runtime.h"
+#include "common/Memoizer.h"
+
+namespace dido
+{
+namespace physics
+{
+namespace box2d
+{
+
+World *luax_checkworld(lua_State *L, int idx);
+Body *luax_checkbody(lua_State *L, int idx);
+Fixture *luax_checkfixture(lua_State *L, int idx);
+Contact *luax_checkcontact(lua_State *L, int idx);
+Shape *luax_checkshape(lua_State *L, int idx);
+CircleShape *luax_checkcircleshape(lua_State *L, int idx);
+PolygonShape *luax_checkpolygonshape(lua_State *L, int idx);
+EdgeShape *luax_checkedgeshape(lua_State *L, int idx);
+ChainShape *luax_checkchainshape(lua_State *L, int idx);
+
+// Pushes a shape with the Lua type of its kind.
+void luax_pushshape(lua_State *L, Shape *shape);
+
+inline float luax_checkfloat(lua_State *L, int idx)
+{
+	return (float) luaL_checknumber(L, idx);
+}
+
+inline float luax_optfloat(lua_State *L, int idx, float def)
+{
+	return (float) luaL_optnumber(L, idx, def);
+}
+
+// A Lua number truncated toward zero to 32 bits, saturating (NaN is 0).
+int luax_toint32(double d);
+
+inline int luax_checkint32(lua_State *L, int idx)
+{
+	return luax_toint32(luaL_checknumber(L, idx));
+}
+
+// Raises what a world's callback raised, once the operation that ran it
+// has left Box2D; returns 0 when nothing failed.
+int luax_raisecallbackerror(lua_State *L, CallbackError &error);
+
+// Runs an operation that may call the world's scripts back.
+template <typename F>
+int luax_worldcall(lua_State *L, World *world, const F &func)
+{
+	CallbackError error;
+	luax_catchexcept(L, [&]() {
+		World::Scope scope(world, L, error);
+		func();
+	});
+	return luax_raisecallbackerror(L, error);
+}
+
+int luaopen_world(lua_State *L);
+int luaopen_contact(lua_State *L);
+int luaopen_body(lua_State *L);
+int luaopen_fixture(lua_State *L);
+int luaopen_shape(lua_State *L);
+int luaopen_circleshape(lua_State *L);
+int luaopen_polygonshape(lua_State *L);
+int luaopen_edgeshape(lua_State *L);
+int luaopen_chainshape(lua_State *L);
+
+extern const luaL_Reg w_Shape_functions[];
+
+} // box2d
+} // physics
+} // dido

@@ -1,0 +1,133 @@
+#include "wrap_Physics.h"
+
+namespace dido
+{
+namespace physics
+{
+namespace box2d
+{
+
+Shape *luax_checkshape(lua_State *L, int idx)
+{
+	Shape *s = luax_checktype<Shape>(L, idx, TYPE_SHAPE);
+	if (!s->isValid())
+		luaL_error(L, "Attempt to use destroyed fixture.");
+	return s;
+}
+
+namespace
+{
+
+int optchild(lua_State *L, int idx)
+{
+	return luax_toint32(luaL_optnumber(L, idx, 1)) - 1;
+}
+
+} // anonymous
+
+int w_Shape_getType(lua_State *L)
+{
+	Shape *s = luax_checkshape(L, 1);
+	const char *name = "";
+	physics::Shape::getConstant(s->getType(), name);
+	lua_pushstring(L, name);
+	return 1;
+}
+
+int w_Shape_getRadius(lua_State *L)
+{
+	lua_pushnumber(L, luax_checkshape(L, 1)->getRadius());
+	return 1;
+}
+
+int w_Shape_getChildCount(lua_State *L)
+{
+	lua_pushinteger(L, luax_checkshape(L, 1)->getChildCount());
+	return 1;
+}
+
+int w_Shape_testPoint(lua_State *L)
+{
+	Shape *s = luax_checkshape(L, 1);
+	float x = luax_checkfloat(L, 2);
+	float y = luax_checkfloat(L, 3);
+	float angle = luax_checkfloat(L, 4);
+	float px = luax_checkfloat(L, 5);
+	float py = luax_checkfloat(L, 6);
+	bool inside = false;
+	luax_catchexcept(L, [&]() { inside = s->testPoint(x, y, angle, px, py); });
+	luax_pushboolean(L, inside);
+	return 1;
+}
+
+int w_Shape_rayCast(lua_State *L)
+{
+	Shape *s = luax_checkshape(L, 1);
+	b2Vec2 p1(luax_checkfloat(L, 2), luax_checkfloat(L, 3));
+	b2Vec2 p2(luax_checkfloat(L, 4), luax_checkfloat(L, 5));
+	float maxFraction = luax_checkfloat(L, 6);
+	float x = luax_checkfloat(L, 7);
+	float y = luax_checkfloat(L, 8);
+	float angle = luax_checkfloat(L, 9);
+	int child = optchild(L, 10);
+	bool hit = false;
+	b2Vec2 normal;
+	float fraction = 0.0f;
+	luax_catchexcept(L, [&]() { hit = s->rayCast(p1, p2, maxFraction, x, y, angle, child, normal, fraction); });
+	if (!hit)
+		return 0;
+	lua_pushnumber(L, normal.x);
+	lua_pushnumber(L, normal.y);
+	lua_pushnumber(L, fraction);
+	return 3;
+}
+
+int w_Shape_computeAABB(lua_State *L)
+{
+	Shape *s = luax_checkshape(L, 1);
+	float x = luax_checkfloat(L, 2);
+	float y = luax_checkfloat(L, 3);
+	float angle = luax_checkfloat(L, 4);
+	int child = optchild(L, 5);
+	b2AABB box;
+	luax_catchexcept(L, [&]() { box = s->computeAABB(x, y, angle, child); });
+	lua_pushnumber(L, box.lowerBound.x);
+	lua_pushnumber(L, box.lowerBound.y);
+	lua_pushnumber(L, box.upperBound.x);
+	lua_pushnumber(L, box.upperBound.y);
+	return 4;
+}
+
+int w_Shape_computeMass(lua_State *L)
+{
+	Shape *s = luax_checkshape(L, 1);
+	float density = luax_checkfloat(L, 2);
+	float x = 0, y = 0, m = 0, i = 0;
+	luax_catchexcept(L, [&]() { s->computeMass(density, x, y, m, i); });
+	lua_pushnumber(L, x);
+	lua_pushnumber(L, y);
+	lua_pushnumber(L, m);
+	lua_pushnumber(L, i);
+	return 4;
+}
+
+const luaL_Reg w_Shape_functions[] =
+{
+	{ "getType", w_Shape_getType },
+	{ "getRadius", w_Shape_getRadius },
+	{ "getChildCount", w_Shape_getChildCount },
+	{ "testPoint", w_Shape_testPoint },
+	{ "rayCast", w_Shape_rayCast },
+	{ "computeAABB", w_Shape_computeAABB },
+	{ "computeMass", w_Shape_computeMass },
+	{ nullptr, nullptr }
+};
+
+int luaopen_shape(lua_State *L)
+{
+	return luax_register_type(L, TYPE_SHAPE, "Shape", w_Shape_functions, nullptr);
+}
+
+} // box2d
+} // physics
+} // dido
