@@ -66,7 +66,7 @@ int w_ChainShape_getPreviousVertex(lua_State *L)
 int w_ChainShape_getChildEdge(lua_State *L)
 {
 	ChainShape *s = luax_checkchainshape(L, 1);
-	int index = luax_checkint32(L, 2) - 1;
+	int index = luax_checkindex(L, 2);
 	EdgeShape *edge = nullptr;
 	luax_catchexcept(L, [&]() { edge = s->getChildEdge(index); });
 	luax_pushtype(L, TYPE_EDGE_SHAPE, edge);
@@ -83,7 +83,7 @@ int w_ChainShape_getVertexCount(lua_State *L)
 int w_ChainShape_getPoint(lua_State *L)
 {
 	ChainShape *s = luax_checkchainshape(L, 1);
-	int index = luax_checkint32(L, 2) - 1;
+	int index = luax_checkindex(L, 2);
 	b2Vec2 p;
 	luax_catchexcept(L, [&]() { p = s->getPoint(index); });
 	lua_pushnumber(L, p.x);

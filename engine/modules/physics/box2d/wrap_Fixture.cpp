@@ -57,11 +57,6 @@ int pushbits(lua_State *L, uint16_t bits)
 	return n;
 }
 
-int optchild(lua_State *L, int idx)
-{
-	return luax_toint32(luaL_optnumber(L, idx, 1)) - 1;
-}
-
 } // anonymous
 
 int w_Fixture_getType(lua_State *L)
@@ -163,7 +158,7 @@ int w_Fixture_rayCast(lua_State *L)
 	b2Vec2 p1(luax_checkfloat(L, 2), luax_checkfloat(L, 3));
 	b2Vec2 p2(luax_checkfloat(L, 4), luax_checkfloat(L, 5));
 	float maxFraction = luax_checkfloat(L, 6);
-	int child = optchild(L, 7);
+	int child = luax_optindex(L, 7);
 	bool hit = false;
 	b2Vec2 normal;
 	float fraction = 0.0f;
@@ -251,7 +246,7 @@ int w_Fixture_getUserData(lua_State *L)
 int w_Fixture_getBoundingBox(lua_State *L)
 {
 	Fixture *f = luax_checkfixture(L, 1);
-	int child = optchild(L, 2);
+	int child = luax_optindex(L, 2);
 	b2AABB box;
 	luax_catchexcept(L, [&]() { box = f->getBoundingBox(child); });
 	lua_pushnumber(L, box.lowerBound.x);

@@ -310,9 +310,7 @@ using namespace dido;
 
 DIDO_EXPORT int luaopen_dido_physics(lua_State *L)
 {
-	Module *instance = Module::retainInstance(Module::MODULE_PHYSICS);
-	if (instance == nullptr)
-		luax_catchexcept(L, [&]() { instance = physics::createPhysics(); });
+	Module *instance = luax_instantiate(L, Module::MODULE_PHYSICS, physics::createPhysics);
 
 	WrappedModule w;
 	w.module = instance;

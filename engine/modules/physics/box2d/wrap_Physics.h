@@ -9,6 +9,8 @@
 #include "common/runtime.h"
 #include "common/Memoizer.h"
 
+#include <climits>
+
 namespace dido
 {
 namespace physics
@@ -45,6 +47,18 @@ int luax_toint32(double d);
 inline int luax_checkint32(lua_State *L, int idx)
 {
 	return luax_toint32(luaL_checknumber(L, idx));
+}
+
+// A 1-based Lua index as a 0-based one (saturating).
+inline int luax_checkindex(lua_State *L, int idx)
+{
+	int i = luax_checkint32(L, idx);
+	return i == INT_MIN ? i : i - 1;
+}
+
+inline int luax_optindex(lua_State *L, int idx)
+{
+	return lua_isnoneornil(L, idx) ? 0 : luax_checkindex(L, idx);
 }
 
 // Raises what a world's callback raised, once the operation that ran it

@@ -15,16 +15,6 @@ Shape *luax_checkshape(lua_State *L, int idx)
 	return s;
 }
 
-namespace
-{
-
-int optchild(lua_State *L, int idx)
-{
-	return luax_toint32(luaL_optnumber(L, idx, 1)) - 1;
-}
-
-} // anonymous
-
 int w_Shape_getType(lua_State *L)
 {
 	Shape *s = luax_checkshape(L, 1);
@@ -69,7 +59,7 @@ int w_Shape_rayCast(lua_State *L)
 	float x = luax_checkfloat(L, 7);
 	float y = luax_checkfloat(L, 8);
 	float angle = luax_checkfloat(L, 9);
-	int child = optchild(L, 10);
+	int child = luax_optindex(L, 10);
 	bool hit = false;
 	b2Vec2 normal;
 	float fraction = 0.0f;
@@ -88,7 +78,7 @@ int w_Shape_computeAABB(lua_State *L)
 	float x = luax_checkfloat(L, 2);
 	float y = luax_checkfloat(L, 3);
 	float angle = luax_checkfloat(L, 4);
-	int child = optchild(L, 5);
+	int child = luax_optindex(L, 5);
 	b2AABB box;
 	luax_catchexcept(L, [&]() { box = s->computeAABB(x, y, angle, child); });
 	lua_pushnumber(L, box.lowerBound.x);

@@ -25,6 +25,11 @@ int w_World_update(lua_State *L)
 int w_World_setCallbacks(lua_State *L)
 {
 	World *w = luax_checkworld(L, 1);
+	for (int i = 2; i <= 5; i++)
+	{
+		if (!lua_isnoneornil(L, i))
+			luaL_checktype(L, i, LUA_TFUNCTION);
+	}
 	lua_remove(L, 1);
 	w->setCallbacks(L);
 	return 0;
@@ -40,6 +45,8 @@ int w_World_getCallbacks(lua_State *L)
 int w_World_setContactFilter(lua_State *L)
 {
 	World *w = luax_checkworld(L, 1);
+	if (!lua_isnoneornil(L, 2))
+		luaL_checktype(L, 2, LUA_TFUNCTION);
 	lua_remove(L, 1);
 	w->setContactFilter(L);
 	return 0;
