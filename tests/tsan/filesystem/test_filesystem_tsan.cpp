@@ -139,6 +139,8 @@ TEST_F(FilesystemTest, WritesLandInTheIdentityOfTheirOpen)
 	std::atomic<bool> stop(false);
 	std::atomic<int> failures(0);
 	std::atomic<int> written(0);
+	std::string firstFailure;
+	ASSERT_TRUE(fs->setIdentity("x"));
 
 	std::thread mover([&]() {
 		for (int i = 0; i < 200; i++)
@@ -156,9 +158,10 @@ TEST_F(FilesystemTest, WritesLandInTheIdentityOfTheirOpen)
 				fs->createDirectory(("d" + std::to_string(w)).c_str());
 				written++;
 			}
-			catch (const std::exception &)
+			catch (const std::exception &e)
 			{
-				failures++;
+				if (failures++ == 0)
+					firstFailure = e.what();
 			}
 		}
 	};
@@ -166,7 +169,7 @@ TEST_F(FilesystemTest, WritesLandInTheIdentityOfTheirOpen)
 	together({[&]() { writer(0); }, [&]() { writer(1); }, [&]() { writer(2); }, [&]() { writer(3); }});
 	mover.join();
 
-	EXPECT_EQ(failures.load(), 0);
+	EXPECT_EQ(failures.load(), 0) << firstFailure;
 	// Every file is whole, in exactly one of the two save folders, and nothing
 	// was written beside them.
 	int found = 0;
