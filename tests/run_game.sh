@@ -13,6 +13,16 @@ trap 'rm -rf "$tmp"' EXIT
 export TESTLIB="$here/lib"
 export DIDO_APP_HOME="$tmp/home"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+[ -f "$src/x11" ] && export SDL_VIDEODRIVER=x11
+# Message boxes are logged and answered, never waited on.
+export DIDO_MESSAGEBOX_LOG="$tmp/messageboxes.log"
+export LSAN_OPTIONS="suppressions=$here/lib/lsan.supp:print_suppressions=0"
+# The optional third argument is a library to preload (test builds keep the
+# GL drivers loaded to the end with it).
+if [ -n "${3:-}" ]; then
+	export LD_PRELOAD="$3"
+	export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}:verify_asan_link_order=0"
+fi
 export SDL_AUDIODRIVER=dummy
 export ALSOFT_DRIVERS=null
 unset LUA_PATH LUA_CPATH LUA_INIT DIDO_BUNDLE
@@ -22,13 +32,16 @@ cp -r "$src/." "$tmp/game/"
 cp "$here/lib/testing.lua" "$tmp/game/testing.lua"
 cd "$tmp"
 
+xserver=()
+[ "$SDL_VIDEODRIVER" = x11 ] && xserver=("$here/lib/xvfb.sh")
+
 if [ -f "$tmp/game/test.sh" ]; then
-	bash "$tmp/game/test.sh" "$dido" "$tmp/game" "$tmp"
+	"${xserver[@]}" bash "$tmp/game/test.sh" "$dido" "$tmp/game" "$tmp"
 	exit $?
 fi
 
 # A game that keeps failing stops after a few boot cycles; it passes only when
 # it reported so itself.
 . "$here/lib/check.sh"
-expect_game_pass "the game's own checks pass" "$dido" "$tmp/game"
+expect_game_pass "the game's own checks pass" "${xserver[@]}" "$dido" "$tmp/game"
 finish
