@@ -29,10 +29,18 @@ int zadmob_get_request_status(int id);
 void zadmob_delete_request(int id);
 int zgump_get_request_status(int id);
 void zgump_delete_request(int id);
-int zhttps_get_request_status(int id);
-void zhttps_delete_request(int id);
 int zcloud_get_request_status(int id);
 void zcloud_delete_request(int id);
+
+/* HTTPS requests. */
+bool zhttps_init_service(void);
+int zhttps_get_request_status(int id);
+void zhttps_delete_request(int id);
+void zhttps_delete_https_response(int id);
+int zhttps_create_request_https(const char *first, const char *url, const char *headers);
+int zhttps_get_https_response_code(int id);
+const char *zhttps_get_https_response_headers(int id);
+const void *zhttps_get_https_response_data(int id, size_t *len);
 
 /* Universal links. */
 bool zdeeplink_initialize(void);

@@ -1,5 +1,5 @@
--- Every exported service function of the device, request and deep-link
--- services is a C symbol of the shipping executable that ffi.C finds by name,
+-- Every exported service function of the device, request, deep-link and
+-- HTTPS services is a C symbol of the shipping executable that ffi.C finds by name,
 -- and the test controls are not.
 local t = require("testing")
 local ffi = require("ffi")
@@ -14,6 +14,8 @@ local names = {
 	"skw_request_review",
 	"zdeeplink_initialize", "zdeeplink_shutdown", "zdeeplink_get_status", "zdeeplink_set_url_filter",
 	"zdeeplink_get_deep_link", "zdeeplink_get_deep_link_epoch",
+	"zhttps_init_service", "zhttps_delete_https_response", "zhttps_create_request_https",
+	"zhttps_get_https_response_code", "zhttps_get_https_response_headers", "zhttps_get_https_response_data",
 }
 for _, prefix in ipairs({"gkw_", "zfb_", "zadmob_", "zgump_", "zhttps_", "zcloud_"}) do
 	names[#names + 1] = prefix .. "get_request_status"

@@ -1,0 +1,255 @@
+#include "services/zhttps/UrlSession.h"
+#include "services/runtime/Answers.h"
+#include "services/runtime/Stores.h"
+#include "foundation/log.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <strings.h>
+#include <thread>
+
+namespace dido
+{
+namespace platform
+{
+
+namespace
+{
+
+// What the device's session would allow a body to grow to before memory runs out.
+const size_t DEFAULT_MAX_BODY = 64 << 20;
+
+// The platform's URL error codes, for the error messages.
+int urlErrorCode(CURLcode code)
+{
+	switch (code)
+	{
+	case CURLE_UNSUPPORTED_PROTOCOL: return -1002; // unsupported URL
+	case CURLE_URL_MALFORMAT: return -1000;        // bad URL
+	case CURLE_COULDNT_RESOLVE_HOST: return -1003; // cannot find host
+	case CURLE_COULDNT_CONNECT: return -1004;      // cannot connect to host
+	case CURLE_OPERATION_TIMEDOUT: return -1001;   // timed out
+	case CURLE_TOO_MANY_REDIRECTS: return -1007;
+	case CURLE_GOT_NOTHING:
+	case CURLE_RECV_ERROR:
+	case CURLE_SEND_ERROR: return -1005;           // connection lost
+	case CURLE_PEER_FAILED_VERIFICATION: return -1202; // untrusted server certificate
+	case CURLE_SSL_CONNECT_ERROR: return -1200;    // secure connection failed
+	case CURLE_WRITE_ERROR: return -1103;          // data length exceeds maximum
+	default: return -1;
+	}
+}
+
+struct Transfer
+{
+	CURL *easy = nullptr;
+	curl_slist *headers = nullptr;
+	std::string body;
+	size_t maxBody = DEFAULT_MAX_BODY;
+	bool tooBig = false;
+	std::function<void(const UrlSessionResult &)> completion;
+	char error[CURL_ERROR_SIZE] = {0};
+};
+
+size_t writeBody(char *data, size_t size, size_t count, void *userdata)
+{
+	Transfer *t = static_cast<Transfer *>(userdata);
+	size_t n = size * count;
+	if (t->body.size() + n > t->maxBody)
+	{
+		t->tooBig = true;
+		return 0; // ends the transfer with a write error
+	}
+	t->body.append(data, n);
+	return n;
+}
+
+// The system's CAs, plus the one DIDO_HTTPS_CA_FILE names (for a test's own server).
+std::string trustedCAs()
+{
+	std::string pem;
+	readFile("/etc/ssl/certs/ca-certificates.crt", pem);
+	const char *extra = getenv("DIDO_HTTPS_CA_FILE");
+	std::string more;
+	if (extra != nullptr && *extra != '\0' && readFile(extra, more))
+		pem += "\n" + more;
+	return pem;
+}
+
+// URLs the session refuses before any transfer: the device's parser takes only ASCII without blanks.
+bool plausibleURL(const std::string &url)
+{
+	if (url.empty())
+		return false;
+	for (unsigned char c : url)
+	{
+		if (c <= 0x20 || c >= 0x7F)
+			return false;
+	}
+	return true;
+}
+
+class CurlSession : public UrlSession
+{
+public:
+	CurlSession()
+	{
+		curl_global_init(CURL_GLOBAL_DEFAULT);
+		multi = curl_multi_init();
+		cas = trustedCAs();
+		std::thread([this]() { run(); }).detach();
+	}
+
+	void dataTask(const std::string &url, const HeaderFields &headers,
+		std::function<void(const UrlSessionResult &)> completion) override
+	{
+		Transfer *t = new Transfer;
+		t->completion = std::move(completion);
+		const Answer &https = answers()["https"];
+		t->maxBody = (size_t) https["max_body_bytes"].num((double) DEFAULT_MAX_BODY);
+		double timeout = https["timeout_s"].num(60);
+
+		if (!plausibleURL(url))
+		{
+			// Answered on the session's thread like any other failure.
+			std::lock_guard<std::mutex> lock(mutex);
+			refused.push_back(t);
+		}
+		else
+		{
+			t->easy = curl_easy_init();
+			CURL *e = t->easy;
+			curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+			curl_easy_setopt(e, CURLOPT_PRIVATE, t);
+			curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+			curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+			curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+			curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
+			curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+			curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+			curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, (long) timeout);
+			// The device's idle time-out: no byte for that long ends the request.
+			curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+			curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, (long) timeout);
+			curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+			curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+			curl_blob blob = {const_cast<char *>(cas.data()), cas.size(), CURL_BLOB_COPY};
+			curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+			curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
+			curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
+			curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+			for (const auto &field : headers)
+			{
+				// "Name:" would remove a field in libcurl; "Name;" sends it empty.
+				std::string line = field.second.empty() ? field.first + ";" : field.first + ": " + field.second;
+				t->headers = curl_slist_append(t->headers, line.c_str());
+			}
+			curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+			std::lock_guard<std::mutex> lock(mutex);
+			pending.push_back(t);
+		}
+		curl_multi_wakeup(multi);
+	}
+
+private:
+	void finish(Transfer *t, CURLcode code)
+	{
+		UrlSessionResult result;
+		if (t->easy == nullptr)
+		{
+			result.failed = true;
+			result.errorCode = -1000;
+			result.errorDescription = "bad URL";
+		}
+		else if (code != CURLE_OK)
+		{
+			result.failed = true;
+			result.errorCode = urlErrorCode(code);
+			result.errorDescription = t->error[0] != '\0' ? t->error : curl_easy_strerror(code);
+		}
+		else
+		{
+			long status = 0;
+			curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+			result.statusCode = (int) status;
+			// The final response's fields only (not those of redirects on the way).
+			curl_header *h = nullptr;
+			while ((h = curl_easy_nextheader(t->easy, CURLH_HEADER, -1, h)) != nullptr)
+			{
+				bool merged = false;
+				for (auto &field : result.headers)
+				{
+					if (strcasecmp(field.first.c_str(), h->name) == 0)
+					{
+						field.second += std::string(", ") + h->value;
+						merged = true;
+					}
+				}
+				if (!merged)
+					result.headers.push_back({h->name, h->value});
+			}
+			result.body = std::move(t->body);
+		}
+
+		if (t->easy != nullptr)
+		{
+			curl_multi_remove_handle(multi, t->easy);
+			curl_easy_cleanup(t->easy);
+		}
+		curl_slist_free_all(t->headers);
+		std::function<void(const UrlSessionResult &)> completion = std::move(t->completion);
+		delete t;
+		completion(result);
+	}
+
+	void run()
+	{
+		for (;;)
+		{
+			std::deque<Transfer *> starting, failing;
+			{
+				std::lock_guard<std::mutex> lock(mutex);
+				starting.swap(pending);
+				failing.swap(refused);
+			}
+			for (Transfer *t : starting)
+				curl_multi_add_handle(multi, t->easy);
+			for (Transfer *t : failing)
+				finish(t, CURLE_URL_MALFORMAT);
+
+			int running = 0;
+			curl_multi_perform(multi, &running);
+			CURLMsg *msg;
+			int left;
+			while ((msg = curl_multi_info_read(multi, &left)) != nullptr)
+			{
+				if (msg->msg != CURLMSG_DONE)
+					continue;
+				Transfer *t = nullptr;
+				curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, (char **) &t);
+				finish(t, msg->data.result);
+			}
+			curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+		}
+	}
+
+	CURLM *multi;
+	std::string cas;
+	std::mutex mutex;
+	std::deque<Transfer *> pending;
+	std::deque<Transfer *> refused;
+};
+
+} // anonymous
+
+UrlSession &UrlSession::shared()
+{
+	static CurlSession *session = new CurlSession;
+	return *session;
+}
+
+} // platform
+} // dido

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Two HTTPS servers on loopback: one with a certificate from a CA the engine
+# is told to trust, one from a CA it does not know. The log must hold the
+# documented error lines and no query, token or header value.
+dido=$1
+game=$2
+scratch=$3
+. "$TESTLIB/check.sh"
+tls="$scratch/tls"
+mkdir -p "$tls"
+cd "$tls"
+
+make_ca() { # name
+	openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+		-keyout "$1-ca.key" -out "$1-ca.pem" -subj "/CN=$1 test CA" \
+		-addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+	openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+		-keyout "$1.key" -out "$1.csr" -subj "/CN=127.0.0.1" 2>/dev/null
+	printf "subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n" > "$1.ext"
+	openssl x509 -req -in "$1.csr" -CA "$1-ca.pem" -CAkey "$1-ca.key" -CAcreateserial -days 2 \
+		-extfile "$1.ext" -out "$1.pem" 2>/dev/null
+}
+make_ca trusted
+make_ca rogue
+
+python3 "$game/server.py" trusted.pem trusted.key "$tls/port" & server=$!
+python3 "$game/server.py" rogue.pem rogue.key "$tls/rogue-port" & rogue=$!
+trap 'kill $server $rogue 2>/dev/null' EXIT
+for _ in $(seq 100); do [ -f "$tls/port" ] && [ -f "$tls/rogue-port" ] && break; sleep 0.05; done
+
+cat > "$scratch/answers.lua" <<'LUA'
+return { https = { max_body_bytes = 4096, timeout_s = 10 } }
+LUA
+log="$scratch/log.txt"
+cd "$scratch"
+GAME_STDERR="$log" expect_game_pass "the game's own checks pass" env \
+	HTTPS_PORT="$(cat "$tls/port")" ROGUE_PORT="$(cat "$tls/rogue-port")" \
+	DIDO_HTTPS_CA_FILE="$tls/trusted-ca.pem" DIDO_PLATFORM_ANSWERS="$scratch/answers.lua" "$dido" "$game"
+cat "$log" >&2
+
+sig='int zhttps_create_request_https\(const char \*, const char \*, const char \*\)_block_invoke'
+check "failures logged with the prefix and the redacted URL" \
+	'grep -qE "^\([0-9]+\.[0-9]{6}\) $sig - HTTPS error: code:-1002 url:http://127.0.0.1:[0-9]+/echo$" "$log"'
+check "an untrusted server's failure" \
+	'grep -qE "^\([0-9]+\.[0-9]{6}\) $sig - HTTPS error: code:-1202 url:https://127.0.0.1:[0-9]+/echo$" "$log"'
+check "skipped header fields logged by name only" 'grep -qxF "HTTPS header field skipped: X-Bad" "$log"'
+check "no query, token or header value in the log" '! grep -qE "SECRET|token=|evil" "$log"'
+finish
