@@ -5,6 +5,7 @@
 DIDO_MODULE(event)
 DIDO_MODULE(filesystem)
 DIDO_MODULE(font)
+DIDO_MODULE(graphics)
 DIDO_MODULE(image)
 DIDO_MODULE(math)
 DIDO_MODULE(physics)

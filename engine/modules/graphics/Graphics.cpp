@@ -1,5 +1,7 @@
 #include "Graphics.h"
+#include "opengl/Graphics.h"
 #include "modules/math/MathModule.h"
+#include "common/backends.h"
 
 
 namespace dido
@@ -22,6 +24,14 @@ Colorf toGLColor(const Colorf &c)
 	Colorf out(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
 	gammaCorrectColor(out);
 	return out;
+}
+
+Graphics *Graphics::create()
+{
+	static const Backend<Graphics> backends[] = {
+		{"opengl", newInstance<opengl::Graphics, Graphics>},
+	};
+	return startFirstBackend("graphics", backends);
 }
 
 #define DIDO_GRAPHICS_CONSTANT(Enum, map) \

@@ -79,6 +79,9 @@ public:
 
 	virtual ~Graphics() {}
 
+	// The module's one creation point: the first back end that starts.
+	static Graphics *create();
+
 	ModuleType getModuleType() const override { return MODULE_GRAPHICS; }
 
 	// Called by the window: after a context was made current, before it is

@@ -1,12 +1,18 @@
 #include "Graphics.h"
 #include "Canvas.h"
+#include "Polyline.h"
+#include "modules/image/Image.h"
+#include "modules/image/ImageData.h"
 #include "common/Exception.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 namespace dido
 {
@@ -17,6 +23,25 @@ namespace opengl
 
 namespace
 {
+
+const float PI = 3.14159265358979323846f;
+const float TWO_PI = 6.2831855f;
+const float PI_2 = PI / 2.0f;
+
+struct DebugGroup
+{
+	bool on;
+	explicit DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
+	{
+		if (on)
+			glPushGroupMarkerEXT(0, name);
+	}
+	~DebugGroup()
+	{
+		if (on)
+			glPopGroupMarkerEXT();
+	}
+};
 
 void GLAD_API_PTR debugCB(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei, const GLchar *msg, const void *)
 {
@@ -34,6 +59,7 @@ Graphics::Graphics()
 
 	states.reserve(10);
 	states.push_back(DisplayState());
+	pixelSizeStack.push_back(1.0);
 
 	// A module made after the window attaches to its context at once.
 	SDL_Window *w = SDL_GL_GetCurrentWindow();
@@ -227,8 +253,11 @@ void Graphics::setDebug(bool enable)
 
 void Graphics::setColor(const Colorf &c)
 {
-	Colorf glc = toGLColor(c);
-	glVertexAttrib4f(ATTRIB_CONSTANTCOLOR, glc.r, glc.g, glc.b, glc.a);
+	if (created)
+	{
+		Colorf glc = toGLColor(c);
+		glVertexAttrib4f(ATTRIB_CONSTANTCOLOR, glc.r, glc.g, glc.b, glc.a);
+	}
 	states.back().color = c;
 }
 
@@ -238,7 +267,8 @@ void Graphics::setBlendMode(BlendMode mode, BlendAlpha alphamode)
 
 	if (mode == BLEND_LIGHTEN || mode == BLEND_DARKEN)
 	{
-		if (!(caps.isGL(14) || caps.isES(30) || caps.EXT_blend_minmax))
+		// Without a context the support is not known yet; the next one decides.
+		if (created && !(caps.isGL(14) || caps.isES(30) || caps.EXT_blend_minmax))
 			throw Exception("The 'lighten' and 'darken' blend modes are not supported on this system.");
 		if (alphamode != BLENDALPHA_PREMULTIPLIED)
 		{
@@ -296,8 +326,11 @@ void Graphics::setBlendMode(BlendMode mode, BlendAlpha alphamode)
 	if (srcRGB == GL_ONE && alphamode == BLENDALPHA_MULTIPLY)
 		srcRGB = GL_SRC_ALPHA;
 
-	glBlendEquation(func);
-	glBlendFuncSeparate(srcRGB, dstRGB, srcA, dstA);
+	if (created)
+	{
+		glBlendEquation(func);
+		glBlendFuncSeparate(srcRGB, dstRGB, srcA, dstA);
+	}
 
 	states.back().blendMode = mode;
 	states.back().blendAlphaMode = alphamode;
@@ -311,7 +344,8 @@ Graphics::BlendMode Graphics::getBlendMode(BlendAlpha &alphamode) const
 
 void Graphics::setPointSize(float size)
 {
-	gl.setPointSize(size);
+	if (created)
+		gl.setPointSize(size);
 	states.back().pointSize = size;
 }
 
@@ -323,8 +357,11 @@ void Graphics::setScissor(int x, int y, int w, int h)
 	box.w = w;
 	box.h = h;
 
-	glEnable(GL_SCISSOR_TEST);
-	gl.setScissor(box);
+	if (created)
+	{
+		glEnable(GL_SCISSOR_TEST);
+		gl.setScissor(box);
+	}
 
 	states.back().scissor = true;
 	states.back().scissorRect = box;
@@ -333,7 +370,8 @@ void Graphics::setScissor(int x, int y, int w, int h)
 void Graphics::setScissor()
 {
 	states.back().scissor = false;
-	glDisable(GL_SCISSOR_TEST);
+	if (created)
+		glDisable(GL_SCISSOR_TEST);
 }
 
 void Graphics::intersectScissor(int x, int y, int w, int h)
@@ -370,6 +408,9 @@ bool Graphics::getScissor(int &x, int &y, int &w, int &h) const
 
 void Graphics::drawToStencilBuffer(StencilAction action, int value)
 {
+	if (!created)
+		return;
+
 	writingToStencil = true;
 
 	glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -421,8 +462,8 @@ void Graphics::setStencilTest(CompareMode compare, int value)
 	state.stencilCompare = compare;
 	state.stencilTestValue = value;
 
-	// Applied when stencil drawing ends.
-	if (writingToStencil)
+	// Applied when stencil drawing ends, or with the next context.
+	if (writingToStencil || !created)
 		return;
 
 	if (compare == COMPARE_ALWAYS)
@@ -466,7 +507,7 @@ void Graphics::setStencilTest()
 	DisplayState &state = states.back();
 	state.stencilCompare = COMPARE_ALWAYS;
 	state.stencilTestValue = 0;
-	if (!writingToStencil)
+	if (!writingToStencil && created)
 		glDisable(GL_STENCIL_TEST);
 }
 
@@ -478,7 +519,8 @@ void Graphics::getStencilTest(CompareMode &compare, int &value) const
 
 void Graphics::clearStencil()
 {
-	glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+	if (created)
+		glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void Graphics::setShader(Shader *shader)
@@ -486,26 +528,29 @@ void Graphics::setShader(Shader *shader)
 	if (shader == nullptr)
 		return setShader();
 
-	shader->attach();
+	if (created)
+		shader->attach();
 	states.back().shader.set(shader);
 }
 
 void Graphics::setShader()
 {
-	Shader::detach();
+	if (created)
+		Shader::detach();
 	states.back().shader.set(nullptr);
 }
 
 void Graphics::setColorMask(ColorMask mask)
 {
-	glColorMask(mask.r, mask.g, mask.b, mask.a);
+	if (created)
+		glColorMask(mask.r, mask.g, mask.b, mask.a);
 	states.back().colorMask = mask;
 }
 
 void Graphics::setWireframe(bool enable)
 {
-	// ES has no polygon modes.
-	if (gl.getCaps().es)
+	// ES has no polygon modes; without a context the next one decides.
+	if (!created || gl.getCaps().es)
 		return;
 
 	glPolygonMode(GL_FRONT_AND_BACK, enable ? GL_LINE : GL_FILL);
@@ -553,7 +598,15 @@ void Graphics::restoreState(const DisplayState &s)
 	setColor(s.color);
 	setBackgroundColor(s.backgroundColor);
 
-	setBlendMode(s.blendMode, s.blendAlphaMode);
+	try
+	{
+		setBlendMode(s.blendMode, s.blendAlphaMode);
+	}
+	catch (Exception &)
+	{
+		// A mode chosen before this context existed that it cannot do.
+		setBlendMode(BLEND_ALPHA, BLENDALPHA_MULTIPLY);
+	}
 
 	setLineWidth(s.lineWidth);
 	setLineStyle(s.lineStyle);
@@ -623,6 +676,8 @@ void Graphics::restoreStateChecked(const DisplayState &s)
 
 void Graphics::clear(Colorf c)
 {
+	if (!created)
+		return;
 	Colorf glc = toGLColor(c);
 	glClearColor(glc.r, glc.g, glc.b, glc.a);
 	glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -641,7 +696,7 @@ void Graphics::clear(const std::vector<OptionalColorf> &colors)
 void Graphics::discard(const std::vector<bool> &colorbuffers, bool depthstencil)
 {
 	const GLCaps &caps = gl.getCaps();
-	if (!(caps.isES(30) || caps.isGL(43) || caps.ARB_invalidate_subdata || caps.EXT_discard_framebuffer))
+	if (!created || !(caps.isES(30) || caps.isGL(43) || caps.ARB_invalidate_subdata || caps.EXT_discard_framebuffer))
 		return;
 
 	std::vector<GLenum> attachments;
@@ -699,6 +754,418 @@ void Graphics::present()
 	gl.stats.drawCalls = 0;
 	gl.stats.framebufferBinds = 0;
 	gl.stats.shaderSwitches = 0;
+}
+
+// Queries
+
+bool Graphics::isSupported(Feature feature) const
+{
+	const GLCaps &caps = gl.getCaps();
+	switch (feature)
+	{
+	case FEATURE_MULTI_CANVAS_FORMATS:
+		// Canvases of different formats bound together: ES 3 and desktop 3.
+		return caps.isCore30() || caps.ARB_framebuffer_object;
+	case FEATURE_CLAMP_ZERO:
+		return gl.isClampZeroTextureWrapSupported();
+	case FEATURE_LIGHTEN:
+		return caps.isGL(14) || caps.isES(30) || caps.EXT_blend_minmax;
+	default:
+		return false;
+	}
+}
+
+double Graphics::getSystemLimit(SystemLimit limit) const
+{
+	switch (limit)
+	{
+	case LIMIT_POINT_SIZE:
+		return (double) gl.getMaxPointSize();
+	case LIMIT_TEXTURE_SIZE:
+		return (double) gl.getMaxTextureSize();
+	case LIMIT_MULTI_CANVAS:
+		return (double) gl.getMaxRenderTargets();
+	case LIMIT_CANVAS_MSAA:
+		return (double) gl.getMaxRenderbufferSamples();
+	default:
+		return 0.0;
+	}
+}
+
+Graphics::RendererInfo Graphics::getRendererInfo() const
+{
+	RendererInfo info;
+	info.name = gl.getCaps().es ? "OpenGL ES" : "OpenGL";
+
+	// No context, no entry points: the same answer as a driver that has none.
+	const char *str = created ? (const char *) glGetString(GL_VERSION) : nullptr;
+	if (str == nullptr)
+		throw Exception("Cannot retrieve renderer version information.");
+	info.version = str;
+
+	str = (const char *) glGetString(GL_VENDOR);
+	if (str == nullptr)
+		throw Exception("Cannot retrieve renderer vendor information.");
+	info.vendor = str;
+
+	str = (const char *) glGetString(GL_RENDERER);
+	if (str == nullptr)
+		throw Exception("Cannot retrieve renderer device information.");
+	info.device = str;
+
+	return info;
+}
+
+Graphics::Stats Graphics::getStats() const
+{
+	Stats stats;
+	stats.drawCalls = gl.stats.drawCalls;
+	stats.canvasSwitches = gl.stats.framebufferBinds;
+	stats.shaderSwitches = gl.stats.shaderSwitches;
+	// Canvases, images and fonts count themselves once those types exist.
+	stats.canvases = 0;
+	stats.images = 0;
+	stats.fonts = 0;
+	stats.textureMemory = (int64_t) gl.stats.textureMemory;
+	return stats;
+}
+
+// Shapes
+
+void Graphics::points(const float *coords, const uint8_t *colors, size_t numpoints)
+{
+	if (!created)
+		return;
+
+	DebugGroup group("Graphics points draw");
+
+	gl.prepareDraw();
+	gl.bindTexture(gl.getDefaultTexture());
+
+	uint32_t attribs = ATTRIBFLAG_POS;
+	if (colors != nullptr)
+	{
+		attribs |= ATTRIBFLAG_COLOR;
+		glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
+	}
+	gl.useVertexAttribArrays(attribs);
+	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords);
+
+	gl.drawArrays(GL_POINTS, 0, (GLsizei) numpoints);
+}
+
+void Graphics::polyline(const float *coords, size_t count)
+{
+	// Without a context there is nothing to draw into.
+	if (!created)
+		return;
+
+	const DisplayState &state = states.back();
+	float halfwidth = state.lineWidth * 0.5f;
+	float pixelsize = pixelSizeStack.empty() ? 1.0f : (float) pixelSizeStack.back();
+	bool overdraw = state.lineStyle == LINE_SMOOTH;
+
+	if (state.lineJoin == LINE_JOIN_NONE)
+	{
+		NoneJoinPolyline line;
+		line.render(coords, count, 2 * count - 4, halfwidth, pixelsize, overdraw);
+		line.trimEnds();
+		line.draw();
+	}
+	else if (state.lineJoin == LINE_JOIN_BEVEL)
+	{
+		BevelJoinPolyline line;
+		line.render(coords, count, 2 * count - 4, halfwidth, pixelsize, overdraw);
+		line.draw();
+	}
+	else
+	{
+		MiterJoinPolyline line;
+		line.render(coords, count, count, halfwidth, pixelsize, overdraw);
+		line.draw();
+	}
+}
+
+void Graphics::polygon(DrawMode mode, const float *coords, size_t count)
+{
+	// The caller repeated the first vertex at the end, so the outline closes.
+	if (mode == DRAW_LINE)
+	{
+		polyline(coords, count);
+		return;
+	}
+
+	if (!created)
+		return;
+
+	DebugGroup group("Filled polygon draw");
+
+	gl.prepareDraw();
+	gl.bindTexture(gl.getDefaultTexture());
+	gl.useVertexAttribArrays(ATTRIBFLAG_POS);
+	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords);
+	gl.drawArrays(GL_TRIANGLE_FAN, 0, (GLsizei) (count / 2 - 1));
+}
+
+void Graphics::rectangle(DrawMode mode, float x, float y, float w, float h)
+{
+	float coords[] = {x, y, x, y + h, x + w, y + h, x + w, y, x, y};
+	polygon(mode, coords, 5 * 2);
+}
+
+void Graphics::rectangle(DrawMode mode, float x, float y, float w, float h, float rx, float ry, int points)
+{
+	if (rx == 0 || ry == 0)
+	{
+		rectangle(mode, x, y, w, h);
+		return;
+	}
+
+	// Radii past half the side would cross the opposite corner.
+	if (w >= 0.02f)
+		rx = std::min(rx, w / 2.0f - 0.01f);
+	if (h >= 0.02f)
+		ry = std::min(ry, h / 2.0f - 0.01f);
+
+	points = std::max(points, 1);
+
+	const float half_pi = PI / 2;
+	float angle_shift = half_pi / ((float) points + 1.0f);
+
+	size_t num_coords = ((size_t) points + 2) * 8;
+	std::vector<float> coords(num_coords + 2);
+	float phi = .0f;
+
+	for (int i = 0; i <= points + 2; ++i, phi += angle_shift)
+	{
+		coords[2 * i + 0] = x + rx * (1 - cosf(phi));
+		coords[2 * i + 1] = y + ry * (1 - sinf(phi));
+	}
+
+	phi = half_pi;
+
+	for (int i = points + 2; i <= 2 * (points + 2); ++i, phi += angle_shift)
+	{
+		coords[2 * i + 0] = x + w - rx * (1 + cosf(phi));
+		coords[2 * i + 1] = y + ry * (1 - sinf(phi));
+	}
+
+	phi = 2 * half_pi;
+
+	for (int i = 2 * (points + 2); i <= 3 * (points + 2); ++i, phi += angle_shift)
+	{
+		coords[2 * i + 0] = x + w - rx * (1 + cosf(phi));
+		coords[2 * i + 1] = y + h - ry * (1 + sinf(phi));
+	}
+
+	phi = 3 * half_pi;
+
+	for (int i = 3 * (points + 2); i <= 4 * (points + 2); ++i, phi += angle_shift)
+	{
+		coords[2 * i + 0] = x + rx * (1 - cosf(phi));
+		coords[2 * i + 1] = y + h - ry * (1 + sinf(phi));
+	}
+
+	coords[num_coords + 0] = coords[0];
+	coords[num_coords + 1] = coords[1];
+
+	polygon(mode, coords.data(), num_coords + 2);
+}
+
+void Graphics::circle(DrawMode mode, float x, float y, float radius, int points)
+{
+	ellipse(mode, x, y, radius, radius, points);
+}
+
+void Graphics::ellipse(DrawMode mode, float x, float y, float a, float b, int points)
+{
+	points = std::max(points, 1);
+	float angle_shift = TWO_PI / (float) points;
+	float phi = .0f;
+
+	std::vector<float> coords(2 * ((size_t) points + 1));
+	for (int i = 0; i < points; ++i, phi += angle_shift)
+	{
+		coords[2 * i + 0] = x + a * cosf(phi);
+		coords[2 * i + 1] = y + b * sinf(phi);
+	}
+
+	coords[2 * points + 0] = coords[0];
+	coords[2 * points + 1] = coords[1];
+
+	polygon(mode, coords.data(), coords.size());
+}
+
+void Graphics::arc(DrawMode drawmode, ArcMode arcmode, float x, float y, float radius, float angle1, float angle2, int points)
+{
+	if (points <= 0 || angle1 == angle2)
+		return;
+
+	// A full turn or more is the whole circle.
+	if (std::fabs(angle1 - angle2) >= TWO_PI)
+	{
+		circle(drawmode, x, y, radius, points);
+		return;
+	}
+
+	float angle_shift = (angle2 - angle1) / (float) points;
+	if (angle_shift == 0.0f)
+		return;
+
+	// A closed arc too thin to show its chord is drawn open; a filled open
+	// arc is a closed one.
+	if (drawmode == DRAW_LINE && arcmode == ARC_CLOSED && std::fabs(angle1 - angle2) < 0.06981317f)
+		arcmode = ARC_OPEN;
+	if (drawmode == DRAW_FILL && arcmode == ARC_OPEN)
+		arcmode = ARC_CLOSED;
+
+	float phi = angle1;
+	std::vector<float> coords;
+	coords.reserve(2 * ((size_t) points + 3));
+
+	auto arcpoints = [&]() {
+		for (int i = 0; i <= points; ++i, phi += angle_shift)
+		{
+			coords.push_back(x + radius * cosf(phi));
+			coords.push_back(y + radius * sinf(phi));
+		}
+	};
+
+	if (arcmode == ARC_PIE)
+	{
+		coords.push_back(x);
+		coords.push_back(y);
+		arcpoints();
+		coords.push_back(x);
+		coords.push_back(y);
+	}
+	else if (arcmode == ARC_OPEN)
+		arcpoints();
+	else
+	{
+		arcpoints();
+		coords.push_back(coords[0]);
+		coords.push_back(coords[1]);
+	}
+
+	polygon(drawmode, coords.data(), coords.size());
+}
+
+// Stack and transform
+
+void Graphics::push(StackType type)
+{
+	if (pushedStackTypes.size() >= MAX_USER_STACK_DEPTH)
+		throw Exception("Maximum stack depth reached (more pushes than pops?)");
+
+	gl.pushTransform();
+	pixelSizeStack.push_back(pixelSizeStack.empty() ? 1.0 : pixelSizeStack.back());
+
+	if (type == STACK_ALL)
+		states.push_back(states.back());
+
+	pushedStackTypes.push_back(type);
+}
+
+void Graphics::pop()
+{
+	if (pushedStackTypes.empty())
+		throw Exception("Minimum stack depth reached (more pops than pushes?)");
+
+	gl.popTransform();
+	pixelSizeStack.pop_back();
+
+	if (pushedStackTypes.back() == STACK_ALL)
+	{
+		DisplayState &newstate = states[states.size() - 2];
+		restoreStateChecked(newstate);
+		// The states are the same now, so the top can go.
+		states.pop_back();
+	}
+
+	pushedStackTypes.pop_back();
+}
+
+void Graphics::rotate(float r)
+{
+	gl.getTransform().rotate(r);
+}
+
+void Graphics::scale(float x, float y)
+{
+	gl.getTransform().scale(x, y);
+	if (!pixelSizeStack.empty())
+		pixelSizeStack.back() *= 2. / (double) (std::fabs(x) + std::fabs(y));
+}
+
+void Graphics::translate(float x, float y)
+{
+	gl.getTransform().translate(x, y);
+}
+
+void Graphics::shear(float kx, float ky)
+{
+	gl.getTransform().shear(kx, ky);
+}
+
+// Screenshot
+
+image::ImageData *Graphics::newScreenshot(image::Image *imageModule, bool copyAlpha)
+{
+	int w = width;
+	int h = height;
+	if (!created || w <= 0 || h <= 0)
+		throw Exception("Cannot take a screenshot without a window.");
+
+	size_t row = (size_t) w * 4;
+	size_t size = row * (size_t) h;
+
+	uint8_t *pixels = new (std::nothrow) uint8_t[size];
+	uint8_t *screenshot = new (std::nothrow) uint8_t[size];
+	if (pixels == nullptr || screenshot == nullptr)
+	{
+		delete[] pixels;
+		delete[] screenshot;
+		throw Exception("Out of memory.");
+	}
+
+	GLuint resolve = gl.getScreenTargets().resolveFramebuffer;
+	if (resolve != 0)
+	{
+		// Multisampled screen: resolve it before reading.
+		gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve);
+		if (gl.getCaps().isES(30))
+			glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+		else if (gl.getCaps().APPLE_framebuffer_multisample)
+			glResolveMultisampleFramebufferAPPLE();
+		gl.bindFramebuffer(GL_READ_FRAMEBUFFER, resolve);
+	}
+
+	glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+
+	if (resolve != 0)
+		gl.bindFramebuffer(GL_FRAMEBUFFER, gl.getDefaultFBO());
+
+	if (!copyAlpha)
+	{
+		for (size_t i = 3; i < size; i += 4)
+			pixels[i] = 255;
+	}
+
+	// GL's rows run bottom-up.
+	for (int i = 0; i < h; i++)
+		memcpy(screenshot + row * (size_t) (h - 1 - i), pixels + row * (size_t) i, row);
+	delete[] pixels;
+
+	try
+	{
+		return imageModule->newImageData(w, h, screenshot, true);
+	}
+	catch (...)
+	{
+		delete[] screenshot;
+		throw;
+	}
 }
 
 // Factories

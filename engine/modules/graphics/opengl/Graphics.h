@@ -9,10 +9,17 @@
 #include "common/StrongRef.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace dido
 {
+namespace image
+{
+class Image;
+class ImageData;
+}
+
 namespace graphics
 {
 namespace opengl
@@ -50,6 +57,27 @@ public:
 		float r, g, b, a;
 		bool enabled;
 	};
+
+	struct RendererInfo
+	{
+		std::string name;
+		std::string version;
+		std::string vendor;
+		std::string device;
+	};
+
+	struct Stats
+	{
+		int drawCalls;
+		int canvasSwitches;
+		int shaderSwitches;
+		int canvases;
+		int images;
+		int fonts;
+		int64_t textureMemory;
+	};
+
+	static const size_t MAX_USER_STACK_DEPTH = 64;
 
 	Graphics();
 	virtual ~Graphics();
@@ -120,6 +148,34 @@ public:
 	void clear(const std::vector<OptionalColorf> &colors);
 	void discard(const std::vector<bool> &colorbuffers, bool depthstencil);
 	void present();
+
+	// Queries.
+	bool isSupported(Feature feature) const;
+	double getSystemLimit(SystemLimit limit) const;
+	RendererInfo getRendererInfo() const;
+	Stats getStats() const;
+
+	// Untextured shapes, from client-side arrays; coords are x, y pairs and
+	// count is their number of floats.
+	void points(const float *coords, const uint8_t *colors, size_t numpoints);
+	void polyline(const float *coords, size_t count);
+	void polygon(DrawMode mode, const float *coords, size_t count);
+	void rectangle(DrawMode mode, float x, float y, float w, float h);
+	void rectangle(DrawMode mode, float x, float y, float w, float h, float rx, float ry, int points);
+	void circle(DrawMode mode, float x, float y, float radius, int points);
+	void ellipse(DrawMode mode, float x, float y, float a, float b, int points);
+	void arc(DrawMode drawmode, ArcMode arcmode, float x, float y, float radius, float angle1, float angle2, int points);
+
+	// The graphics stack and the current transform.
+	void push(StackType type);
+	void pop();
+	void rotate(float r);
+	void scale(float x, float y);
+	void translate(float x, float y);
+	void shear(float kx, float ky);
+
+	// The window's pixels, top row first; a new ImageData owned by the caller.
+	image::ImageData *newScreenshot(image::Image *imageModule, bool copyAlpha);
 
 	void setDebug(bool enable);
 	// Builds the default shaders once their code is stored and a context exists.

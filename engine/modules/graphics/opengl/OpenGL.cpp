@@ -90,6 +90,8 @@ OpenGL::OpenGL()
 {
 	matrices.transform.reserve(10);
 	matrices.projection.reserve(2);
+	// Transforms made before the first context need a matrix to act on.
+	initMatrices();
 }
 
 GLADloadfunc OpenGL::procLoader = DIDOGetProcAddress;

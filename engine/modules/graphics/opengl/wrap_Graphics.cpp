@@ -1,6 +1,17 @@
 #include "wrap_Graphics.h"
 #include "Graphics.h"
 #include "Shader.h"
+#include "wrap_Shader.h"
+#include "modules/graphics/wrap_Texture.h"
+#include "modules/image/Image.h"
+#include "modules/image/ImageData.h"
+#include "common/scripts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <climits>
+#include <cstring>
+#include <vector>
 
 namespace dido
 {
@@ -8,6 +19,1062 @@ namespace graphics
 {
 namespace opengl
 {
+
+namespace
+{
+
+Graphics *instance()
+{
+	return Module::getInstance<Graphics>(Module::MODULE_GRAPHICS);
+}
+
+// Lua numbers to ints: truncated toward zero, saturated instead of undefined.
+int toint(lua_Number n)
+{
+	if (std::isnan(n))
+		return 0;
+	if (n >= (lua_Number) INT_MAX)
+		return INT_MAX;
+	if (n <= (lua_Number) INT_MIN)
+		return INT_MIN;
+	return (int) n;
+}
+
+int checkint(lua_State *L, int idx)
+{
+	return toint(luaL_checknumber(L, idx));
+}
+
+int optint(lua_State *L, int idx, int def)
+{
+	return lua_isnoneornil(L, idx) ? def : checkint(L, idx);
+}
+
+float checkfloat(lua_State *L, int idx)
+{
+	return (float) luaL_checknumber(L, idx);
+}
+
+float optfloat(lua_State *L, int idx, float def)
+{
+	return (float) luaL_optnumber(L, idx, def);
+}
+
+// The rule of the window: constructors need a context.
+void checkCreated(lua_State *L)
+{
+	Graphics *g = instance();
+	if (g == nullptr || !g->isCreated())
+		luaL_error(L, "dido.graphics cannot function without a window!");
+}
+
+// r, g, b (and a, 255) as numbers from idx, or one table {r, g, b[, a]} there.
+Colorf checkcolor(lua_State *L, int idx)
+{
+	Colorf c;
+	if (lua_istable(L, idx))
+	{
+		for (int i = 1; i <= 4; i++)
+			lua_rawgeti(L, idx, i);
+		c.r = checkfloat(L, -4);
+		c.g = checkfloat(L, -3);
+		c.b = checkfloat(L, -2);
+		c.a = optfloat(L, -1, 255.0f);
+		lua_pop(L, 4);
+	}
+	else
+	{
+		c.r = checkfloat(L, idx);
+		c.g = checkfloat(L, idx + 1);
+		c.b = checkfloat(L, idx + 2);
+		c.a = optfloat(L, idx + 3, 255.0f);
+	}
+	return c;
+}
+
+int pushcolor(lua_State *L, const Colorf &c)
+{
+	lua_pushnumber(L, c.r);
+	lua_pushnumber(L, c.g);
+	lua_pushnumber(L, c.b);
+	lua_pushnumber(L, c.a);
+	return 4;
+}
+
+template <typename T>
+T checkenum(lua_State *L, int idx, const char *message)
+{
+	const char *name = luaL_checkstring(L, idx);
+	T value;
+	if (!graphics::Graphics::getConstant(name, value))
+		luaL_error(L, message, name);
+	return value;
+}
+
+template <typename T>
+int pushenum(lua_State *L, T value, const char *message)
+{
+	const char *name = nullptr;
+	if (!graphics::Graphics::getConstant(value, name))
+		return luaL_error(L, "%s", message);
+	lua_pushstring(L, name);
+	return 1;
+}
+
+Texture::FilterMode checkfilter(lua_State *L, int idx)
+{
+	const char *name = luaL_checkstring(L, idx);
+	Texture::FilterMode f;
+	if (!Texture::getConstant(name, f))
+		luaL_error(L, "Invalid filter mode: %s", name);
+	return f;
+}
+
+// Coordinates of points, lines and polygons: arguments or one table.
+std::vector<float> readcoords(lua_State *L, int first, bool fromtable, int count)
+{
+	std::vector<float> coords((size_t) count);
+	if (fromtable)
+	{
+		for (int i = 0; i < count; i++)
+		{
+			lua_rawgeti(L, first, i + 1);
+			coords[i] = (float) lua_tonumber(L, -1);
+			lua_pop(L, 1);
+		}
+	}
+	else
+	{
+		for (int i = 0; i < count; i++)
+			coords[i] = (float) lua_tonumber(L, first + i);
+	}
+	return coords;
+}
+
+} // anonymous
+
+int w_reset(lua_State *)
+{
+	instance()->reset();
+	return 0;
+}
+
+int w_clear(lua_State *L)
+{
+	Graphics *g = instance();
+
+	if (lua_isnoneornil(L, 1))
+	{
+		luax_catchexcept(L, [&]() { g->clear(Colorf(0, 0, 0, 0)); });
+		return 0;
+	}
+
+	if (!lua_istable(L, 1))
+	{
+		Colorf c = checkcolor(L, 1);
+		luax_catchexcept(L, [&]() { g->clear(c); });
+		return 0;
+	}
+
+	int nargs = lua_gettop(L);
+	std::vector<Graphics::OptionalColorf> colors((size_t) nargs);
+	for (int i = 0; i < nargs; i++)
+	{
+		Graphics::OptionalColorf &c = colors[i];
+		c.enabled = false;
+		if (lua_isnoneornil(L, i + 1) || luax_objlen(L, i + 1) == 0)
+			continue;
+
+		luaL_checktype(L, i + 1, LUA_TTABLE);
+		for (int j = 1; j <= 4; j++)
+			lua_rawgeti(L, i + 1, j);
+		c.r = checkfloat(L, -4);
+		c.g = checkfloat(L, -3);
+		c.b = checkfloat(L, -2);
+		c.a = optfloat(L, -1, 255.0f);
+		c.enabled = true;
+		lua_pop(L, 4);
+	}
+
+	luax_catchexcept(L, [&]() { g->clear(colors); });
+	return 0;
+}
+
+int w_discard(lua_State *L)
+{
+	std::vector<bool> colorbuffers;
+	if (lua_istable(L, 1))
+	{
+		size_t n = luax_objlen(L, 1);
+		for (size_t i = 1; i <= n; i++)
+		{
+			lua_rawgeti(L, 1, (int) i);
+			colorbuffers.push_back(luax_optboolean(L, -1, true));
+			lua_pop(L, 1);
+		}
+	}
+	else
+	{
+		bool discardcolor = luax_optboolean(L, 1, true);
+		// One per bound canvas; the screen counts as one.
+		colorbuffers.assign(1, discardcolor);
+	}
+
+	bool depthstencil = luax_optboolean(L, 2, true);
+	instance()->discard(colorbuffers, depthstencil);
+	return 0;
+}
+
+int w_present(lua_State *L)
+{
+	luax_catchexcept(L, [&]() { instance()->present(); });
+	return 0;
+}
+
+int w_isCreated(lua_State *L)
+{
+	luax_pushboolean(L, instance()->isCreated());
+	return 1;
+}
+
+int w_isActive(lua_State *L)
+{
+	luax_pushboolean(L, instance()->isActive());
+	return 1;
+}
+
+int w_isGammaCorrect(lua_State *L)
+{
+	luax_pushboolean(L, isGammaCorrect());
+	return 1;
+}
+
+int w_getWidth(lua_State *L)
+{
+	lua_pushinteger(L, instance()->getWidth());
+	return 1;
+}
+
+int w_getHeight(lua_State *L)
+{
+	lua_pushinteger(L, instance()->getHeight());
+	return 1;
+}
+
+int w_getDimensions(lua_State *L)
+{
+	lua_pushinteger(L, instance()->getWidth());
+	lua_pushinteger(L, instance()->getHeight());
+	return 2;
+}
+
+int w_setScissor(lua_State *L)
+{
+	int nargs = lua_gettop(L);
+
+	if (nargs == 0 || (nargs == 4 && lua_isnil(L, 1) && lua_isnil(L, 2) && lua_isnil(L, 3) && lua_isnil(L, 4)))
+	{
+		instance()->setScissor();
+		return 0;
+	}
+
+	int x = checkint(L, 1);
+	int y = checkint(L, 2);
+	int w = checkint(L, 3);
+	int h = checkint(L, 4);
+
+	if (w < 0 || h < 0)
+		return luaL_error(L, "Can't set scissor with negative width and/or height.");
+
+	instance()->setScissor(x, y, w, h);
+	return 0;
+}
+
+int w_intersectScissor(lua_State *L)
+{
+	int x = checkint(L, 1);
+	int y = checkint(L, 2);
+	int w = checkint(L, 3);
+	int h = checkint(L, 4);
+
+	if (w < 0 || h < 0)
+		return luaL_error(L, "Can't set scissor with negative width and/or height.");
+
+	instance()->intersectScissor(x, y, w, h);
+	return 0;
+}
+
+int w_getScissor(lua_State *L)
+{
+	int x, y, w, h;
+	if (!instance()->getScissor(x, y, w, h))
+		return 0;
+
+	lua_pushinteger(L, x);
+	lua_pushinteger(L, y);
+	lua_pushinteger(L, w);
+	lua_pushinteger(L, h);
+	return 4;
+}
+
+int w_stencil(lua_State *L)
+{
+	luaL_checktype(L, 1, LUA_TFUNCTION);
+
+	graphics::Graphics::StencilAction action = graphics::Graphics::STENCIL_REPLACE;
+	if (!lua_isnoneornil(L, 2))
+		action = checkenum<graphics::Graphics::StencilAction>(L, 2, "Invalid stencil draw action: %s");
+
+	int value = optint(L, 3, 1);
+
+	if (!luax_toboolean(L, 4))
+		instance()->clearStencil();
+
+	instance()->drawToStencilBuffer(action, value);
+
+	// An error in the caller's function must not leave colour writes off.
+	lua_pushvalue(L, 1);
+	int status = lua_pcall(L, 0, 0, 0);
+	instance()->stopDrawToStencilBuffer();
+	if (status != 0)
+		return lua_error(L);
+
+	return 0;
+}
+
+int w_setStencilTest(lua_State *L)
+{
+	if (lua_isnoneornil(L, 1))
+	{
+		instance()->setStencilTest();
+		return 0;
+	}
+
+	auto compare = checkenum<graphics::Graphics::CompareMode>(L, 1, "Invalid compare mode: %s");
+	int value = checkint(L, 2);
+	instance()->setStencilTest(compare, value);
+	return 0;
+}
+
+int w_getStencilTest(lua_State *L)
+{
+	graphics::Graphics::CompareMode compare;
+	int value;
+	instance()->getStencilTest(compare, value);
+	pushenum(L, compare, "Unknown compare mode.");
+	lua_pushinteger(L, value);
+	return 2;
+}
+
+int w_setColor(lua_State *L)
+{
+	instance()->setColor(checkcolor(L, 1));
+	return 0;
+}
+
+int w_getColor(lua_State *L)
+{
+	return pushcolor(L, instance()->getColor());
+}
+
+int w_setBackgroundColor(lua_State *L)
+{
+	instance()->setBackgroundColor(checkcolor(L, 1));
+	return 0;
+}
+
+int w_getBackgroundColor(lua_State *L)
+{
+	return pushcolor(L, instance()->getBackgroundColor());
+}
+
+int w_setColorMask(lua_State *L)
+{
+	graphics::Graphics::ColorMask mask;
+
+	if (lua_gettop(L) <= 1 && lua_isnoneornil(L, 1))
+	{
+		// Everything on.
+		mask.r = mask.g = mask.b = mask.a = true;
+	}
+	else
+	{
+		mask.r = luax_toboolean(L, 1);
+		mask.g = luax_toboolean(L, 2);
+		mask.b = luax_toboolean(L, 3);
+		mask.a = luax_toboolean(L, 4);
+	}
+
+	instance()->setColorMask(mask);
+	return 0;
+}
+
+int w_getColorMask(lua_State *L)
+{
+	graphics::Graphics::ColorMask mask = instance()->getColorMask();
+	luax_pushboolean(L, mask.r);
+	luax_pushboolean(L, mask.g);
+	luax_pushboolean(L, mask.b);
+	luax_pushboolean(L, mask.a);
+	return 4;
+}
+
+int w_setBlendMode(lua_State *L)
+{
+	auto mode = checkenum<graphics::Graphics::BlendMode>(L, 1, "Invalid blend mode: %s");
+	auto alphamode = graphics::Graphics::BLENDALPHA_MULTIPLY;
+	if (!lua_isnoneornil(L, 2))
+		alphamode = checkenum<graphics::Graphics::BlendAlpha>(L, 2, "Invalid blend alpha mode: %s");
+
+	luax_catchexcept(L, [&]() { instance()->setBlendMode(mode, alphamode); });
+	return 0;
+}
+
+int w_getBlendMode(lua_State *L)
+{
+	graphics::Graphics::BlendAlpha alphamode;
+	graphics::Graphics::BlendMode mode = instance()->getBlendMode(alphamode);
+	pushenum(L, mode, "Unknown blend mode");
+	pushenum(L, alphamode, "Unknown blend alpha mode");
+	return 2;
+}
+
+int w_setDefaultFilter(lua_State *L)
+{
+	Texture::Filter f;
+	f.min = checkfilter(L, 1);
+	f.mag = lua_isnoneornil(L, 2) ? f.min : checkfilter(L, 2);
+	f.mipmap = Texture::FILTER_NONE;
+	f.anisotropy = optfloat(L, 3, 1.0f);
+
+	instance()->setDefaultFilter(f);
+	return 0;
+}
+
+int w_getDefaultFilter(lua_State *L)
+{
+	const Texture::Filter &f = instance()->getDefaultFilter();
+	const char *minstr = nullptr;
+	const char *magstr = nullptr;
+	if (!Texture::getConstant(f.min, minstr))
+		return luaL_error(L, "Unknown minification filter mode");
+	if (!Texture::getConstant(f.mag, magstr))
+		return luaL_error(L, "Unknown magnification filter mode");
+
+	lua_pushstring(L, minstr);
+	lua_pushstring(L, magstr);
+	lua_pushnumber(L, f.anisotropy);
+	return 3;
+}
+
+int w_setDefaultMipmapFilter(lua_State *L)
+{
+	Texture::FilterMode filter = Texture::FILTER_NONE;
+	if (!lua_isnoneornil(L, 1))
+		filter = checkfilter(L, 1);
+
+	float sharpness = optfloat(L, 2, 0.0f);
+	instance()->setDefaultMipmapFilter(filter, sharpness);
+	return 0;
+}
+
+int w_getDefaultMipmapFilter(lua_State *L)
+{
+	Texture::FilterMode filter;
+	float sharpness;
+	instance()->getDefaultMipmapFilter(&filter, &sharpness);
+
+	const char *name = nullptr;
+	if (Texture::getConstant(filter, name))
+		lua_pushstring(L, name);
+	else
+		lua_pushstring(L, "none");
+
+	lua_pushnumber(L, sharpness);
+	return 2;
+}
+
+int w_setLineWidth(lua_State *L)
+{
+	instance()->setLineWidth(checkfloat(L, 1));
+	return 0;
+}
+
+int w_setLineStyle(lua_State *L)
+{
+	instance()->setLineStyle(checkenum<graphics::Graphics::LineStyle>(L, 1, "Invalid line style: %s"));
+	return 0;
+}
+
+int w_setLineJoin(lua_State *L)
+{
+	instance()->setLineJoin(checkenum<graphics::Graphics::LineJoin>(L, 1, "Invalid line join mode: %s"));
+	return 0;
+}
+
+int w_getLineWidth(lua_State *L)
+{
+	lua_pushnumber(L, instance()->getLineWidth());
+	return 1;
+}
+
+int w_getLineStyle(lua_State *L)
+{
+	return pushenum(L, instance()->getLineStyle(), "Unknown line style");
+}
+
+int w_getLineJoin(lua_State *L)
+{
+	return pushenum(L, instance()->getLineJoin(), "Unknown line join");
+}
+
+int w_setPointSize(lua_State *L)
+{
+	instance()->setPointSize(checkfloat(L, 1));
+	return 0;
+}
+
+int w_getPointSize(lua_State *L)
+{
+	lua_pushnumber(L, instance()->getPointSize());
+	return 1;
+}
+
+int w_setWireframe(lua_State *L)
+{
+	instance()->setWireframe(luax_toboolean(L, 1));
+	return 0;
+}
+
+int w_isWireframe(lua_State *L)
+{
+	luax_pushboolean(L, instance()->isWireframe());
+	return 1;
+}
+
+int w_setShader(lua_State *L)
+{
+	if (lua_isnoneornil(L, 1))
+	{
+		instance()->setShader();
+		return 0;
+	}
+
+	Shader *shader = luax_checkshader(L, 1);
+	instance()->setShader(shader);
+	return 0;
+}
+
+int w_getShader(lua_State *L)
+{
+	Shader *shader = instance()->getShader();
+	if (shader != nullptr)
+		luax_pushtype(L, TYPE_SHADER, shader);
+	else
+		lua_pushnil(L);
+	return 1;
+}
+
+int w_getSupported(lua_State *L)
+{
+	lua_createtable(L, 0, graphics::Graphics::FEATURE_MAX_ENUM);
+	for (int i = 0; i < (int) graphics::Graphics::FEATURE_MAX_ENUM; i++)
+	{
+		auto feature = (graphics::Graphics::Feature) i;
+		const char *name = nullptr;
+		if (!graphics::Graphics::getConstant(feature, name))
+			continue;
+		luax_pushboolean(L, instance()->isSupported(feature));
+		lua_setfield(L, -2, name);
+	}
+	return 1;
+}
+
+int w_getRendererInfo(lua_State *L)
+{
+	Graphics::RendererInfo info;
+	luax_catchexcept(L, [&]() { info = instance()->getRendererInfo(); });
+	luax_pushstring(L, info.name);
+	luax_pushstring(L, info.version);
+	luax_pushstring(L, info.vendor);
+	luax_pushstring(L, info.device);
+	return 4;
+}
+
+int w_getSystemLimits(lua_State *L)
+{
+	lua_createtable(L, 0, graphics::Graphics::LIMIT_MAX_ENUM);
+	for (int i = 0; i < (int) graphics::Graphics::LIMIT_MAX_ENUM; i++)
+	{
+		auto limit = (graphics::Graphics::SystemLimit) i;
+		const char *name = nullptr;
+		if (!graphics::Graphics::getConstant(limit, name))
+			continue;
+		lua_pushnumber(L, instance()->getSystemLimit(limit));
+		lua_setfield(L, -2, name);
+	}
+	return 1;
+}
+
+int w_getStats(lua_State *L)
+{
+	Graphics::Stats stats = instance()->getStats();
+
+	lua_createtable(L, 0, 7);
+	lua_pushinteger(L, stats.drawCalls);
+	lua_setfield(L, -2, "drawcalls");
+	lua_pushinteger(L, stats.canvasSwitches);
+	lua_setfield(L, -2, "canvasswitches");
+	lua_pushinteger(L, stats.shaderSwitches);
+	lua_setfield(L, -2, "shaderswitches");
+	lua_pushinteger(L, stats.canvases);
+	lua_setfield(L, -2, "canvases");
+	lua_pushinteger(L, stats.images);
+	lua_setfield(L, -2, "images");
+	lua_pushinteger(L, stats.fonts);
+	lua_setfield(L, -2, "fonts");
+	lua_pushnumber(L, (lua_Number) stats.textureMemory);
+	lua_setfield(L, -2, "texturememory");
+	return 1;
+}
+
+// Constructors
+
+int w_newQuad(lua_State *L)
+{
+	checkCreated(L);
+
+	Quad::Viewport v;
+	v.x = luaL_checknumber(L, 1);
+	v.y = luaL_checknumber(L, 2);
+	v.w = luaL_checknumber(L, 3);
+	v.h = luaL_checknumber(L, 4);
+	double sw = luaL_checknumber(L, 5);
+	double sh = luaL_checknumber(L, 6);
+
+	Quad *quad = instance()->newQuad(v, sw, sh);
+	luax_pushtype(L, TYPE_QUAD, quad);
+	quad->release();
+	return 1;
+}
+
+namespace
+{
+
+// A name, a dot and an extension without blanks or semicolons after the dot.
+bool looksLikeFileName(const char *s, size_t len)
+{
+	if (len == 0 || len > 255 || memchr(s, '\n', len) != nullptr)
+		return false;
+	const char *dot = (const char *) memchr(s, '.', len);
+	if (dot == nullptr)
+		return false;
+	size_t rest = len - (size_t) (dot - s);
+	return memchr(dot, ';', rest) == nullptr && memchr(dot, ' ', rest) == nullptr;
+}
+
+// A file name argument becomes the file's contents.
+void readShaderFile(lua_State *L, int idx)
+{
+	if (!lua_isstring(L, idx))
+		return;
+
+	luax_getfunction(L, "filesystem", "isFile");
+	lua_pushvalue(L, idx);
+	lua_call(L, 1, 1);
+	bool isfile = luax_toboolean(L, -1);
+	lua_pop(L, 1);
+
+	if (isfile)
+	{
+		luax_getfunction(L, "filesystem", "read");
+		lua_pushvalue(L, idx);
+		lua_call(L, 1, 1);
+		lua_replace(L, idx);
+		return;
+	}
+
+	size_t len = 0;
+	const char *text = lua_tolstring(L, idx, &len);
+	if (looksLikeFileName(text, len))
+		luaL_error(L, "Could not open file %s. Does not exist.", text);
+}
+
+} // anonymous
+
+int w_newShader(lua_State *L)
+{
+	checkCreated(L);
+
+	lua_settop(L, 2);
+
+	readShaderFile(L, 1);
+	readShaderFile(L, 2);
+
+	bool s1 = lua_isstring(L, 1) != 0;
+	bool s2 = lua_isstring(L, 2) != 0;
+	if (!s1 && !s2)
+		luaL_checkstring(L, 1);
+
+	luax_getfunction(L, "graphics", "_shaderCodeToGLSL");
+	lua_pushvalue(L, 1);
+	lua_pushvalue(L, 2);
+	if (lua_pcall(L, 2, 2, 0) != 0)
+		return luaL_error(L, "%s", lua_tostring(L, -1));
+
+	Shader::ShaderSource source;
+
+	if (lua_isstring(L, -2))
+		source.vertex = luax_tostring(L, -2);
+	else if (s1 && s2)
+		return luaL_error(L, "Could not parse vertex shader code (missing 'position' function?)");
+
+	if (lua_isstring(L, -1))
+		source.pixel = luax_tostring(L, -1);
+	else if (s1 && s2)
+		return luaL_error(L, "Could not parse pixel shader code (missing 'effect' function?)");
+
+	if (source.vertex.empty() && source.pixel.empty())
+		return luaL_argerror(L, s1 ? 1 : 2, "missing 'position' or 'effect' function?");
+
+	lua_pop(L, 2);
+
+	Shader *shader = nullptr;
+	std::string error;
+	try
+	{
+		shader = instance()->newShader(source);
+	}
+	catch (const std::exception &e)
+	{
+		error = e.what();
+	}
+
+	if (shader == nullptr)
+	{
+		// Compiler messages in a readable form, or as the driver gave them.
+		luax_getfunction(L, "graphics", "_transformGLSLErrorMessages");
+		luax_pushstring(L, error);
+		lua_pcall(L, 1, 1, 0);
+		return lua_error(L);
+	}
+
+	luax_pushtype(L, TYPE_SHADER, shader);
+	shader->release();
+	return 1;
+}
+
+int w_newScreenshot(lua_State *L)
+{
+	image::Image *imagemodule = luax_getmodule<image::Image>(L, TYPE_IMAGE_MODULE);
+	bool copyalpha = luax_optboolean(L, 1, false);
+
+	image::ImageData *data = nullptr;
+	luax_catchexcept(L, [&]() { data = instance()->newScreenshot(imagemodule, copyalpha); });
+
+	luax_pushtype(L, TYPE_IMAGE_DATA, data);
+	data->release();
+	return 1;
+}
+
+// Drawing
+
+int w_draw(lua_State *L)
+{
+	Drawable *drawable = nullptr;
+	Texture *texture = nullptr;
+	Quad *quad = nullptr;
+	int startidx = 2;
+
+	if (luax_istype(L, 2, TYPE_QUAD))
+	{
+		texture = luax_checktexture(L, 1);
+		quad = luax_totype<Quad>(L, 2, TYPE_QUAD);
+		startidx = 3;
+	}
+	else if (lua_isnil(L, 2) && !lua_isnoneornil(L, 3))
+		return luax_typerror(L, 2, "Quad");
+	else
+		drawable = luax_checktype<Drawable>(L, 1, TYPE_DRAWABLE);
+
+	float x = optfloat(L, startidx + 0, 0.0f);
+	float y = optfloat(L, startidx + 1, 0.0f);
+	float a = optfloat(L, startidx + 2, 0.0f);
+	float sx = optfloat(L, startidx + 3, 1.0f);
+	float sy = optfloat(L, startidx + 4, sx);
+	float ox = optfloat(L, startidx + 5, 0.0f);
+	float oy = optfloat(L, startidx + 6, 0.0f);
+	float kx = optfloat(L, startidx + 7, 0.0f);
+	float ky = optfloat(L, startidx + 8, 0.0f);
+
+	luax_catchexcept(L, [&]() {
+		if (texture && quad)
+			texture->drawq(quad, x, y, a, sx, sy, ox, oy, kx, ky);
+		else if (drawable)
+			drawable->draw(x, y, a, sx, sy, ox, oy, kx, ky);
+	});
+	return 0;
+}
+
+int w_points(lua_State *L)
+{
+	int args = lua_gettop(L);
+	bool istable = args == 1 && lua_istable(L, 1);
+	bool coloredpoints = false;
+
+	if (istable)
+	{
+		args = (int) luax_objlen(L, 1);
+		lua_rawgeti(L, 1, 1);
+		coloredpoints = lua_istable(L, -1);
+		lua_pop(L, 1);
+	}
+
+	if (!coloredpoints && args % 2 != 0)
+		return luaL_error(L, "Number of vertex components must be a multiple of two");
+	if (args == 1 && !istable)
+		return luaL_error(L, "Number of vertex components must be a multiple of two");
+
+	if (!coloredpoints)
+	{
+		std::vector<float> coords = readcoords(L, 1, istable, args);
+		luax_catchexcept(L, [&]() { instance()->points(coords.data(), nullptr, (size_t) args / 2); });
+		return 0;
+	}
+
+	int numpoints = args;
+	std::vector<float> coords((size_t) numpoints * 2);
+	std::vector<uint8_t> colors((size_t) numpoints * 4);
+	for (int i = 0; i < numpoints; i++)
+	{
+		lua_rawgeti(L, 1, i + 1);
+		for (int j = 1; j <= 6; j++)
+			lua_rawgeti(L, -j, j);
+
+		coords[i * 2 + 0] = (float) lua_tonumber(L, -6);
+		coords[i * 2 + 1] = (float) lua_tonumber(L, -5);
+		// Low 8 bits, as bytes take them.
+		colors[i * 4 + 0] = (uint8_t) (toint(luaL_optnumber(L, -4, 255)) & 0xFF);
+		colors[i * 4 + 1] = (uint8_t) (toint(luaL_optnumber(L, -3, 255)) & 0xFF);
+		colors[i * 4 + 2] = (uint8_t) (toint(luaL_optnumber(L, -2, 255)) & 0xFF);
+		colors[i * 4 + 3] = (uint8_t) (toint(luaL_optnumber(L, -1, 255)) & 0xFF);
+		lua_pop(L, 7);
+	}
+
+	luax_catchexcept(L, [&]() { instance()->points(coords.data(), colors.data(), (size_t) numpoints); });
+	return 0;
+}
+
+int w_line(lua_State *L)
+{
+	int args = lua_gettop(L);
+	bool istable = false;
+	if (args == 1)
+	{
+		if (!lua_istable(L, 1))
+			return luaL_error(L, "Number of vertex components must be a multiple of two");
+		istable = true;
+		args = (int) luax_objlen(L, 1);
+	}
+
+	if (args % 2 != 0)
+		return luaL_error(L, "Number of vertex components must be a multiple of two");
+	if (args < 4)
+		return luaL_error(L, "Need at least two vertices to draw a line");
+
+	std::vector<float> coords = readcoords(L, 1, istable, args);
+	luax_catchexcept(L, [&]() { instance()->polyline(coords.data(), coords.size()); });
+	return 0;
+}
+
+int w_rectangle(lua_State *L)
+{
+	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
+	float x = checkfloat(L, 2);
+	float y = checkfloat(L, 3);
+	float w = checkfloat(L, 4);
+	float h = checkfloat(L, 5);
+
+	if (lua_isnoneornil(L, 6))
+	{
+		luax_catchexcept(L, [&]() { instance()->rectangle(mode, x, y, w, h); });
+		return 0;
+	}
+
+	float rx = checkfloat(L, 6);
+	float ry = optfloat(L, 7, rx);
+
+	int points;
+	if (lua_isnoneornil(L, 8))
+	{
+		float m = std::max(rx, ry);
+		points = m > 20.0f ? (int) (m * 0.5f) : 10;
+	}
+	else
+		points = checkint(L, 8);
+
+	luax_catchexcept(L, [&]() { instance()->rectangle(mode, x, y, w, h, rx, ry, points); });
+	return 0;
+}
+
+// Very large explicit counts would need more vertices than can be held.
+static int boundSegments(int points)
+{
+	return std::min(points, 1 << 20);
+}
+
+int w_circle(lua_State *L)
+{
+	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
+	float x = checkfloat(L, 2);
+	float y = checkfloat(L, 3);
+	float radius = checkfloat(L, 4);
+
+	int points;
+	if (lua_isnoneornil(L, 5))
+		points = toint(std::max(radius, 10.0f));
+	else
+		points = checkint(L, 5);
+
+	luax_catchexcept(L, [&]() { instance()->circle(mode, x, y, radius, boundSegments(points)); });
+	return 0;
+}
+
+int w_ellipse(lua_State *L)
+{
+	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
+	float x = checkfloat(L, 2);
+	float y = checkfloat(L, 3);
+	float a = checkfloat(L, 4);
+	float b = optfloat(L, 5, a);
+
+	int points;
+	if (lua_isnoneornil(L, 6))
+	{
+		float s = a + b;
+		points = s > 30.0f ? toint(s * 0.5f) : 15;
+	}
+	else
+		points = checkint(L, 6);
+
+	luax_catchexcept(L, [&]() { instance()->ellipse(mode, x, y, a, b, boundSegments(points)); });
+	return 0;
+}
+
+int w_arc(lua_State *L)
+{
+	auto drawmode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
+	int startidx = 2;
+
+	auto arcmode = graphics::Graphics::ARC_PIE;
+	if (lua_type(L, 2) == LUA_TSTRING)
+	{
+		arcmode = checkenum<graphics::Graphics::ArcMode>(L, 2, "Invalid arc mode: %s");
+		startidx = 3;
+	}
+
+	float x = checkfloat(L, startidx + 0);
+	float y = checkfloat(L, startidx + 1);
+	float radius = checkfloat(L, startidx + 2);
+	float angle1 = checkfloat(L, startidx + 3);
+	float angle2 = checkfloat(L, startidx + 4);
+
+	int points;
+	if (lua_isnoneornil(L, startidx + 5))
+	{
+		const float twopi = 6.2831855f;
+		int r = toint(radius);
+		float span = std::fabs(angle1 - angle2);
+		int n = span < twopi ? toint(span / twopi * (float) r) : r;
+		points = n > 10 ? n : 10;
+	}
+	else
+		points = checkint(L, startidx + 5);
+
+	luax_catchexcept(L, [&]() { instance()->arc(drawmode, arcmode, x, y, radius, angle1, angle2, boundSegments(points)); });
+	return 0;
+}
+
+int w_polygon(lua_State *L)
+{
+	int args = lua_gettop(L) - 1;
+
+	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
+
+	bool istable = false;
+	if (args == 1)
+	{
+		if (!lua_istable(L, 2))
+			return luaL_error(L, "Number of vertex components must be a multiple of two");
+		istable = true;
+		args = (int) luax_objlen(L, 2);
+	}
+
+	if (args % 2 != 0)
+		return luaL_error(L, "Number of vertex components must be a multiple of two");
+	if (args < 6)
+		return luaL_error(L, "Need at least three vertices to draw a polygon");
+
+	std::vector<float> coords = readcoords(L, 2, istable, args);
+	// The first vertex again closes the outline.
+	coords.push_back(coords[0]);
+	coords.push_back(coords[1]);
+
+	luax_catchexcept(L, [&]() { instance()->polygon(mode, coords.data(), coords.size()); });
+	return 0;
+}
+
+int w_push(lua_State *L)
+{
+	auto type = graphics::Graphics::STACK_TRANSFORM;
+	if (!lua_isnoneornil(L, 1))
+		type = checkenum<graphics::Graphics::StackType>(L, 1, "Invalid graphics stack type: %s");
+
+	luax_catchexcept(L, [&]() { instance()->push(type); });
+	return 0;
+}
+
+int w_pop(lua_State *L)
+{
+	luax_catchexcept(L, [&]() { instance()->pop(); });
+	return 0;
+}
+
+int w_rotate(lua_State *L)
+{
+	instance()->rotate(checkfloat(L, 1));
+	return 0;
+}
+
+int w_scale(lua_State *L)
+{
+	float sx = optfloat(L, 1, 1.0f);
+	float sy = optfloat(L, 2, sx);
+	instance()->scale(sx, sy);
+	return 0;
+}
+
+int w_translate(lua_State *L)
+{
+	float x = checkfloat(L, 1);
+	float y = checkfloat(L, 2);
+	instance()->translate(x, y);
+	return 0;
+}
+
+int w_shear(lua_State *L)
+{
+	float kx = checkfloat(L, 1);
+	float ky = checkfloat(L, 2);
+	instance()->shear(kx, ky);
+	return 0;
+}
+
+int w_origin(lua_State *)
+{
+	instance()->origin();
+	return 0;
+}
 
 int w_setDefaultShaderCode(lua_State *L)
 {
@@ -42,13 +1109,114 @@ int w_setDefaultShaderCode(lua_State *L)
 
 	// A module made while the window was open has a context but no default
 	// shaders yet: they wait for this code.
-	Graphics *g = Module::getInstance<Graphics>(Module::MODULE_GRAPHICS);
+	Graphics *g = instance();
 	if (g != nullptr)
 		luax_catchexcept(L, [&]() { g->createDefaultShaders(); });
 
 	return 0;
 }
 
+namespace
+{
+
+const luaL_Reg functions[] =
+{
+	{"reset", w_reset},
+	{"clear", w_clear},
+	{"discard", w_discard},
+	{"present", w_present},
+	{"newQuad", w_newQuad},
+	{"newShader", w_newShader},
+	{"setColor", w_setColor},
+	{"getColor", w_getColor},
+	{"setBackgroundColor", w_setBackgroundColor},
+	{"getBackgroundColor", w_getBackgroundColor},
+	{"setColorMask", w_setColorMask},
+	{"getColorMask", w_getColorMask},
+	{"setBlendMode", w_setBlendMode},
+	{"getBlendMode", w_getBlendMode},
+	{"setDefaultFilter", w_setDefaultFilter},
+	{"getDefaultFilter", w_getDefaultFilter},
+	{"setDefaultMipmapFilter", w_setDefaultMipmapFilter},
+	{"getDefaultMipmapFilter", w_getDefaultMipmapFilter},
+	{"setLineWidth", w_setLineWidth},
+	{"setLineStyle", w_setLineStyle},
+	{"setLineJoin", w_setLineJoin},
+	{"getLineWidth", w_getLineWidth},
+	{"getLineStyle", w_getLineStyle},
+	{"getLineJoin", w_getLineJoin},
+	{"setPointSize", w_setPointSize},
+	{"getPointSize", w_getPointSize},
+	{"setWireframe", w_setWireframe},
+	{"isWireframe", w_isWireframe},
+	{"newScreenshot", w_newScreenshot},
+	{"setShader", w_setShader},
+	{"getShader", w_getShader},
+	{"_setDefaultShaderCode", w_setDefaultShaderCode},
+	{"getSupported", w_getSupported},
+	{"getRendererInfo", w_getRendererInfo},
+	{"getSystemLimits", w_getSystemLimits},
+	{"getStats", w_getStats},
+	{"draw", w_draw},
+	{"isCreated", w_isCreated},
+	{"isActive", w_isActive},
+	{"isGammaCorrect", w_isGammaCorrect},
+	{"getWidth", w_getWidth},
+	{"getHeight", w_getHeight},
+	{"getDimensions", w_getDimensions},
+	{"setScissor", w_setScissor},
+	{"intersectScissor", w_intersectScissor},
+	{"getScissor", w_getScissor},
+	{"stencil", w_stencil},
+	{"setStencilTest", w_setStencilTest},
+	{"getStencilTest", w_getStencilTest},
+	{"points", w_points},
+	{"line", w_line},
+	{"rectangle", w_rectangle},
+	{"circle", w_circle},
+	{"ellipse", w_ellipse},
+	{"arc", w_arc},
+	{"polygon", w_polygon},
+	{"push", w_push},
+	{"pop", w_pop},
+	{"rotate", w_rotate},
+	{"scale", w_scale},
+	{"translate", w_translate},
+	{"shear", w_shear},
+	{"origin", w_origin},
+	{nullptr, nullptr}
+};
+
+const lua_CFunction types[] =
+{
+	luaopen_drawable,
+	luaopen_texture,
+	luaopen_quad,
+	luaopen_shader,
+	nullptr
+};
+
+} // anonymous
+
 } // opengl
 } // graphics
 } // dido
+
+using namespace dido;
+
+DIDO_EXPORT int luaopen_dido_graphics(lua_State *L)
+{
+	Module *instance = luax_instantiate(L, Module::MODULE_GRAPHICS, graphics::Graphics::create);
+
+	WrappedModule w = {instance, "graphics", TYPE_GRAPHICS_MODULE, graphics::opengl::functions, graphics::opengl::types};
+	int n = luax_register_module(L, w);
+
+	const EmbeddedScript *chunk = findEmbeddedScript("wrap_Graphics.lua");
+	if (chunk == nullptr)
+		return luaL_error(L, "embedded chunk %s is missing", "wrap_Graphics.lua");
+	if (luaL_loadbuffer(L, chunk->data, chunk->size, "wrap_Graphics.lua") != 0)
+		return lua_error(L);
+	lua_call(L, 0, 0);
+
+	return n;
+}

@@ -1,0 +1,382 @@
+#include "Polyline.h"
+#include "common/Exception.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+namespace
+{
+
+// Reused by every line: they grow to the longest one seen.
+std::vector<Vector> anchors;
+std::vector<Vector> normals;
+
+Vector normalOf(const Vector &v, float k)
+{
+	return Vector(-v.y * k, v.x * k);
+}
+
+struct DebugGroup
+{
+	bool on;
+	explicit DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
+	{
+		if (on)
+			glPushGroupMarkerEXT(0, name);
+	}
+	~DebugGroup()
+	{
+		if (on)
+			glPopGroupMarkerEXT();
+	}
+};
+
+} // anonymous
+
+Polyline::~Polyline()
+{
+	delete[] vertices;
+}
+
+void Polyline::render(const float *coords, size_t count, size_t sizeHint, float halfWidth, float pixelSize, bool drawOverdraw)
+{
+	anchors.clear();
+	anchors.reserve(sizeHint);
+	normals.clear();
+	normals.reserve(sizeHint);
+
+	// The fringe adds width; the core shrinks to keep the total.
+	if (drawOverdraw)
+		halfWidth -= pixelSize * 0.3f;
+
+	size_t n = count / 2;
+	bool isLooping = (coords[0] == coords[count - 2]) && (coords[1] == coords[count - 1]);
+
+	Vector s;
+	if (!isLooping)
+		s = Vector(coords[2], coords[3]) - Vector(coords[0], coords[1]);
+	else
+		s = Vector(coords[0], coords[1]) - Vector(coords[count - 4], coords[count - 3]);
+
+	float len_s = s.getLength();
+	Vector ns = normalOf(s, halfWidth / len_s);
+
+	Vector q, r(coords[0], coords[1]);
+	for (size_t i = 0; i + 1 < n; i++)
+	{
+		q = r;
+		r = Vector(coords[2 * (i + 1)], coords[2 * (i + 1) + 1]);
+		renderEdge(anchors, normals, s, len_s, ns, q, r, halfWidth);
+	}
+
+	q = r;
+	r = isLooping ? Vector(coords[2], coords[3]) : r + s;
+	renderEdge(anchors, normals, s, len_s, ns, q, r, halfWidth);
+
+	vertexCount = normals.size();
+
+	size_t extra = 0;
+	if (drawOverdraw)
+	{
+		calc_overdraw_vertex_count(isLooping);
+		// Two degenerate triangles join the core and the fringe in one strip.
+		if (drawMode == GL_TRIANGLE_STRIP)
+			extra = 2;
+	}
+
+	vertices = new (std::nothrow) Vector[vertexCount + extra + overdrawVertexCount];
+	if (vertices == nullptr)
+		throw Exception("Out of memory.");
+
+	for (size_t i = 0; i < vertexCount; i++)
+		vertices[i] = anchors[i] + normals[i];
+
+	if (drawOverdraw)
+	{
+		overdrawVertexStart = vertexCount + extra;
+		overdraw = vertices + overdrawVertexStart;
+		render_overdraw(normals, pixelSize, isLooping);
+	}
+
+	if (extra > 0 && vertexCount > 0)
+	{
+		vertices[vertexCount] = vertices[vertexCount - 1];
+		vertices[vertexCount + 1] = vertices[overdrawVertexStart];
+	}
+}
+
+void NoneJoinPolyline::renderEdge(std::vector<Vector> &anchors, std::vector<Vector> &normals, Vector &s, float &len_s,
+	Vector &ns, const Vector &q, const Vector &r, float hw)
+{
+	anchors.push_back(q);
+	anchors.push_back(q);
+	normals.push_back(ns);
+	normals.push_back(-ns);
+
+	s = r - q;
+	len_s = s.getLength();
+	ns = normalOf(s, hw / len_s);
+
+	anchors.push_back(q);
+	anchors.push_back(q);
+	normals.push_back(-ns);
+	normals.push_back(ns);
+}
+
+void MiterJoinPolyline::renderEdge(std::vector<Vector> &anchors, std::vector<Vector> &normals, Vector &s, float &len_s,
+	Vector &ns, const Vector &q, const Vector &r, float hw)
+{
+	Vector t = r - q;
+	float len_t = t.getLength();
+	Vector nt = normalOf(t, hw / len_t);
+
+	anchors.push_back(q);
+	anchors.push_back(q);
+
+	float det = s.cross(t);
+	if (std::fabs(det) / (len_s * len_t) < 0.05f && s.dot(t) > 0.0f)
+	{
+		// Almost straight on.
+		normals.push_back(ns);
+		normals.push_back(-ns);
+	}
+	else
+	{
+		// The offset edges meet here; no miter limit.
+		float lambda = (nt - ns).cross(t) / det;
+		Vector d = ns + s * lambda;
+		normals.push_back(d);
+		normals.push_back(-d);
+	}
+
+	s = t;
+	ns = nt;
+	len_s = len_t;
+}
+
+void BevelJoinPolyline::renderEdge(std::vector<Vector> &anchors, std::vector<Vector> &normals, Vector &s, float &len_s,
+	Vector &ns, const Vector &q, const Vector &r, float hw)
+{
+	Vector t = r - q;
+	float len_t = t.getLength();
+
+	float det = s.cross(t);
+	if (std::fabs(det) / (len_s * len_t) < 0.05f && s.dot(t) > 0.0f)
+	{
+		Vector n = normalOf(t, hw / len_t);
+		anchors.push_back(q);
+		anchors.push_back(q);
+		normals.push_back(n);
+		normals.push_back(-n);
+		s = t;
+		len_s = len_t;
+		return;
+	}
+
+	Vector nt = normalOf(t, hw / len_t);
+	float lambda = (nt - ns).cross(t) / det;
+	Vector d = ns + s * lambda;
+
+	anchors.push_back(q);
+	anchors.push_back(q);
+	anchors.push_back(q);
+	anchors.push_back(q);
+	if (det > 0.0f)
+	{
+		normals.push_back(d);
+		normals.push_back(-ns);
+		normals.push_back(d);
+		normals.push_back(-nt);
+	}
+	else
+	{
+		normals.push_back(ns);
+		normals.push_back(-d);
+		normals.push_back(nt);
+		normals.push_back(-d);
+	}
+
+	s = t;
+	ns = nt;
+	len_s = len_t;
+}
+
+void Polyline::calc_overdraw_vertex_count(bool isLooping)
+{
+	overdrawVertexCount = 2 * vertexCount + (isLooping ? 0 : 2);
+}
+
+void Polyline::render_overdraw(const std::vector<Vector> &normals, float pixelSize, bool isLooping)
+{
+	// Upper side.
+	for (size_t i = 0; i + 1 < vertexCount; i += 2)
+	{
+		overdraw[i] = vertices[i];
+		overdraw[i + 1] = vertices[i] + normals[i] * (pixelSize / normals[i].getLength());
+	}
+	// Lower side, backwards.
+	for (size_t i = 0; i + 1 < vertexCount; i += 2)
+	{
+		size_t k = vertexCount - i - 1;
+		overdraw[vertexCount + i] = vertices[k];
+		overdraw[vertexCount + i + 1] = vertices[k] + normals[k] * (pixelSize / normals[k].getLength());
+	}
+
+	if (!isLooping)
+	{
+		// The end caps.
+		Vector spacer = overdraw[1] - overdraw[3];
+		spacer.normalize(pixelSize);
+		overdraw[1] += spacer;
+		overdraw[overdrawVertexCount - 3] += spacer;
+
+		spacer = overdraw[vertexCount - 1] - overdraw[vertexCount - 3];
+		spacer.normalize(pixelSize);
+		overdraw[vertexCount - 1] += spacer;
+		overdraw[vertexCount + 1] += spacer;
+
+		// Closes the strip at the start.
+		overdraw[overdrawVertexCount - 2] = overdraw[0];
+		overdraw[overdrawVertexCount - 1] = overdraw[1];
+	}
+}
+
+void NoneJoinPolyline::calc_overdraw_vertex_count(bool)
+{
+	overdrawVertexCount = 4 * (vertexCount - 2);
+}
+
+void NoneJoinPolyline::render_overdraw(const std::vector<Vector> &, float pixelSize, bool)
+{
+	for (size_t i = 2; i + 3 < vertexCount; i += 4)
+	{
+		Vector s = vertices[i] - vertices[i + 3];
+		Vector t = vertices[i] - vertices[i + 1];
+		s.normalize(pixelSize);
+		t.normalize(pixelSize);
+
+		const size_t k = 4 * (i - 2);
+		overdraw[k + 0] = vertices[i];
+		overdraw[k + 1] = vertices[i] + s + t;
+		overdraw[k + 2] = vertices[i + 1] + s - t;
+		overdraw[k + 3] = vertices[i + 1];
+
+		overdraw[k + 4] = vertices[i + 1];
+		overdraw[k + 5] = vertices[i + 1] + s - t;
+		overdraw[k + 6] = vertices[i + 2] - s - t;
+		overdraw[k + 7] = vertices[i + 2];
+
+		overdraw[k + 8] = vertices[i + 2];
+		overdraw[k + 9] = vertices[i + 2] - s - t;
+		overdraw[k + 10] = vertices[i + 3] - s + t;
+		overdraw[k + 11] = vertices[i + 3];
+
+		overdraw[k + 12] = vertices[i + 3];
+		overdraw[k + 13] = vertices[i + 3] - s + t;
+		overdraw[k + 14] = vertices[i] + s + t;
+		overdraw[k + 15] = vertices[i];
+	}
+}
+
+void NoneJoinPolyline::trimEnds()
+{
+	if (vertexCount < 4)
+		return;
+	for (size_t i = 0; i + 4 < vertexCount; i++)
+		vertices[i] = vertices[i + 2];
+	for (size_t i = vertexCount - 4; i < vertexCount; i++)
+		vertices[i] = Vector(0, 0);
+	vertexCount -= 4;
+}
+
+void Polyline::fill_color_array(Color *colors)
+{
+	for (size_t i = 0; i < overdrawVertexCount; ++i)
+		colors[i] = Color(255, 255, 255, (i & 1) == 0 ? 255 : 0);
+}
+
+void NoneJoinPolyline::fill_color_array(Color *colors)
+{
+	for (size_t i = 0; i < overdrawVertexCount; ++i)
+	{
+		size_t k = i % 4;
+		colors[i] = Color(255, 255, 255, (k == 0 || k == 3) ? 255 : 0);
+	}
+}
+
+void Polyline::draw()
+{
+	DebugGroup group("Line draw");
+
+	size_t total = overdraw != nullptr ? overdrawVertexStart + overdrawVertexCount : vertexCount;
+	if (total == 0)
+		return;
+
+	std::vector<Color> colors;
+	uint32_t attribs = ATTRIBFLAG_POS;
+	if (overdraw != nullptr)
+	{
+		colors.assign(total, Color(255, 255, 255, 255));
+		fill_color_array(colors.data() + overdrawVertexStart);
+		attribs |= ATTRIBFLAG_COLOR;
+	}
+
+	gl.prepareDraw();
+	gl.bindTexture(gl.getDefaultTexture());
+	gl.useVertexAttribArrays(attribs);
+
+	if (!useQuadIndices)
+	{
+		if (overdraw != nullptr)
+			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors.data());
+		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+		gl.drawArrays(drawMode, 0, (GLsizei) total);
+		return;
+	}
+
+	// 16-bit indices reach 16384 quads; longer lines draw in batches, each
+	// with the arrays moved on.
+	const size_t maxquads = 16384;
+	size_t quads = total / 4;
+	std::vector<GLushort> indices;
+	try
+	{
+		indices.resize(std::min(quads, maxquads) * 6);
+	}
+	catch (std::bad_alloc &)
+	{
+		throw Exception("Out of memory.");
+	}
+	for (size_t j = 0; j < indices.size() / 6; j++)
+	{
+		GLushort b = (GLushort) (j * 4);
+		GLushort *ind = &indices[j * 6];
+		ind[0] = b;
+		ind[1] = (GLushort) (b + 1);
+		ind[2] = (GLushort) (b + 2);
+		ind[3] = b;
+		ind[4] = (GLushort) (b + 2);
+		ind[5] = (GLushort) (b + 3);
+	}
+
+	for (size_t first = 0; first < quads; first += maxquads)
+	{
+		size_t batch = std::min(maxquads, quads - first);
+		if (overdraw != nullptr)
+			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors.data() + first * 4);
+		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, vertices + first * 4);
+		gl.drawElements(drawMode, (GLsizei) (batch * 6), GL_UNSIGNED_SHORT, indices.data());
+	}
+}
+
+} // opengl
+} // graphics
+} // dido
