@@ -29,8 +29,6 @@ int zadmob_get_request_status(int id);
 void zadmob_delete_request(int id);
 int zgump_get_request_status(int id);
 void zgump_delete_request(int id);
-int zcloud_get_request_status(int id);
-void zcloud_delete_request(int id);
 
 /* HTTPS requests. */
 bool zhttps_init_service(void);
@@ -41,6 +39,20 @@ int zhttps_create_request_https(const char *first, const char *url, const char *
 int zhttps_get_https_response_code(int id);
 const char *zhttps_get_https_response_headers(int id);
 const void *zhttps_get_https_response_data(int id, size_t *len);
+
+/* Save slots in the cloud key-value store. */
+bool zcloud_initialize(void);
+void zcloud_shutdown(void);
+bool zcloud_get_status(void);
+void zcloud_do_signin(void);
+void zcloud_do_signout(void);
+const char *zcloud_get_cached_file(const char *key);
+int zcloud_create_request_push_slot(const char *key, int second, const char *value, bool fourth);
+int zcloud_create_request_delete_file(const char *key);
+int zcloud_create_request_sync_slots(const char *keys, const char *legacyKeys);
+int zcloud_get_request_status(int id);
+void zcloud_delete_request(int id);
+double zcloud_get_last_sync(void);
 
 /* Universal links. */
 bool zdeeplink_initialize(void);

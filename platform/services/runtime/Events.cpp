@@ -4,6 +4,7 @@
 #include "Service.h"
 #include "uikit/appdelegate.h"
 
+#include <map>
 #include <mutex>
 
 namespace dido
@@ -11,9 +12,46 @@ namespace dido
 namespace platform
 {
 
+namespace
+{
+
+struct Handlers
+{
+	std::mutex mutex;
+	std::map<std::string, std::function<void(const Answer &)>> byType;
+};
+
+Handlers &handlers()
+{
+	static Handlers *h = new Handlers;
+	return *h;
+}
+
+} // anonymous
+
+void registerEventHandler(const std::string &type, std::function<void(const Answer &)> handler)
+{
+	Handlers &h = handlers();
+	std::lock_guard<std::mutex> lock(h.mutex);
+	h.byType[type] = std::move(handler);
+}
+
 bool deliverEvent(const Answer &event)
 {
 	std::string type = event["type"].str();
+	std::function<void(const Answer &)> handler;
+	{
+		Handlers &h = handlers();
+		std::lock_guard<std::mutex> lock(h.mutex);
+		auto it = h.byType.find(type);
+		if (it != h.byType.end())
+			handler = it->second;
+	}
+	if (handler)
+	{
+		handler(event);
+		return true;
+	}
 	if (type == "user_activity")
 	{
 		UserActivity activity;

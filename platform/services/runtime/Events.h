@@ -5,14 +5,21 @@
 
 #include "Answers.h"
 
+#include <functional>
+#include <string>
+
 namespace dido
 {
 namespace platform
 {
 
-// Sends one event now: {type = "user_activity", url = ..., activity_type = ...}
-// or {type = "open_url", url = ...}. False for an event it does not know.
+// Sends one event now: {type = "user_activity", url = ..., activity_type = ...},
+// {type = "open_url", url = ...}, or one a client registered. False for an
+// event nobody knows.
 bool deliverEvent(const Answer &event);
+
+// A stand-in client's own kind of outside event (registered before use, at start).
+void registerEventHandler(const std::string &type, std::function<void(const Answer &)> handler);
 
 // Schedules every event of the answers, each at its at_ms after now.
 void scheduleScriptedEvents();

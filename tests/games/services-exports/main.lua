@@ -1,5 +1,5 @@
--- Every exported service function of the device, request, deep-link and
--- HTTPS services is a C symbol of the shipping executable that ffi.C finds by name,
+-- Every exported service function of the device, request, deep-link, HTTPS
+-- and cloud-save services is a C symbol of the shipping executable that ffi.C finds by name,
 -- and the test controls are not.
 local t = require("testing")
 local ffi = require("ffi")
@@ -16,6 +16,9 @@ local names = {
 	"zdeeplink_get_deep_link", "zdeeplink_get_deep_link_epoch",
 	"zhttps_init_service", "zhttps_delete_https_response", "zhttps_create_request_https",
 	"zhttps_get_https_response_code", "zhttps_get_https_response_headers", "zhttps_get_https_response_data",
+	"zcloud_initialize", "zcloud_shutdown", "zcloud_get_status", "zcloud_do_signin", "zcloud_do_signout",
+	"zcloud_get_cached_file", "zcloud_create_request_push_slot", "zcloud_create_request_delete_file",
+	"zcloud_create_request_sync_slots", "zcloud_get_last_sync",
 }
 for _, prefix in ipairs({"gkw_", "zfb_", "zadmob_", "zgump_", "zhttps_", "zcloud_"}) do
 	names[#names + 1] = prefix .. "get_request_status"
