@@ -11,6 +11,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 export TESTLIB="$here/lib"
+# Screenshots a game saves land beside the test log.
+export DIDO_TEST_NAME=$(basename "$src")
+[ -n "${DIDO_TEST_ARTIFACTS:-}" ] && mkdir -p "$DIDO_TEST_ARTIFACTS"
 export DIDO_APP_HOME="$tmp/home"
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 [ -f "$src/x11" ] && export SDL_VIDEODRIVER=x11

@@ -103,6 +103,38 @@ end
 
 function testing.counts() return passed, failed end
 
+-- What is on the screen now, as ImageData (call it inside dido.draw, before
+-- present). Also saved as <game>-<name>.png in the folder the test command
+-- names, for a person to look at.
+function testing.screenshot(name)
+	local shot = dido.graphics.newScreenshot()
+	local dir = os.getenv("DIDO_TEST_ARTIFACTS")
+	if dir and dir ~= "" then
+		local file = io.open(("%s/%s-%s.png"):format(dir, os.getenv("DIDO_TEST_NAME") or "game", name), "wb")
+		if file then
+			file:write(shot:encode("png"):getString())
+			file:close()
+		end
+	end
+	return shot
+end
+
+-- The pixel at x, y of an ImageData, as a table {r, g, b, a}.
+function testing.pixel(data, x, y)
+	return {data:getPixel(x, y)}
+end
+
+-- Colours equal within a tolerance per channel.
+function testing.color(name, got, expected, tolerance)
+	tolerance = tolerance or 1
+	for i = 1, 4 do
+		if type(got[i]) ~= "number" or math.abs(got[i] - (expected[i] or 255)) > tolerance then
+			return fail(name, ("got %s, expected %s (within %s)"):format(show(got), show(expected), tolerance))
+		end
+	end
+	pass()
+end
+
 function testing.done()
 	print(("%d passed, %d failed"):format(passed, failed))
 	io.stdout:flush()

@@ -3,6 +3,7 @@
 #include "Polyline.h"
 #include "modules/image/Image.h"
 #include "modules/image/ImageData.h"
+#include "modules/window/Window.h"
 #include "common/Exception.h"
 
 #include <SDL.h>
@@ -53,7 +54,7 @@ void GLAD_API_PTR debugCB(GLenum source, GLenum type, GLuint id, GLenum severity
 
 Graphics::Graphics()
 {
-	currentWindow.set(Module::getInstance<Module>(MODULE_WINDOW));
+	currentWindow.set(Module::getInstance<window::Window>(MODULE_WINDOW));
 
 	gl = OpenGL();
 
@@ -62,11 +63,11 @@ Graphics::Graphics()
 	pixelSizeStack.push_back(1.0);
 
 	// A module made after the window attaches to its context at once.
-	SDL_Window *w = SDL_GL_GetCurrentWindow();
-	if (currentWindow && w != nullptr)
+	window::Window *w = currentWindow.get();
+	if (w != nullptr && w->isOpen())
 	{
 		int pw = 0, ph = 0;
-		SDL_GL_GetDrawableSize(w, &pw, &ph);
+		w->getPixelDimensions(pw, ph);
 		setMode(pw, ph);
 	}
 }
@@ -91,7 +92,7 @@ Graphics::~Graphics()
 
 bool Graphics::setMode(int w, int h)
 {
-	currentWindow.set(Module::getInstance<Module>(MODULE_WINDOW));
+	currentWindow.set(Module::getInstance<window::Window>(MODULE_WINDOW));
 
 	width = w;
 	height = h;
@@ -193,7 +194,7 @@ void Graphics::setActive(bool enable)
 
 bool Graphics::isActive() const
 {
-	return active && created && currentWindow && SDL_GL_GetCurrentWindow() != nullptr;
+	return active && created && currentWindow && currentWindow->isOpen();
 }
 
 void Graphics::setViewportSize(int w, int h)
@@ -748,8 +749,8 @@ void Graphics::present()
 	if (gl.getScreenTargets().colorRenderbuffer != 0)
 		glBindRenderbuffer(GL_RENDERBUFFER, gl.getScreenTargets().colorRenderbuffer);
 
-	if (SDL_Window *w = SDL_GL_GetCurrentWindow())
-		SDL_GL_SwapWindow(w);
+	if (currentWindow)
+		currentWindow->swapBuffers();
 
 	gl.stats.drawCalls = 0;
 	gl.stats.framebufferBinds = 0;
@@ -854,11 +855,28 @@ void Graphics::points(const float *coords, const uint8_t *colors, size_t numpoin
 	gl.drawArrays(GL_POINTS, 0, (GLsizei) numpoints);
 }
 
-void Graphics::polyline(const float *coords, size_t count)
+void Graphics::polyline(const float *input, size_t count)
 {
 	// Without a context there is nothing to draw into.
 	if (!created)
 		return;
+
+	// A segment of no length has no direction: its point is dropped, so no
+	// normal becomes infinite.
+	std::vector<float> points;
+	points.reserve(count);
+	for (size_t i = 0; i + 1 < count; i += 2)
+	{
+		size_t n = points.size();
+		if (n >= 2 && points[n - 2] == input[i] && points[n - 1] == input[i + 1])
+			continue;
+		points.push_back(input[i]);
+		points.push_back(input[i + 1]);
+	}
+	if (points.size() < 4)
+		return;
+	const float *coords = points.data();
+	count = points.size();
 
 	const DisplayState &state = states.back();
 	float halfwidth = state.lineWidth * 0.5f;

@@ -14,6 +14,11 @@
 
 namespace dido
 {
+namespace window
+{
+class Window;
+}
+
 namespace image
 {
 class Image;
@@ -190,7 +195,7 @@ public:
 
 private:
 	// The window module whose context this draws into.
-	StrongRef<Module> currentWindow;
+	StrongRef<window::Window> currentWindow;
 	std::vector<double> pixelSizeStack;
 	std::unique_ptr<QuadIndices> quadIndices;
 	int width = 0;

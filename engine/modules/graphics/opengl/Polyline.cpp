@@ -150,9 +150,10 @@ void MiterJoinPolyline::renderEdge(std::vector<Vector> &anchors, std::vector<Vec
 	}
 	else
 	{
-		// The offset edges meet here; no miter limit.
+		// The offset edges meet here; no miter limit. A line that turns
+		// straight back has no meeting point: it ends square there.
 		float lambda = (nt - ns).cross(t) / det;
-		Vector d = ns + s * lambda;
+		Vector d = std::isfinite(lambda) ? ns + s * lambda : ns;
 		normals.push_back(d);
 		normals.push_back(-d);
 	}
@@ -183,7 +184,7 @@ void BevelJoinPolyline::renderEdge(std::vector<Vector> &anchors, std::vector<Vec
 
 	Vector nt = normalOf(t, hw / len_t);
 	float lambda = (nt - ns).cross(t) / det;
-	Vector d = ns + s * lambda;
+	Vector d = std::isfinite(lambda) ? ns + s * lambda : ns;
 
 	anchors.push_back(q);
 	anchors.push_back(q);
