@@ -72,10 +72,7 @@ for name in event.poll() do
 end
 t.eq("pushed during iteration", seen, {"first", "second"})
 
--- wait does not touch what is queued (and has no platform event to give yet).
-event.push("kept")
-t.eq("wait returns nothing", select("#", event.wait()), 0)
-t.eq("queued messages stay", drain(), {{n = 1, "kept"}})
+-- wait blocks for a platform event: the input-events game checks it with one.
 
 event.push("a")
 event.push("b")

@@ -4,6 +4,7 @@
 #include "lua_state.h"
 
 #include <gtest/gtest.h>
+#include <SDL.h>
 
 #include <string>
 #include <thread>
@@ -279,6 +280,16 @@ TEST(EventLua, QueueThroughTheModule)
 		assert(#all() == 0)
 		event.push("a") event.push("b") event.clear()
 		assert(#all() == 0)
+	)"), "");
+
+	// wait returns the one platform event it took, unqueued; this one names nothing.
+	SDL_Event user = {};
+	user.type = SDL_USEREVENT;
+	SDL_PushEvent(&user);
+	EXPECT_EQ(L.run(R"(
+		event.push("kept")
 		assert(select("#", event.wait()) == 0)
+		local name = event.poll()()
+		assert(name == "kept", name)
 	)"), "");
 }

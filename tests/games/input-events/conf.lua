@@ -1,0 +1,8 @@
+function dido.conf(t)
+	t.window.width = 640
+	t.window.height = 480
+	t.window.resizable = true
+	t.modules.audio = false
+	t.modules.sound = false
+	t.modules.graphics = false
+end
