@@ -1,21 +1,36 @@
-// The binding layer's costs beside the bare Lua C API doing the same work.
+// The per-call cost of engine methods and the binding layer's other costs,
+// each beside a bare C function doing the same work on a full userdata with
+// a metatable: the call shape an engine method has, without the engine's
+// checks.
 #include "common/runtime.h"
 #include "common/Variant.h"
+#include "modules/math/RandomGenerator.h"
+#include "compare.h"
 
-#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+extern "C" int luaopen_dido(lua_State *L);
 
 using namespace dido;
+using bench::Figure;
 
 namespace
 {
+
+const int CALLS = 20000;
 
 class Thing : public Object
 {
 public:
 	int value = 7;
 };
-
-const luaL_Reg none[] = {{nullptr, nullptr}};
 
 int w_Thing_getValue(lua_State *L)
 {
@@ -26,61 +41,242 @@ int w_Thing_getValue(lua_State *L)
 
 const luaL_Reg thingFunctions[] = {{"getValue", w_Thing_getValue}, {nullptr, nullptr}};
 
-int bare_constant(lua_State *L)
+void check(lua_State *L, int status)
 {
-	lua_pushinteger(L, 7);
-	return 1;
+	if (status != 0)
+	{
+		fprintf(stderr, "%s\n", lua_tostring(L, -1));
+		abort();
+	}
 }
 
-lua_State *newState()
+// A state with the engine's modules, where scripts may make engine objects.
+lua_State *engineState()
 {
 	lua_State *L = luax_newstate();
 	luax_insistpinnedthread(L);
+	luax_preload(L, luaopen_dido, "dido");
+	check(L, luaL_dostring(L, "require('dido') require('dido.math') require('dido.image') require('dido.thread')"));
 	luax_register_type(L, TYPE_QUAD, "Quad", thingFunctions, nullptr);
 	return L;
 }
 
-void runLoop(benchmark::State &state, lua_State *L, const char *code)
+// A bare userdata of the given payload, with the methods in its metatable.
+template <typename T>
+T *pushBare(lua_State *L, const char *name, const luaL_Reg *methods)
 {
-	luaL_loadstring(L, code);
-	int fn = luaL_ref(L, LUA_REGISTRYINDEX);
-	const int calls = 100000;
-	for (auto _ : state)
+	T *p = (T *) lua_newuserdata(L, sizeof(T));
+	if (luaL_newmetatable(L, name))
 	{
-		lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-		lua_pushinteger(L, calls);
-		lua_call(L, 1, 0);
+		lua_pushvalue(L, -1);
+		lua_setfield(L, -2, "__index");
+		for (const luaL_Reg *m = methods; m->name != nullptr; m++)
+		{
+			lua_pushcfunction(L, m->func);
+			lua_setfield(L, -2, m->name);
+		}
 	}
-	state.SetItemsProcessed(state.iterations() * calls);
+	lua_setmetatable(L, -2);
+	return p;
 }
 
-void BM_MethodThroughCheckType(benchmark::State &state)
+// A compiled loop `local o, n = ... for i = 1, n do <body> end`, run on o.
+struct Loop
 {
-	lua_State *L = newState();
+	lua_State *L;
+	int fn, object;
+
+	// Takes the object on top of the stack.
+	Loop(lua_State *L, const char *body) : L(L)
+	{
+		object = luaL_ref(L, LUA_REGISTRYINDEX);
+		std::string code = std::string("local o, n = ... for i = 1, n do ") + body + " end";
+		check(L, luaL_loadstring(L, code.c_str()));
+		fn = luaL_ref(L, LUA_REGISTRYINDEX);
+	}
+
+	double operator()()
+	{
+		lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+		lua_rawgeti(L, LUA_REGISTRYINDEX, object);
+		lua_pushinteger(L, CALLS);
+		return bench::cpuTimeOf([&] { check(L, lua_pcall(L, 2, 0, 0)); });
+	}
+};
+
+Figure calls(const char *name, double goal = 1.2)
+{
+	Figure f;
+	f.name = name;
+	f.items = CALLS;
+	f.unit = "call";
+	f.goal = goal;
+	f.turns = 41;
+	return f;
+}
+
+int bare_getValue(lua_State *L)
+{
+	lua_pushinteger(L, ((Thing *) lua_touserdata(L, 1))->value);
+	return 1;
+}
+
+void BM_CallProxyCheck(benchmark::State &state)
+{
+	lua_State *L = engineState();
 	Thing *t = new Thing();
 	luax_pushtype(L, TYPE_QUAD, t);
 	t->release();
-	lua_setglobal(L, "thing");
-	runLoop(state, L, "local n = ... local o = thing for i = 1, n do o:getValue() end");
+	Loop engine(L, "o:getValue()");
+	const luaL_Reg m[] = {{"getValue", bare_getValue}, {nullptr, nullptr}};
+	new (pushBare<Thing>(L, "bare.Thing", m)) Thing();
+	Loop raw(L, "o:getValue()");
+	bench::compare(state, calls("method call, object check only"), engine, raw);
 	lua_close(L);
 }
-BENCHMARK(BM_MethodThroughCheckType);
+DIDO_FIGURE(BM_CallProxyCheck);
 
-void BM_BareCFunction(benchmark::State &state)
+int bare_random(lua_State *L)
 {
-	lua_State *L = newState();
-	lua_newtable(L);
-	lua_pushcfunction(L, bare_constant);
-	lua_setfield(L, -2, "getValue");
-	lua_setglobal(L, "thing");
-	runLoop(state, L, "local n = ... local o = thing for i = 1, n do o:getValue() end");
+	lua_pushnumber(L, (*(math::RandomGenerator **) lua_touserdata(L, 1))->random());
+	return 1;
+}
+
+void randomFigure(benchmark::State &state, const char *name, const char *body, double goal)
+{
+	lua_State *L = engineState();
+	check(L, luaL_dostring(L, "return dido.math.newRandomGenerator(7)"));
+	Loop engine(L, body);
+	math::RandomGenerator rng;
+	const luaL_Reg m[] = {{"_random", bare_random}, {"random", bare_random}, {nullptr, nullptr}};
+	*pushBare<math::RandomGenerator *>(L, "bare.Random", m) = &rng;
+	Loop raw(L, body);
+	bench::compare(state, calls(name, goal), engine, raw);
 	lua_close(L);
 }
-BENCHMARK(BM_BareCFunction);
+
+void BM_CallRandomNative(benchmark::State &state)
+{
+	randomFigure(state, "rng:_random()", "o:_random()", 1.2);
+}
+DIDO_FIGURE(BM_CallRandomNative);
+
+// random() is Lua over _random, so it pays a Lua call more than the bare one.
+void BM_CallRandom(benchmark::State &state)
+{
+	randomFigure(state, "rng:random() (Lua over _random)", "o:random()", 0);
+}
+DIDO_FIGURE(BM_CallRandom);
+
+struct BarePixels
+{
+	std::vector<uint8_t> *data;
+	int width, height;
+};
+
+int bare_getPixel(lua_State *L)
+{
+	BarePixels *p = (BarePixels *) lua_touserdata(L, 1);
+	int x = (int) luaL_checknumber(L, 2), y = (int) luaL_checknumber(L, 3);
+	if (x < 0 || y < 0 || x >= p->width || y >= p->height)
+		return luaL_error(L, "out of range");
+	const uint8_t *q = &(*p->data)[((size_t) y * p->width + x) * 4];
+	lua_pushnumber(L, q[0]);
+	lua_pushnumber(L, q[1]);
+	lua_pushnumber(L, q[2]);
+	lua_pushnumber(L, q[3]);
+	return 4;
+}
+
+int bare_setPixel(lua_State *L)
+{
+	BarePixels *p = (BarePixels *) lua_touserdata(L, 1);
+	int x = (int) luaL_checknumber(L, 2), y = (int) luaL_checknumber(L, 3);
+	uint8_t c[4] = {(uint8_t) luaL_checknumber(L, 4), (uint8_t) luaL_checknumber(L, 5), (uint8_t) luaL_checknumber(L, 6),
+		(uint8_t) luaL_optnumber(L, 7, 255)};
+	if (x < 0 || y < 0 || x >= p->width || y >= p->height)
+		return luaL_error(L, "out of range");
+	memcpy(&(*p->data)[((size_t) y * p->width + x) * 4], c, 4);
+	return 0;
+}
+
+void pixelFigure(benchmark::State &state, const char *name, const char *body)
+{
+	lua_State *L = engineState();
+	check(L, luaL_dostring(L, "return dido.image.newImageData(64, 64)"));
+	Loop engine(L, body);
+	std::vector<uint8_t> pixels(64 * 64 * 4);
+	const luaL_Reg m[] = {{"getPixel", bare_getPixel}, {"setPixel", bare_setPixel}, {nullptr, nullptr}};
+	*pushBare<BarePixels>(L, "bare.Pixels", m) = BarePixels{&pixels, 64, 64};
+	Loop raw(L, body);
+	bench::compare(state, calls(name), engine, raw);
+	lua_close(L);
+}
+
+void BM_CallGetPixel(benchmark::State &state)
+{
+	pixelFigure(state, "ImageData:getPixel", "o:getPixel(5, 7)");
+}
+DIDO_FIGURE(BM_CallGetPixel);
+
+void BM_CallSetPixel(benchmark::State &state)
+{
+	pixelFigure(state, "ImageData:setPixel", "o:setPixel(5, 7, 10, 20, 30, 40)");
+}
+DIDO_FIGURE(BM_CallSetPixel);
+
+// A locked queue of numbers: what a channel between threads must at least do.
+struct BareQueue
+{
+	std::mutex m;
+	std::deque<double> q;
+};
+
+int bare_push(lua_State *L)
+{
+	BareQueue *b = *(BareQueue **) lua_touserdata(L, 1);
+	double v = luaL_checknumber(L, 2);
+	std::lock_guard<std::mutex> l(b->m);
+	b->q.push_back(v);
+	return 0;
+}
+
+int bare_pop(lua_State *L)
+{
+	BareQueue *b = *(BareQueue **) lua_touserdata(L, 1);
+	std::unique_lock<std::mutex> l(b->m);
+	if (b->q.empty())
+	{
+		l.unlock();
+		lua_pushnil(L);
+		return 1;
+	}
+	double v = b->q.front();
+	b->q.pop_front();
+	l.unlock();
+	lua_pushnumber(L, v);
+	return 1;
+}
+
+void BM_CallChannelPushPop(benchmark::State &state)
+{
+	lua_State *L = engineState();
+	check(L, luaL_dostring(L, "return dido.thread.newChannel()"));
+	Loop engine(L, "o:push(i) o:pop()");
+	BareQueue queue;
+	const luaL_Reg m[] = {{"push", bare_push}, {"pop", bare_pop}, {nullptr, nullptr}};
+	*pushBare<BareQueue *>(L, "bare.Queue", m) = &queue;
+	Loop raw(L, "o:push(i) o:pop()");
+	Figure f = calls("Channel:push + Channel:pop");
+	f.unit = "pair";
+	bench::compare(state, f, engine, raw);
+	lua_close(L);
+}
+DIDO_FIGURE(BM_CallChannelPushPop);
 
 void BM_PushCachedProxy(benchmark::State &state)
 {
-	lua_State *L = newState();
+	lua_State *L = engineState();
 	Thing *t = new Thing();
 	luax_pushtype(L, TYPE_QUAD, t);
 	for (auto _ : state)
@@ -93,80 +289,98 @@ void BM_PushCachedProxy(benchmark::State &state)
 }
 BENCHMARK(BM_PushCachedProxy);
 
+// A new proxy against a plain full userdata with a metatable: the least a
+// binding can do per push.
 void BM_PushNewProxy(benchmark::State &state)
 {
-	lua_State *L = newState();
-	int n = 0;
-	for (auto _ : state)
-	{
-		Thing *t = new Thing();
-		luax_pushtype(L, TYPE_QUAD, t);
-		t->release();
-		lua_pop(L, 1);
-		if (++n % 1000 == 0)
-			lua_gc(L, LUA_GCSTEP, 0);
-	}
-	lua_close(L);
-}
-BENCHMARK(BM_PushNewProxy);
-
-// A plain full userdata with a metatable: the least a binding can do per push.
-void BM_BareNewUserdata(benchmark::State &state)
-{
-	lua_State *L = newState();
+	lua_State *L = engineState();
 	luaL_newmetatable(L, "bare");
 	lua_pop(L, 1);
-	int n = 0;
-	for (auto _ : state)
-	{
-		void **p = (void **) lua_newuserdata(L, sizeof(void *) * 2);
-		p[0] = nullptr;
-		luaL_getmetatable(L, "bare");
-		lua_setmetatable(L, -2);
-		lua_pop(L, 1);
-		if (++n % 1000 == 0)
-			lua_gc(L, LUA_GCSTEP, 0);
-	}
+	const int N = 1000;
+	std::vector<Thing *> things(N);
+	Figure f;
+	f.name = "new object proxy";
+	f.items = N;
+	f.unit = "push";
+	f.goal = 2.0;
+	auto engine = [&] {
+		for (auto &t : things)
+			t = new Thing();
+		double s = bench::cpuTimeOf([&] {
+			for (Thing *t : things)
+			{
+				luax_pushtype(L, TYPE_QUAD, t);
+				lua_pop(L, 1);
+			}
+		});
+		for (Thing *t : things)
+			t->release();
+		lua_gc(L, LUA_GCCOLLECT, 0);
+		return s;
+	};
+	auto raw = [&] {
+		double s = bench::cpuTimeOf([&] {
+			for (int i = 0; i < N; i++)
+			{
+				void **p = (void **) lua_newuserdata(L, sizeof(void *) * 2);
+				p[0] = nullptr;
+				luaL_getmetatable(L, "bare");
+				lua_setmetatable(L, -2);
+				lua_pop(L, 1);
+			}
+		});
+		lua_gc(L, LUA_GCCOLLECT, 0);
+		return s;
+	};
+	bench::compare(state, f, engine, raw);
 	lua_close(L);
 }
-BENCHMARK(BM_BareNewUserdata);
+DIDO_FIGURE(BM_PushNewProxy);
 
 const char *SMALL_TABLE = "return {1, 2, 3, x = 'y', name = 'a string of some length', flag = true}";
 
+// A flat table through a Variant and back, against the same copy made by
+// hand with the Lua API between two tables.
 void BM_VariantSmallTable(benchmark::State &state)
 {
-	lua_State *L = newState();
-	luaL_dostring(L, SMALL_TABLE);
-	for (auto _ : state)
-	{
-		Variant v = Variant::fromLua(L, -1, true);
-		v.toLua(L);
-		lua_pop(L, 1);
-	}
-	lua_close(L);
-}
-BENCHMARK(BM_VariantSmallTable);
-
-// The same copy done by hand with the Lua API between two tables.
-void BM_BareTableCopy(benchmark::State &state)
-{
-	lua_State *L = newState();
-	luaL_dostring(L, SMALL_TABLE);
+	lua_State *L = engineState();
+	check(L, luaL_dostring(L, SMALL_TABLE));
 	int src = lua_gettop(L);
-	for (auto _ : state)
-	{
-		lua_createtable(L, 0, 6);
-		lua_pushnil(L);
-		while (lua_next(L, src))
-		{
-			lua_pushvalue(L, -2);
-			lua_insert(L, -2);
-			lua_settable(L, -4);
-		}
-		lua_pop(L, 1);
-	}
+	const int N = 10000;
+	Figure f;
+	f.name = "flat table through a Variant";
+	f.items = N;
+	f.unit = "table";
+	f.goal = 3.0;
+	auto engine = [&] {
+		return bench::cpuTimeOf([&] {
+			for (int i = 0; i < N; i++)
+			{
+				Variant v = Variant::fromLua(L, src, true);
+				v.toLua(L);
+				lua_pop(L, 1);
+			}
+		});
+	};
+	auto raw = [&] {
+		return bench::cpuTimeOf([&] {
+			for (int i = 0; i < N; i++)
+			{
+				lua_createtable(L, 0, 6);
+				lua_pushnil(L);
+				while (lua_next(L, src))
+				{
+					lua_pushvalue(L, -2);
+					lua_insert(L, -2);
+					lua_settable(L, -4);
+				}
+				lua_pop(L, 1);
+			}
+		});
+	};
+	bench::compare(state, f, engine, raw);
 	lua_close(L);
 }
-BENCHMARK(BM_BareTableCopy);
+DIDO_FIGURE(BM_VariantSmallTable);
 
 } // anonymous

@@ -1,16 +1,20 @@
-// dido.filesystem against the plain C and Lua ways of doing the same work:
-// reading a large save file whole, and reading the lines of a large text kept
-// deflated in a .dido. Each benchmark reports the engine's time, the
-// baseline's from the same run, and their ratio.
+// dido.filesystem beside bare C functions called from Lua doing the same
+// work: reading a large save file whole into a Lua string (fread), and
+// iterating over the lines of a large text through PhysicsFS reading the same
+// entry, deflated in a .dido and plain in a game folder.
 #include "modules/filesystem/physfs/Filesystem.h"
 #include "modules/filesystem/wrap_Filesystem.h"
 #include "common/runtime.h"
+#include "compare.h"
+
+#include <physfs.h>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -20,19 +24,12 @@ using namespace dido;
 namespace
 {
 
-typedef std::chrono::steady_clock Clock;
-
-double seconds(Clock::time_point since)
-{
-	return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
 // One temporary application home, game archive and save folder for the run.
 struct Stage
 {
 	std::string root;
 	std::string saved;    // the 64 MB file on disk, inside the save folder
-	std::string text;     // the extracted text file
+	std::string folder;   // a game folder holding big.txt
 	std::string archive;  // game.dido holding big.txt deflated
 	size_t lineCount = 0;
 
@@ -55,9 +52,9 @@ struct Stage
 			fclose(f);
 		}
 
-		text = root + "/src/big.txt";
+		folder = root + "/src";
 		{
-			FILE *f = fopen(text.c_str(), "wb");
+			FILE *f = fopen((folder + "/big.txt").c_str(), "wb");
 			for (size_t i = 0; i < 1000000; i++)
 				fprintf(f, "%zu,%zu,some level data here %zu\n", i, i * 7 % 1000, i % 97);
 			fclose(f);
@@ -80,6 +77,93 @@ Stage &stage()
 	return s;
 }
 
+// The whole file into a Lua string, as a C program handing it to Lua would.
+int raw_read(lua_State *L)
+{
+	FILE *f = fopen(luaL_checkstring(L, 1), "rb");
+	if (f == nullptr)
+		return luaL_error(L, "cannot open");
+	fseek(f, 0, SEEK_END);
+	long size = ftell(f);
+	fseek(f, 0, SEEK_SET);
+	char *buffer = (char *) malloc((size_t) size);
+	size_t n = fread(buffer, 1, (size_t) size, f);
+	fclose(f);
+	lua_pushlstring(L, buffer, n);
+	free(buffer);
+	lua_pushinteger(L, (lua_Integer) n);
+	return 2;
+}
+
+// Lines of a PhysicsFS file through a 64 KB buffer.
+struct RawLines
+{
+	PHYSFS_File *file;
+	char *buffer;
+	size_t size, pos, end;
+	bool eof;
+};
+
+int raw_lines_gc(lua_State *L)
+{
+	RawLines *r = (RawLines *) lua_touserdata(L, 1);
+	if (r->file != nullptr)
+		PHYSFS_close(r->file);
+	free(r->buffer);
+	r->file = nullptr;
+	r->buffer = nullptr;
+	return 0;
+}
+
+int raw_lines_next(lua_State *L)
+{
+	RawLines *r = (RawLines *) lua_touserdata(L, lua_upvalueindex(1));
+	while (true)
+	{
+		char *start = r->buffer + r->pos;
+		char *newline = (char *) memchr(start, '\n', r->end - r->pos);
+		if (newline != nullptr)
+		{
+			lua_pushlstring(L, start, (size_t) (newline - start));
+			r->pos = (size_t) (newline - r->buffer) + 1;
+			return 1;
+		}
+		if (r->eof)
+		{
+			if (r->pos == r->end)
+				return 0;
+			lua_pushlstring(L, start, r->end - r->pos);
+			r->pos = r->end;
+			return 1;
+		}
+		memmove(r->buffer, start, r->end - r->pos);
+		r->end -= r->pos;
+		r->pos = 0;
+		if (r->end == r->size)
+			r->buffer = (char *) realloc(r->buffer, r->size *= 2);
+		PHYSFS_sint64 n = PHYSFS_readBytes(r->file, r->buffer + r->end, r->size - r->end);
+		if (n <= 0)
+			r->eof = true;
+		else
+			r->end += (size_t) n;
+	}
+}
+
+int raw_lines(lua_State *L)
+{
+	PHYSFS_File *file = PHYSFS_openRead(luaL_checkstring(L, 1));
+	if (file == nullptr)
+		return luaL_error(L, "cannot open");
+	RawLines *r = (RawLines *) lua_newuserdata(L, sizeof(RawLines));
+	*r = RawLines{file, (char *) malloc(65536), 65536, 0, 0, false};
+	lua_newtable(L);
+	lua_pushcfunction(L, raw_lines_gc);
+	lua_setfield(L, -2, "__gc");
+	lua_setmetatable(L, -2);
+	lua_pushcclosure(L, raw_lines_next, 1);
+	return 1;
+}
+
 lua_State *newState()
 {
 	lua_State *L = luax_newstate();
@@ -87,30 +171,40 @@ lua_State *newState()
 	lua_pushcfunction(L, luaopen_dido_filesystem);
 	lua_call(L, 0, 1);
 	lua_setglobal(L, "fs");
+	lua_register(L, "raw_read", raw_read);
+	lua_register(L, "raw_lines", raw_lines);
 	return L;
 }
 
-double runChunk(lua_State *L, const char *code, const std::string &arg)
+// A chunk of the given code, run with one argument; its wall time.
+struct Chunk
 {
-	luaL_loadstring(L, code);
-	lua_pushstring(L, arg.c_str());
-	Clock::time_point start = Clock::now();
-	if (lua_pcall(L, 1, 1, 0) != 0)
-	{
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
-		abort();
-	}
-	double t = seconds(start);
-	lua_pop(L, 1);
-	return t;
-}
+	lua_State *L;
+	int fn;
+	std::string arg;
 
-void report(benchmark::State &state, double engine, double baseline)
-{
-	state.counters["engine_ms"] = benchmark::Counter(engine * 1000.0 / state.iterations());
-	state.counters["baseline_ms"] = benchmark::Counter(baseline * 1000.0 / state.iterations());
-	state.counters["ratio"] = benchmark::Counter(engine / baseline);
-}
+	Chunk(lua_State *L, const char *code, const std::string &arg) : L(L), arg(arg)
+	{
+		if (luaL_loadstring(L, code) != 0)
+			abort();
+		fn = luaL_ref(L, LUA_REGISTRYINDEX);
+	}
+
+	double operator()()
+	{
+		lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+		lua_pushstring(L, arg.c_str());
+		double t = bench::timeOf([&] {
+			if (lua_pcall(L, 1, 0, 0) != 0)
+			{
+				fprintf(stderr, "%s\n", lua_tostring(L, -1));
+				abort();
+			}
+		});
+		lua_gc(L, LUA_GCCOLLECT, 0);
+		return t;
+	}
+};
 
 // dido.filesystem.read of 64 MB from the save folder against fread of the file.
 void BM_ReadSaveFile64MB(benchmark::State &state)
@@ -118,64 +212,63 @@ void BM_ReadSaveFile64MB(benchmark::State &state)
 	Stage &s = stage();
 	lua_State *L = newState();
 	luaL_dostring(L, "fs.init('dido') fs.setIdentity('bench')");
-
-	double engine = 0, baseline = 0;
-	for (auto _ : state)
-	{
-		engine += runChunk(L, "local data, size = fs.read(...) assert(size == 64 * 1048576) return size", "big.bin");
-		lua_gc(L, LUA_GCCOLLECT, 0);
-
-		// What a program reading the whole file does: size it, allocate, read.
-		Clock::time_point start = Clock::now();
-		FILE *f = fopen(s.saved.c_str(), "rb");
-		fseek(f, 0, SEEK_END);
-		long size = ftell(f);
-		fseek(f, 0, SEEK_SET);
-		char *buffer = (char *) malloc((size_t) size);
-		size_t n = fread(buffer, 1, (size_t) size, f);
-		fclose(f);
-		benchmark::DoNotOptimize(buffer[n - 1]);
-		free(buffer);
-		baseline += seconds(start);
-	}
-	report(state, engine, baseline);
+	Chunk engine(L, "local data, size = fs.read(...) assert(size == 64 * 1048576)", "big.bin");
+	Chunk raw(L, "local data, size = raw_read(...) assert(size == 64 * 1048576)", s.saved);
+	bench::Figure f;
+	f.name = "filesystem.read, 64 MB save file";
+	f.items = 64;
+	f.unit = "MB";
+	bench::compare(state, f, engine, raw);
 	lua_close(L);
 }
-BENCHMARK(BM_ReadSaveFile64MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+DIDO_FIGURE(BM_ReadSaveFile64MB);
 
-const char *COUNT_FS_LINES = "local n = 0 for _ in fs.lines(...) do n = n + 1 end assert(n == 1000000, n) return n";
-const char *COUNT_FILE_LINES = "local f = fs.newFile(..., 'r') local n = 0 for _ in f:lines() do n = n + 1 end f:close() assert(n == 1000000, n) return n";
-const char *COUNT_IO_LINES = "local n = 0 for _ in io.lines(...) do n = n + 1 end assert(n == 1000000, n) return n";
+const char *COUNT_FS_LINES = "local n = 0 for _ in fs.lines(...) do n = n + 1 end assert(n == 1000000, n)";
+const char *COUNT_FILE_LINES = "local f = fs.newFile(..., 'r') local n = 0 for _ in f:lines() do n = n + 1 end f:close() assert(n == 1000000, n)";
+const char *COUNT_RAW_LINES = "local n = 0 for _ in raw_lines(...) do n = n + 1 end assert(n == 1000000, n)";
 
-// Lines of a 1,000,000-line text deflated in a .dido against io.lines of the extracted file.
-void linesBenchmark(benchmark::State &state, const char *engineCode)
+// The lines of a 1,000,000-line text in the game's source, against PhysicsFS
+// reading the same entry.
+void linesBenchmark(benchmark::State &state, const char *name, const char *engineCode, bool zipped)
 {
 	Stage &s = stage();
 	lua_State *L = newState();
-	lua_pushstring(L, s.archive.c_str());
-	lua_setglobal(L, "archive");
-	luaL_dostring(L, "fs.init('dido') assert(fs.setSource(archive) == nil)");
-
-	double engine = 0, baseline = 0;
-	for (auto _ : state)
-	{
-		engine += runChunk(L, engineCode, "big.txt");
-		baseline += runChunk(L, COUNT_IO_LINES, s.text);
-	}
-	report(state, engine, baseline);
+	lua_pushstring(L, zipped ? s.archive.c_str() : s.folder.c_str());
+	lua_setglobal(L, "source");
+	luaL_dostring(L, "fs.init('dido') assert(fs.setSource(source) == nil)");
+	Chunk engine(L, engineCode, "big.txt");
+	Chunk raw(L, COUNT_RAW_LINES, "big.txt");
+	bench::Figure f;
+	f.name = name;
+	f.items = 1000000;
+	f.unit = "line";
+	f.turns = 5;
+	bench::compare(state, f, engine, raw);
 	lua_close(L);
 }
 
 void BM_LinesDeflated(benchmark::State &state)
 {
-	linesBenchmark(state, COUNT_FS_LINES);
+	linesBenchmark(state, "filesystem.lines, zipped game", COUNT_FS_LINES, true);
 }
-BENCHMARK(BM_LinesDeflated)->Unit(benchmark::kMillisecond)->Iterations(3);
+DIDO_FIGURE(BM_LinesDeflated);
 
 void BM_FileLinesDeflated(benchmark::State &state)
 {
-	linesBenchmark(state, COUNT_FILE_LINES);
+	linesBenchmark(state, "File:lines, zipped game", COUNT_FILE_LINES, true);
 }
-BENCHMARK(BM_FileLinesDeflated)->Unit(benchmark::kMillisecond)->Iterations(3);
+DIDO_FIGURE(BM_FileLinesDeflated);
+
+void BM_LinesFolder(benchmark::State &state)
+{
+	linesBenchmark(state, "filesystem.lines, game folder", COUNT_FS_LINES, false);
+}
+DIDO_FIGURE(BM_LinesFolder);
+
+void BM_FileLinesFolder(benchmark::State &state)
+{
+	linesBenchmark(state, "File:lines, game folder", COUNT_FILE_LINES, false);
+}
+DIDO_FIGURE(BM_FileLinesFolder);
 
 } // anonymous

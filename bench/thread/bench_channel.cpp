@@ -3,11 +3,11 @@
 // plain std::mutex + std::condition_variable + std::deque between two
 // std::threads carrying the same values. The native Channel between two
 // std::threads is shown too, to tell the queue's cost from the Lua ends'.
-// Each benchmark reports millions of messages per second for all three and
-// the ratio of the baseline's rate to the engine's.
+// Each figure is the time per message against the plain queue's.
 #include "common/runtime.h"
 #include "common/Variant.h"
 #include "modules/thread/Channel.h"
+#include "compare.h"
 
 #include <benchmark/benchmark.h>
 
@@ -275,47 +275,58 @@ double nativeRun(NativeChannel &queue, Producer<NativeChannel> &producer, int n)
 	return seconds(start);
 }
 
+// Throughput goal: at least half the plain queue's rate, so at most twice its time.
+bench::Figure figure(const char *name, int n)
+{
+	bench::Figure f;
+	f.name = name;
+	f.items = n;
+	f.unit = "msg";
+	f.goal = 2.0;
+	f.turns = 9;
+	return f;
+}
+
 template <typename T>
-void channelBenchmark(benchmark::State &state, Kind kind, T (*make)(int), int n)
+void channelBenchmark(benchmark::State &state, Kind kind, T (*make)(int), int n, const char *through, const char *native)
 {
 	EngineRun engineRun(kind);
 	StdQueue<T> queue(make);
 	Producer<StdQueue<T>> producer(queue);
-	NativeChannel native(kind);
-	Producer<NativeChannel> nativeProducer(native);
+	NativeChannel nativeQueue(kind);
+	Producer<NativeChannel> nativeProducer(nativeQueue);
 
-	double engine = 0, baseline = 0, channel = 0;
-	for (auto _ : state)
-	{
-		engine += engineRun.run(n);
-		channel += nativeRun(native, nativeProducer, n);
-		baseline += baselineRun(queue, producer, n);
-	}
-
-	double messages = (double) n * state.iterations();
-	state.counters["engine_Mmsg/s"] = benchmark::Counter(messages / engine / 1e6);
-	state.counters["native_channel_Mmsg/s"] = benchmark::Counter(messages / channel / 1e6);
-	state.counters["baseline_Mmsg/s"] = benchmark::Counter(messages / baseline / 1e6);
-	state.counters["ratio"] = benchmark::Counter(engine / baseline);
-	state.SetItemsProcessed((int64_t) messages);
+	if (native != nullptr)
+		bench::compare(state, figure(native, n), [&] { return nativeRun(nativeQueue, nativeProducer, n); },
+			[&] { return baselineRun(queue, producer, n); });
+	else
+		bench::compare(state, figure(through, n), [&] { return engineRun.run(n); },
+			[&] { return baselineRun(queue, producer, n); });
 }
 
 void BM_ChannelNumbers(benchmark::State &state)
 {
-	channelBenchmark<double>(state, KIND_NUMBERS, makeNumber, 200000);
+	channelBenchmark<double>(state, KIND_NUMBERS, makeNumber, 200000, "channel numbers, thread to thread", nullptr);
 }
-BENCHMARK(BM_ChannelNumbers)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+DIDO_FIGURE(BM_ChannelNumbers);
 
 void BM_ChannelStrings32(benchmark::State &state)
 {
-	channelBenchmark<std::string>(state, KIND_STRINGS, makeString, 200000);
+	channelBenchmark<std::string>(state, KIND_STRINGS, makeString, 200000, "channel 32-byte strings, thread to thread", nullptr);
 }
-BENCHMARK(BM_ChannelStrings32)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+DIDO_FIGURE(BM_ChannelStrings32);
 
 void BM_ChannelSmallTables(benchmark::State &state)
 {
-	channelBenchmark<SmallTable>(state, KIND_TABLES, makeTable, 50000);
+	channelBenchmark<SmallTable>(state, KIND_TABLES, makeTable, 50000, "channel small tables, thread to thread", nullptr);
 }
-BENCHMARK(BM_ChannelSmallTables)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+DIDO_FIGURE(BM_ChannelSmallTables);
+
+// The queue alone, Variants between two std::threads: what the Lua ends add is the rest.
+void BM_NativeChannelNumbers(benchmark::State &state)
+{
+	channelBenchmark<double>(state, KIND_NUMBERS, makeNumber, 200000, nullptr, "native Channel numbers (no Lua)");
+}
+DIDO_FIGURE(BM_NativeChannelNumbers);
 
 } // anonymous

@@ -13,19 +13,12 @@ namespace dido
 namespace
 {
 
-// Engine proxies carry this word in the padding after their type id, so a
-// foreign full userdata (an ENet host, a socket, io.stdout) is not read as a
-// proxy. A metatable check would do the same at twice the cost of a method call.
-const uint32_t PROXY_COOKIE = 0xD1D0C0DEu;
-const size_t COOKIE_OFFSET = offsetof(Proxy, type) + sizeof(Type);
-static_assert(COOKIE_OFFSET + sizeof(uint32_t) <= offsetof(Proxy, object), "the cookie lives in the padding");
-
 Proxy *newUserdataProxy(lua_State *L, Type type, Object *object)
 {
 	Proxy *p = (Proxy *) lua_newuserdata(L, sizeof(Proxy));
 	p->type = type;
 	p->object = object;
-	memcpy((char *) p + COOKIE_OFFSET, &PROXY_COOKIE, sizeof(PROXY_COOKIE));
+	memcpy((char *) p + PROXY_COOKIE_OFFSET, &PROXY_COOKIE, sizeof(PROXY_COOKIE));
 	return p;
 }
 
@@ -364,20 +357,6 @@ void luax_pushtype(lua_State *L, Type type, Object *object)
 void luax_rawnewtype(lua_State *L, Type type, Object *object)
 {
 	newProxy(L, type, object);
-}
-
-Proxy *luax_toproxy(lua_State *L, int idx)
-{
-	if (lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(Proxy))
-		return nullptr;
-	char *p = (char *) lua_touserdata(L, idx);
-	uint32_t cookie;
-	memcpy(&cookie, p + COOKIE_OFFSET, sizeof(cookie));
-	if (cookie != PROXY_COOKIE)
-		return nullptr;
-	// A proxy whose collector already ran (a game's finalizer can still reach
-	// it) no longer holds an object.
-	return ((Proxy *) p)->object != nullptr ? (Proxy *) p : nullptr;
 }
 
 bool luax_istype(lua_State *L, int idx, Type type)

@@ -7,6 +7,9 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -70,9 +73,30 @@ void luax_setfuncs(lua_State *L, const luaL_Reg *l);
 void luax_pushtype(lua_State *L, Type type, Object *object);
 void luax_rawnewtype(lua_State *L, Type type, Object *object);
 
+// Engine proxies carry this word in the padding after their type id, so a
+// foreign full userdata (an ENet host, a socket, io.stdout) is not read as a
+// proxy. A metatable check would do the same at twice the cost of a method call.
+const uint32_t PROXY_COOKIE = 0xD1D0C0DEu;
+const size_t PROXY_COOKIE_OFFSET = offsetof(Proxy, type) + sizeof(Type);
+static_assert(PROXY_COOKIE_OFFSET + sizeof(uint32_t) <= offsetof(Proxy, object), "the cookie lives in the padding");
+
 // The engine proxy at idx, or null for anything else (a foreign userdata, or a
-// proxy already collected, included).
-Proxy *luax_toproxy(lua_State *L, int idx);
+// proxy already collected, included). Inline and two Lua calls: every method
+// call pays it.
+inline Proxy *luax_toproxy(lua_State *L, int idx)
+{
+	char *p = (char *) lua_touserdata(L, idx);
+	// A light userdata has no length, so the size test turns it away too.
+	if (p == nullptr || lua_objlen(L, idx) != sizeof(Proxy))
+		return nullptr;
+	uint32_t cookie;
+	memcpy(&cookie, p + PROXY_COOKIE_OFFSET, sizeof(cookie));
+	if (cookie != PROXY_COOKIE)
+		return nullptr;
+	// A proxy whose collector already ran (a game's finalizer can still reach
+	// it) no longer holds an object.
+	return ((Proxy *) p)->object != nullptr ? (Proxy *) p : nullptr;
+}
 bool luax_istype(lua_State *L, int idx, Type type);
 Type luax_type(lua_State *L, int idx);
 Data *luax_checkdata(lua_State *L, int idx);

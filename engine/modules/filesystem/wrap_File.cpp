@@ -324,12 +324,10 @@ int w_File_lines_i(lua_State *L)
 	if (file->getMode() != File::MODE_READ)
 		return luaL_error(L, "File needs to stay in read mode.");
 
-	// File:lines keeps its own position (upvalue 2) and leaves the file's
-	// position to the script; dido.filesystem.lines reads from the file's.
-	bool userMode = !lua_isnoneornil(L, lua_upvalueindex(2));
-	int64_t pos = file->tell();
-	if (userMode)
-		pos = (int64_t) lua_tonumber(L, lua_upvalueindex(2));
+	// The iterator keeps its own position (upvalue 2) and leaves the file's
+	// to the script: no tell or seek per line, each a system call on a
+	// folder's file.
+	int64_t pos = (int64_t) lua_tonumber(L, lua_upvalueindex(2));
 	if (pos < 0)
 		pos = 0;
 
@@ -387,25 +385,13 @@ int w_File_lines_i(lua_State *L)
 	if (!found && line.empty())
 	{
 		// A file the script had open stays open where the script left it.
-		bool wasOpen = lua_toboolean(L, lua_upvalueindex(3)) != 0;
-		if (!(userMode && wasOpen))
+		if (!lua_toboolean(L, lua_upvalueindex(3)))
 			file->close();
 		return 0;
 	}
 
-	int64_t length = (int64_t) line.size();
-
-	if (!userMode)
-	{
-		// Past a last line without '\n' an archive refuses the seek; its end serves.
-		if (!file->seek((uint64_t) (pos + length + 1)))
-			file->seek((uint64_t) (pos + length));
-	}
-	else
-	{
-		lua_pushnumber(L, (lua_Number) (pos + length + 1));
-		lua_replace(L, lua_upvalueindex(2));
-	}
+	lua_pushnumber(L, (lua_Number) (pos + (int64_t) line.size() + 1));
+	lua_replace(L, lua_upvalueindex(2));
 
 	if (!line.empty() && line.back() == '\r')
 		line.pop_back();

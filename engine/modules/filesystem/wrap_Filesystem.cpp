@@ -389,7 +389,10 @@ int w_lines(lua_State *L)
 	else
 		return luaL_argerror(L, 1, "expected filename.");
 
-	lua_pushcclosure(L, w_File_lines_i, 1);
+	// Its own file, read from the start and closed at the end.
+	lua_pushnumber(L, 0);
+	lua_pushboolean(L, 0);
+	lua_pushcclosure(L, w_File_lines_i, 3);
 	return 1;
 }
 

@@ -1,0 +1,74 @@
+// Side-by-side figures: the engine and a raw baseline doing the same work take
+// turns in one process (the order swaps every turn, so neither always runs on
+// a warm cache), the best turn of each is kept, and the ratio of the bests is
+// reported with the spread of the per-turn ratios. Every figure lands in one
+// table printed when the program ends (and appended as tab-separated rows to
+// $DIDO_BENCH_TABLE when set, for tools/bench.sh).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include <time.h>
+
+namespace dido
+{
+namespace bench
+{
+
+typedef std::chrono::steady_clock Clock;
+
+inline double secondsSince(Clock::time_point start)
+{
+	return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Seconds one run of f takes.
+template <typename F>
+double timeOf(F &&f)
+{
+	Clock::time_point start = Clock::now();
+	f();
+	return secondsSince(start);
+}
+
+// The CPU seconds this thread spends in one run of f: for single-threaded
+// work on a busy machine, where wall time also counts other programs' turns.
+template <typename F>
+double cpuTimeOf(F &&f)
+{
+	timespec a, b;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+	f();
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+	return (double) (b.tv_sec - a.tv_sec) + (double) (b.tv_nsec - a.tv_nsec) * 1e-9;
+}
+
+struct Figure
+{
+	std::string name;
+	// Work items in one run (calls, bytes, messages), for the per-item columns.
+	double items = 1;
+	const char *unit = "op";
+	// The worst acceptable ratio of engine time to raw time; 0 for a figure
+	// shown for what it tells, with no goal of its own.
+	double goal = 1.1;
+	int turns = 7;
+};
+
+// Each side returns the seconds its run took, so it can leave set-up and
+// tear-down out of the timing; wrap plain work in timeOf.
+void compare(benchmark::State &state, const Figure &figure, const std::function<double()> &engine,
+	const std::function<double()> &raw);
+
+// Adds a row measured elsewhere (the boot script's, say).
+void record(const Figure &figure, double engineSeconds, double rawSeconds, double lo, double hi);
+
+} // bench
+} // dido
+
+// One google-benchmark iteration holds every turn of a figure.
+#define DIDO_FIGURE(fn) BENCHMARK(fn)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()
