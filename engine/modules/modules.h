@@ -2,6 +2,7 @@
 // (whose CMakeLists.txt calls dido_add_module), and the root module preloads
 // luaopen_dido_<name> as "dido.<name>". Not a header to include but a list:
 // define DIDO_MODULE(name) first.
+DIDO_MODULE(audio)
 DIDO_MODULE(event)
 DIDO_MODULE(filesystem)
 DIDO_MODULE(font)

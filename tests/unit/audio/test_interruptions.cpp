@@ -1,4 +1,4 @@
-#include "modules/audio/Audio.h"
+#include "modules/audio/null/Audio.h"
 #include "modules/audio/interruptions.h"
 #include "testhooks.h"
 #include "avfoundation/audiosession.h"
@@ -17,7 +17,7 @@ namespace
 {
 
 // Stands in for the audio module: counts the calls and notices overlapping ones.
-class FakeAudio : public audio::Audio
+class FakeAudio : public audio::null::Audio
 {
 public:
 	const char *getName() const override { return "dido.audio.fake"; }

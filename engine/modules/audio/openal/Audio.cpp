@@ -1,0 +1,290 @@
+#include "Audio.h"
+#include "Source.h"
+#include "modules/audio/interruptions.h"
+#include "modules/timer/Timer.h"
+#include "avfoundation/audiosession.h"
+#include "common/Exception.h"
+
+namespace dido
+{
+namespace audio
+{
+namespace openal
+{
+
+Audio::PoolThread::PoolThread(Pool *pool)
+	: pool(pool)
+	, finish(false)
+{
+	threadName = "AudioPool";
+}
+
+void Audio::PoolThread::threadFunction()
+{
+	for (;;)
+	{
+		{
+			thread::Lock lock(mutex);
+			if (finish)
+				return;
+		}
+
+		// No context is current while the audio session is interrupted: the
+		// pass would have nothing to act on.
+		if (!pool->isContextPaused())
+			pool->update();
+
+		dido::sleep(5);
+	}
+}
+
+void Audio::PoolThread::setFinish()
+{
+	thread::Lock lock(mutex);
+	finish = true;
+}
+
+Audio::Audio()
+	: device(nullptr)
+	, capture(nullptr)
+	, context(nullptr)
+	, pool(nullptr)
+	, poolThread(nullptr)
+	, distanceModel(DISTANCE_INVERSE_CLAMPED)
+{
+	device = alcOpenDevice(nullptr);
+	if (device == nullptr)
+		throw Exception("Could not open device.");
+
+	context = alcCreateContext(device, nullptr);
+	if (context == nullptr)
+	{
+		alcCloseDevice(device);
+		throw Exception("Could not create context.");
+	}
+
+	if (!alcMakeContextCurrent(context) || alcGetError(device) != ALC_NO_ERROR)
+	{
+		alcDestroyContext(context);
+		alcCloseDevice(device);
+		throw Exception("Could not make context current.");
+	}
+
+	try
+	{
+		pool = new Pool(device, context);
+	}
+	catch (const Exception &)
+	{
+		alcMakeContextCurrent(nullptr);
+		alcDestroyContext(context);
+		alcCloseDevice(device);
+		throw;
+	}
+
+	poolThread = new PoolThread(pool);
+	poolThread->start();
+
+	ios::setAudioSessionCategory("AVAudioSessionCategoryAmbient");
+	initAudioSessionInterruptionHandler();
+}
+
+Audio::~Audio()
+{
+	destroyAudioSessionInterruptionHandler();
+
+	poolThread->setFinish();
+	poolThread->wait();
+	poolThread->release();
+
+	// Sources that outlive the module hold the pool, which closes the context
+	// and the device once the last of them is gone.
+	pool->close();
+	pool->release();
+}
+
+const char *Audio::getName() const
+{
+	return "dido.audio.openal";
+}
+
+audio::Source *Audio::newSource(sound::Decoder *decoder)
+{
+	return new Source(pool, decoder);
+}
+
+audio::Source *Audio::newSource(sound::SoundData *soundData)
+{
+	return new Source(pool, soundData);
+}
+
+int Audio::getSourceCount() const
+{
+	return pool->getSourceCount();
+}
+
+int Audio::getMaxSources() const
+{
+	return pool->getMaxSources();
+}
+
+bool Audio::play(audio::Source *source)
+{
+	return source->play();
+}
+
+void Audio::stop(audio::Source *source)
+{
+	source->stop();
+}
+
+void Audio::stop()
+{
+	pool->stop();
+}
+
+void Audio::pause(audio::Source *source)
+{
+	source->pause();
+}
+
+void Audio::pause()
+{
+	pool->pause();
+}
+
+void Audio::resume(audio::Source *source)
+{
+	source->resume();
+}
+
+void Audio::resume()
+{
+	pool->resume();
+}
+
+void Audio::pauseContext()
+{
+	// After any pass in progress, so the pass never loses its context midway.
+	thread::Lock lock(pool->getMutex());
+	pool->setContextPaused(true);
+	alcMakeContextCurrent(nullptr);
+}
+
+void Audio::resumeContext()
+{
+	thread::Lock lock(pool->getMutex());
+	if (context != nullptr && context != alcGetCurrentContext())
+		alcMakeContextCurrent(context);
+	pool->setContextPaused(alcGetCurrentContext() != context);
+}
+
+void Audio::rewind(audio::Source *source)
+{
+	source->rewind();
+}
+
+void Audio::rewind()
+{
+	pool->rewind();
+}
+
+void Audio::setVolume(float volume)
+{
+	alListenerf(AL_GAIN, volume);
+}
+
+float Audio::getVolume() const
+{
+	ALfloat volume = 1.0f;
+	alGetListenerf(AL_GAIN, &volume);
+	return volume;
+}
+
+void Audio::getPosition(float *v) const
+{
+	v[0] = v[1] = v[2] = 0.0f;
+	alGetListenerfv(AL_POSITION, v);
+}
+
+void Audio::setPosition(float *v)
+{
+	alListenerfv(AL_POSITION, v);
+}
+
+void Audio::getOrientation(float *v) const
+{
+	const float defaults[6] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
+	for (int i = 0; i < 6; i++)
+		v[i] = defaults[i];
+	alGetListenerfv(AL_ORIENTATION, v);
+}
+
+void Audio::setOrientation(float *v)
+{
+	alListenerfv(AL_ORIENTATION, v);
+}
+
+void Audio::getVelocity(float *v) const
+{
+	v[0] = v[1] = v[2] = 0.0f;
+	alGetListenerfv(AL_VELOCITY, v);
+}
+
+void Audio::setVelocity(float *v)
+{
+	alListenerfv(AL_VELOCITY, v);
+}
+
+void Audio::setDopplerScale(float scale)
+{
+	if (scale >= 0.0f)
+		alDopplerFactor(scale);
+}
+
+float Audio::getDopplerScale() const
+{
+	return alGetFloat(AL_DOPPLER_FACTOR);
+}
+
+void Audio::record()
+{
+	if (!canRecord())
+		return;
+}
+
+sound::SoundData *Audio::getRecordedData()
+{
+	return nullptr;
+}
+
+sound::SoundData *Audio::stopRecording(bool)
+{
+	return nullptr;
+}
+
+bool Audio::canRecord()
+{
+	return capture != nullptr;
+}
+
+Audio::DistanceModel Audio::getDistanceModel() const
+{
+	return distanceModel;
+}
+
+void Audio::setDistanceModel(DistanceModel model)
+{
+	distanceModel = model;
+
+	static const ALenum models[] = {
+		AL_NONE, AL_INVERSE_DISTANCE, AL_INVERSE_DISTANCE_CLAMPED, AL_LINEAR_DISTANCE,
+		AL_LINEAR_DISTANCE_CLAMPED, AL_EXPONENT_DISTANCE, AL_EXPONENT_DISTANCE_CLAMPED,
+	};
+	if ((unsigned) model < sizeof(models) / sizeof(models[0]))
+		alDistanceModel(models[model]);
+}
+
+} // openal
+} // audio
+} // dido

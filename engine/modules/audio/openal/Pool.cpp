@@ -1,0 +1,252 @@
+#include "Pool.h"
+#include "Source.h"
+#include "common/Exception.h"
+
+namespace dido
+{
+namespace audio
+{
+namespace openal
+{
+
+Pool::Pool(ALCdevice *device, ALCcontext *context)
+	: sources()
+	, totalSources(0)
+	, playingCount(0)
+	, closed(false)
+	, contextPaused(false)
+	, device(nullptr)
+	, context(nullptr)
+{
+	alGetError();
+	for (int i = 0; i < MAX_SOURCES; i++)
+	{
+		alGenSources(1, &sources[i]);
+		if (alGetError() != AL_NO_ERROR)
+			break;
+		totalSources++;
+	}
+
+	if (totalSources < 4)
+	{
+		if (totalSources > 0)
+			alDeleteSources(totalSources, sources);
+		throw Exception("Could not generate sources.");
+	}
+
+	for (int i = 0; i < totalSources; i++)
+		freeSources.push_back(sources[i]);
+
+	this->device = device;
+	this->context = context;
+}
+
+Pool::~Pool()
+{
+	stop();
+	alDeleteSources(totalSources, sources);
+
+	alcMakeContextCurrent(nullptr);
+	alcDestroyContext(context);
+	alcCloseDevice(device);
+}
+
+bool Pool::isAvailable() const
+{
+	thread::Lock lock(mutex);
+	return !freeSources.empty();
+}
+
+bool Pool::isPlaying(Source *s)
+{
+	thread::Lock lock(mutex);
+	return playing.find(s) != playing.end();
+}
+
+void Pool::update()
+{
+	thread::Lock lock(mutex);
+
+	for (auto it = playing.begin(); it != playing.end();)
+	{
+		Source *s = it->first;
+		if (s->update())
+		{
+			++it;
+			continue;
+		}
+
+		ALuint name = it->second;
+		s->stopAtomic();
+		s->rewindAtomic();
+		it = playing.erase(it);
+		playingCount = (int) playing.size();
+		freeSources.push_back(name);
+		// May delete the Source here; it is no longer valid, so it does not
+		// call back into the pool.
+		s->release();
+	}
+}
+
+int Pool::getSourceCount() const
+{
+	return playingCount;
+}
+
+int Pool::getMaxSources() const
+{
+	return totalSources;
+}
+
+bool Pool::play(Source *source, ALuint &out)
+{
+	thread::Lock lock(mutex);
+
+	out = 0;
+	if (closed)
+		return false;
+
+	auto it = playing.find(source);
+	if (it != playing.end())
+	{
+		out = it->second;
+		// Ended but not yet collected: it plays again from the start rather
+		// than reporting success and staying silent.
+		if (source->hasEnded())
+			source->rewindAtomic();
+		return true;
+	}
+
+	if (freeSources.empty())
+		return false;
+
+	out = freeSources.front();
+	freeSources.pop_front();
+	playing.insert(std::make_pair(source, out));
+	playingCount = (int) playing.size();
+	source->retain();
+	return source->playAtomic();
+}
+
+void Pool::stop()
+{
+	thread::Lock lock(mutex);
+
+	for (auto &entry : playing)
+	{
+		entry.first->stopAtomic();
+		entry.first->rewindAtomic();
+		freeSources.push_back(entry.second);
+	}
+	std::map<Source *, ALuint> stopped;
+	stopped.swap(playing);
+	playingCount = 0;
+	for (auto &entry : stopped)
+		entry.first->release();
+}
+
+void Pool::stop(Source *source)
+{
+	thread::Lock lock(mutex);
+	removeSource(source);
+}
+
+void Pool::pause()
+{
+	thread::Lock lock(mutex);
+	for (auto &entry : playing)
+		entry.first->pauseAtomic();
+}
+
+void Pool::pause(Source *source)
+{
+	thread::Lock lock(mutex);
+	if (playing.find(source) != playing.end())
+		source->pauseAtomic();
+}
+
+void Pool::resume()
+{
+	thread::Lock lock(mutex);
+	for (auto &entry : playing)
+		entry.first->resumeAtomic();
+}
+
+void Pool::resume(Source *source)
+{
+	thread::Lock lock(mutex);
+	if (playing.find(source) != playing.end())
+		source->resumeAtomic();
+}
+
+void Pool::rewind()
+{
+	thread::Lock lock(mutex);
+	for (auto &entry : playing)
+		entry.first->rewindAtomic();
+}
+
+void Pool::rewind(Source *source)
+{
+	thread::Lock lock(mutex);
+	source->rewindAtomic();
+}
+
+void Pool::softRewind(Source *source)
+{
+	thread::Lock lock(mutex);
+	source->rewindAtomic();
+}
+
+void Pool::seek(Source *source, float offset, void *unit)
+{
+	thread::Lock lock(mutex);
+	source->seekAtomic(offset, unit);
+}
+
+float Pool::tell(Source *source, void *unit)
+{
+	thread::Lock lock(mutex);
+	return source->tellAtomic(unit);
+}
+
+double Pool::getDuration(Source *source, void *unit)
+{
+	thread::Lock lock(mutex);
+	return source->getDurationAtomic(unit);
+}
+
+void Pool::close()
+{
+	thread::Lock lock(mutex);
+	closed = true;
+	stop();
+}
+
+void Pool::setContextPaused(bool paused)
+{
+	contextPaused = paused;
+}
+
+bool Pool::isContextPaused() const
+{
+	return contextPaused;
+}
+
+bool Pool::removeSource(Source *source)
+{
+	auto it = playing.find(source);
+	if (it == playing.end())
+		return false;
+
+	source->stopAtomic();
+	freeSources.push_back(it->second);
+	playing.erase(it);
+	playingCount = (int) playing.size();
+	source->release();
+	return true;
+}
+
+} // openal
+} // audio
+} // dido

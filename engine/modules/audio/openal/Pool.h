@@ -1,0 +1,82 @@
+#pragma once
+
+#include "common/Object.h"
+#include "common/threads.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+
+namespace dido
+{
+namespace audio
+{
+namespace openal
+{
+
+class Source;
+
+// Every OpenAL source the module uses, generated once and lent to Sources
+// while they play. It owns the device and the context: Sources hold it, so
+// their OpenAL buffers are deleted while the context still exists, even when
+// a Source outlives the module.
+class Pool : public Object
+{
+public:
+	// Takes over the device and the context only when it succeeds.
+	Pool(ALCdevice *device, ALCcontext *context);
+	virtual ~Pool();
+
+	bool isAvailable() const;
+	bool isPlaying(Source *s);
+	void update();
+	int getSourceCount() const;
+	int getMaxSources() const;
+
+	bool play(Source *source, ALuint &out);
+	void stop();
+	void stop(Source *source);
+	void pause();
+	void pause(Source *source);
+	void resume();
+	void resume(Source *source);
+	void rewind();
+	void rewind(Source *source);
+	void softRewind(Source *source);
+	void seek(Source *source, float offset, void *unit);
+	float tell(Source *source, void *unit);
+	double getDuration(Source *source, void *unit);
+
+	// The module is going away: everything stops and nothing plays again.
+	void close();
+
+	// While the context is paused no OpenAL call has a context to act on.
+	void setContextPaused(bool paused);
+	bool isContextPaused() const;
+
+	thread::Mutex *getMutex() const { return mutex; }
+
+private:
+	bool removeSource(Source *source);
+
+	static const int MAX_SOURCES = 64;
+
+	ALuint sources[MAX_SOURCES];
+	int totalSources;
+	std::deque<ALuint> freeSources;
+	std::map<Source *, ALuint> playing;
+	// The size of playing, for the unlocked count.
+	std::atomic<int> playingCount;
+	thread::MutexRef mutex;
+	bool closed;
+	std::atomic<bool> contextPaused;
+	ALCdevice *device;
+	ALCcontext *context;
+};
+
+} // openal
+} // audio
+} // dido

@@ -1,0 +1,838 @@
+#include "Source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace dido
+{
+namespace audio
+{
+namespace openal
+{
+
+StaticDataBuffer::StaticDataBuffer(ALenum format, const ALvoid *data, ALsizei size, ALsizei freq)
+	: buffer(0)
+	, size(size)
+{
+	alGenBuffers(1, &buffer);
+	alBufferData(buffer, format, data, size, freq);
+}
+
+StaticDataBuffer::~StaticDataBuffer()
+{
+	alDeleteBuffers(1, &buffer);
+}
+
+namespace
+{
+
+// Property setters and getters take the pool's mutex too: they read valid and
+// source, which the AudioPool thread changes under it.
+typedef thread::Lock PoolLock;
+
+} // anonymous
+
+Source::Source(Pool *pool, sound::SoundData *soundData)
+	: audio::Source(TYPE_STATIC)
+	, pool(pool)
+	, source(0)
+	, valid(false)
+	, streamBuffers()
+	, pitch(1.0f)
+	, volume(1.0f)
+	, position()
+	, velocity()
+	, direction()
+	, relative(false)
+	, looping(false)
+	, paused(false)
+	, minVolume(0.0f)
+	, maxVolume(1.0f)
+	, referenceDistance(1.0f)
+	, rolloffFactor(1.0f)
+	, maxDistance(1000000.0f)
+	, coneInnerAngle(360)
+	, coneOuterAngle(360)
+	, coneOuterVolume(0.0f)
+	, offsetSamples(0.0f)
+	, offsetSeconds(0.0f)
+	, sampleRate(soundData->getSampleRate())
+	, channels(soundData->getChannels())
+	, bitDepth(soundData->getBitDepth())
+	, toLoop(0)
+{
+	ALenum fmt = getFormat(channels, bitDepth);
+	if (fmt == 0)
+		throw InvalidFormatException(channels, bitDepth);
+
+	staticBuffer.set(new StaticDataBuffer(fmt, soundData->getData(), (ALsizei) soundData->getSize(), sampleRate));
+	staticBuffer->release();
+}
+
+Source::Source(Pool *pool, sound::Decoder *decoder)
+	: audio::Source(TYPE_STREAM)
+	, pool(pool)
+	, source(0)
+	, valid(false)
+	, streamBuffers()
+	, pitch(1.0f)
+	, volume(1.0f)
+	, position()
+	, velocity()
+	, direction()
+	, relative(false)
+	, looping(false)
+	, paused(false)
+	, minVolume(0.0f)
+	, maxVolume(1.0f)
+	, referenceDistance(1.0f)
+	, rolloffFactor(1.0f)
+	, maxDistance(1000000.0f)
+	, coneInnerAngle(360)
+	, coneOuterAngle(360)
+	, coneOuterVolume(0.0f)
+	, offsetSamples(0.0f)
+	, offsetSeconds(0.0f)
+	, sampleRate(decoder->getSampleRate())
+	, channels(decoder->getChannels())
+	, bitDepth(decoder->getBitDepth())
+	, decoder(decoder)
+	, toLoop(0)
+{
+	if (getFormat(channels, bitDepth) == 0)
+		throw InvalidFormatException(channels, bitDepth);
+
+	alGenBuffers(MAX_BUFFERS, streamBuffers);
+}
+
+Source::Source(const Source &s)
+	: audio::Source(s.sourceType)
+	, pool(s.pool)
+	, source(0)
+	, valid(false)
+	, streamBuffers()
+	, staticBuffer(s.staticBuffer)
+	, pitch(s.pitch)
+	, volume(s.volume)
+	, relative(s.relative)
+	, looping(s.looping)
+	, paused(false)
+	, minVolume(s.minVolume)
+	, maxVolume(s.maxVolume)
+	, referenceDistance(s.referenceDistance)
+	, rolloffFactor(s.rolloffFactor)
+	, maxDistance(s.maxDistance)
+	, coneInnerAngle(s.coneInnerAngle)
+	, coneOuterAngle(s.coneOuterAngle)
+	, coneOuterVolume(s.coneOuterVolume)
+	, offsetSamples(0.0f)
+	, offsetSeconds(0.0f)
+	, sampleRate(s.sampleRate)
+	, channels(s.channels)
+	, bitDepth(s.bitDepth)
+	, toLoop(0)
+{
+	memcpy(position, s.position, sizeof(position));
+	memcpy(velocity, s.velocity, sizeof(velocity));
+	memcpy(direction, s.direction, sizeof(direction));
+
+	if (sourceType == TYPE_STREAM)
+	{
+		if (s.decoder)
+		{
+			decoder.set(s.decoder->clone());
+			decoder->release();
+		}
+		alGenBuffers(MAX_BUFFERS, streamBuffers);
+	}
+}
+
+Source::~Source()
+{
+	if (valid)
+		pool->stop(this);
+
+	if (sourceType == TYPE_STREAM)
+		alDeleteBuffers(MAX_BUFFERS, streamBuffers);
+}
+
+audio::Source *Source::clone()
+{
+	return new Source(*this);
+}
+
+bool Source::play()
+{
+	thread::Lock lock(pool->getMutex());
+
+	if (valid && paused)
+	{
+		pool->resume(this);
+		return true;
+	}
+
+	valid = pool->play(this, source);
+	return valid;
+}
+
+void Source::stop()
+{
+	thread::Lock lock(pool->getMutex());
+
+	if (!isStopped())
+	{
+		pool->stop(this);
+		pool->softRewind(this);
+	}
+}
+
+void Source::pause()
+{
+	pool->pause(this);
+}
+
+void Source::resume()
+{
+	pool->resume(this);
+}
+
+void Source::rewind()
+{
+	pool->rewind(this);
+}
+
+ALint Source::getState() const
+{
+	// Left as stopped when no context is current and OpenAL writes nothing.
+	ALint state = AL_STOPPED;
+	alGetSourcei(source, AL_SOURCE_STATE, &state);
+	return state;
+}
+
+bool Source::isStopped() const
+{
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		return getState() == AL_STOPPED;
+	return true;
+}
+
+bool Source::isPaused() const
+{
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		return getState() == AL_PAUSED;
+	return false;
+}
+
+bool Source::isFinished() const
+{
+	PoolLock lock(pool->getMutex());
+	if (sourceType == TYPE_STATIC)
+		return isStopped();
+	return isStopped() && !isLooping() && decoder->isFinished();
+}
+
+bool Source::hasEnded() const
+{
+	return valid && !paused && getState() == AL_STOPPED;
+}
+
+bool Source::update()
+{
+	if (!valid)
+		return false;
+
+	if (sourceType == TYPE_STATIC)
+	{
+		alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+		return !isStopped();
+	}
+
+	if (!looping && isFinished())
+		return false;
+
+	ALint processed = 0;
+	alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+
+	while (processed-- > 0)
+	{
+		ALuint buffer = 0;
+		ALint before = 0, after = 0;
+		alGetSourcei(source, AL_SAMPLE_OFFSET, &before);
+		alSourceUnqueueBuffers(source, 1, &buffer);
+		alGetSourcei(source, AL_SAMPLE_OFFSET, &after);
+
+		float rate = (float) decoder->getSampleRate();
+		offsetSamples += (float) (before - after);
+		offsetSeconds += (float) before / rate - (float) after / rate;
+
+		if (streamAtomic(buffer, decoder.get()) > 0)
+			alSourceQueueBuffers(source, 1, &buffer);
+	}
+
+	// A stream that ran dry before this pass was stopped by OpenAL: with
+	// buffers queued again it plays on instead of staying silent in the pool.
+	if (!paused)
+	{
+		ALint queued = 0;
+		alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+		if (queued > 0 && getState() == AL_STOPPED)
+			alSourcePlay(source);
+	}
+
+	return true;
+}
+
+void Source::setPitch(float p)
+{
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		alSourcef(source, AL_PITCH, p);
+	pitch = p;
+}
+
+float Source::getPitch() const
+{
+	PoolLock lock(pool->getMutex());
+	if (valid)
+	{
+		ALfloat f = pitch;
+		alGetSourcef(source, AL_PITCH, &f);
+		return f;
+	}
+	return pitch;
+}
+
+void Source::setVolume(float v)
+{
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		alSourcef(source, AL_GAIN, v);
+	volume = v;
+}
+
+float Source::getVolume() const
+{
+	PoolLock lock(pool->getMutex());
+	if (valid)
+	{
+		ALfloat f = volume;
+		alGetSourcef(source, AL_GAIN, &f);
+		return f;
+	}
+	return volume;
+}
+
+void Source::seek(float offset, Unit unit)
+{
+	pool->seek(this, offset, &unit);
+}
+
+float Source::tell(Unit unit)
+{
+	return pool->tell(this, &unit);
+}
+
+double Source::getDuration(Unit unit)
+{
+	return pool->getDuration(this, &unit);
+}
+
+void Source::setPosition(float *v)
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		alSourcefv(source, AL_POSITION, v);
+	memcpy(position, v, sizeof(position));
+}
+
+void Source::getPosition(float *v) const
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	memcpy(v, position, sizeof(position));
+	if (valid)
+		alGetSourcefv(source, AL_POSITION, v);
+}
+
+void Source::setVelocity(float *v)
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		alSourcefv(source, AL_VELOCITY, v);
+	memcpy(velocity, v, sizeof(velocity));
+}
+
+void Source::getVelocity(float *v) const
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	memcpy(v, velocity, sizeof(velocity));
+	if (valid)
+		alGetSourcefv(source, AL_VELOCITY, v);
+}
+
+void Source::setDirection(float *v)
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		alSourcefv(source, AL_DIRECTION, v);
+	memcpy(direction, v, sizeof(direction));
+}
+
+void Source::getDirection(float *v) const
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	memcpy(v, direction, sizeof(direction));
+	if (valid)
+		alGetSourcefv(source, AL_DIRECTION, v);
+}
+
+namespace
+{
+
+// Radians to whole degrees, truncated toward zero, without an undefined conversion.
+int toDegrees(float radians)
+{
+	float d = radians * 57.29578f;
+	if (!(d == d))
+		return 0;
+	return (int) std::max(-2147483520.0f, std::min(2147483520.0f, d));
+}
+
+} // anonymous
+
+void Source::setCone(float innerAngle, float outerAngle, float outerVolume)
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+
+	coneInnerAngle = toDegrees(innerAngle);
+	coneOuterAngle = toDegrees(outerAngle);
+	coneOuterVolume = outerVolume;
+
+	if (valid)
+	{
+		alSourcei(source, AL_CONE_INNER_ANGLE, coneInnerAngle);
+		alSourcei(source, AL_CONE_OUTER_ANGLE, coneOuterAngle);
+		alSourcef(source, AL_CONE_OUTER_GAIN, coneOuterVolume);
+	}
+}
+
+void Source::getCone(float &innerAngle, float &outerAngle, float &outerVolume) const
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	innerAngle = (float) coneInnerAngle * 0.017453292f;
+	outerAngle = (float) coneOuterAngle * 0.017453292f;
+	outerVolume = coneOuterVolume;
+}
+
+void Source::setRelative(bool enable)
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		alSourcei(source, AL_SOURCE_RELATIVE, enable ? AL_TRUE : AL_FALSE);
+	relative = enable;
+}
+
+bool Source::isRelative() const
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	return relative;
+}
+
+void Source::setLooping(bool enable)
+{
+	PoolLock lock(pool->getMutex());
+	if (valid && sourceType == TYPE_STATIC)
+		alSourcei(source, AL_LOOPING, enable ? AL_TRUE : AL_FALSE);
+	looping = enable;
+}
+
+bool Source::isLooping() const
+{
+	return looping;
+}
+
+void Source::setMinVolume(float v)
+{
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		alSourcef(source, AL_MIN_GAIN, v);
+	minVolume = v;
+}
+
+float Source::getMinVolume() const
+{
+	PoolLock lock(pool->getMutex());
+	if (valid)
+	{
+		ALfloat f = minVolume;
+		alGetSourcef(source, AL_MIN_GAIN, &f);
+		return f;
+	}
+	return minVolume;
+}
+
+void Source::setMaxVolume(float v)
+{
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		alSourcef(source, AL_MAX_GAIN, v);
+	maxVolume = v;
+}
+
+float Source::getMaxVolume() const
+{
+	PoolLock lock(pool->getMutex());
+	if (valid)
+	{
+		ALfloat f = maxVolume;
+		alGetSourcef(source, AL_MAX_GAIN, &f);
+		return f;
+	}
+	return maxVolume;
+}
+
+void Source::setReferenceDistance(float distance)
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		alSourcef(source, AL_REFERENCE_DISTANCE, distance);
+	referenceDistance = distance;
+}
+
+float Source::getReferenceDistance() const
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	if (valid)
+	{
+		ALfloat f = referenceDistance;
+		alGetSourcef(source, AL_REFERENCE_DISTANCE, &f);
+		return f;
+	}
+	return referenceDistance;
+}
+
+void Source::setRolloffFactor(float factor)
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		alSourcef(source, AL_ROLLOFF_FACTOR, factor);
+	rolloffFactor = factor;
+}
+
+float Source::getRolloffFactor() const
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	if (valid)
+	{
+		ALfloat f = rolloffFactor;
+		alGetSourcef(source, AL_ROLLOFF_FACTOR, &f);
+		return f;
+	}
+	return rolloffFactor;
+}
+
+void Source::setMaxDistance(float distance)
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	distance = std::min(distance, 1000000.0f);
+	if (valid)
+		alSourcef(source, AL_MAX_DISTANCE, distance);
+	maxDistance = distance;
+}
+
+float Source::getMaxDistance() const
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	if (valid)
+	{
+		ALfloat f = maxDistance;
+		alGetSourcef(source, AL_MAX_DISTANCE, &f);
+		return f;
+	}
+	return maxDistance;
+}
+
+int Source::getChannels() const
+{
+	return channels;
+}
+
+void Source::reset()
+{
+	alSourcei(source, AL_BUFFER, 0);
+	alSourcefv(source, AL_POSITION, position);
+	alSourcefv(source, AL_VELOCITY, velocity);
+	alSourcefv(source, AL_DIRECTION, direction);
+	alSourcef(source, AL_PITCH, pitch);
+	alSourcef(source, AL_GAIN, volume);
+	alSourcef(source, AL_MIN_GAIN, minVolume);
+	alSourcef(source, AL_MAX_GAIN, maxVolume);
+	alSourcef(source, AL_REFERENCE_DISTANCE, referenceDistance);
+	alSourcef(source, AL_ROLLOFF_FACTOR, rolloffFactor);
+	alSourcef(source, AL_MAX_DISTANCE, maxDistance);
+	alSourcei(source, AL_LOOPING, sourceType == TYPE_STATIC && looping ? AL_TRUE : AL_FALSE);
+	alSourcei(source, AL_SOURCE_RELATIVE, relative ? AL_TRUE : AL_FALSE);
+	alSourcei(source, AL_CONE_INNER_ANGLE, coneInnerAngle);
+	alSourcei(source, AL_CONE_OUTER_ANGLE, coneOuterAngle);
+	alSourcef(source, AL_CONE_OUTER_GAIN, coneOuterVolume);
+}
+
+bool Source::playAtomic()
+{
+	reset();
+
+	if (sourceType == TYPE_STATIC)
+		alSourcei(source, AL_BUFFER, (ALint) staticBuffer->getBuffer());
+	else
+	{
+		unsigned int filled = 0;
+		while (filled < MAX_BUFFERS)
+		{
+			if (streamAtomic(streamBuffers[filled], decoder.get()) <= 0)
+				break;
+			filled++;
+			if (decoder->isFinished())
+				break;
+		}
+		if (filled > 0)
+			alSourceQueueBuffers(source, (ALsizei) filled, streamBuffers);
+	}
+
+	alGetError();
+	alSourcePlay(source);
+	bool ok = alGetError() == AL_NO_ERROR;
+
+	valid = true;
+	return ok;
+}
+
+void Source::stopAtomic()
+{
+	if (valid)
+	{
+		alSourceStop(source);
+		if (sourceType == TYPE_STREAM)
+		{
+			ALint queued = 0;
+			alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+			for (ALint i = 0; i < queued; i++)
+			{
+				ALuint buffer = 0;
+				alSourceUnqueueBuffers(source, 1, &buffer);
+			}
+		}
+		alSourcei(source, AL_BUFFER, 0);
+	}
+
+	toLoop = 0;
+	valid = false;
+	paused = false;
+}
+
+void Source::pauseAtomic()
+{
+	if (valid)
+	{
+		alSourcePause(source);
+		paused = true;
+	}
+}
+
+void Source::resumeAtomic()
+{
+	if (valid && paused)
+	{
+		alSourcePlay(source);
+		paused = false;
+	}
+}
+
+void Source::rewindAtomic()
+{
+	if (valid && sourceType == TYPE_STATIC)
+	{
+		alSourceRewind(source);
+		if (!paused)
+			alSourcePlay(source);
+	}
+	else if (valid && sourceType == TYPE_STREAM)
+	{
+		bool wasPaused = paused;
+		decoder->rewind();
+		stopAtomic();
+		playAtomic();
+		if (wasPaused && valid)
+		{
+			alSourcePause(source);
+			paused = true;
+		}
+		offsetSamples = 0.0f;
+		offsetSeconds = 0.0f;
+	}
+	else if (sourceType == TYPE_STREAM)
+	{
+		decoder->rewind();
+		offsetSamples = 0.0f;
+		offsetSeconds = 0.0f;
+	}
+}
+
+void Source::seekAtomic(float offset, void *unit)
+{
+	if (!valid)
+		return;
+
+	Unit u = *(Unit *) unit;
+	if (sourceType == TYPE_STATIC)
+	{
+		if (u == UNIT_SAMPLES)
+			alSourcef(source, AL_SAMPLE_OFFSET, offset);
+		else
+			alSourcef(source, AL_SEC_OFFSET, offset);
+		return;
+	}
+
+	if (u == UNIT_SAMPLES)
+	{
+		offsetSamples = offset;
+		offsetSeconds = offset / (float) decoder->getSampleRate();
+		decoder->seek(offsetSeconds);
+	}
+	else
+	{
+		offsetSeconds = offset;
+		decoder->seek(offset);
+		offsetSamples = offset * (float) decoder->getSampleRate();
+	}
+
+	bool wasPaused = paused;
+	stopAtomic();
+	playAtomic();
+	if (wasPaused && valid)
+	{
+		alSourcePause(source);
+		paused = true;
+	}
+}
+
+float Source::tellAtomic(void *unit) const
+{
+	if (!valid)
+		return 0.0f;
+
+	Unit u = *(Unit *) unit;
+	ALfloat offset = 0.0f;
+	alGetSourcef(source, AL_SAMPLE_OFFSET, &offset);
+
+	if (sourceType == TYPE_STATIC)
+		return u == UNIT_SAMPLES ? offset : offset / (float) sampleRate;
+
+	float samples = offset + offsetSamples;
+	float seconds = offset / (float) sampleRate + offsetSeconds;
+
+	// A looping stream shorter than its queue reaches its end again before
+	// the offsets restart, so they would count on past the sound's length.
+	double duration = looping ? decoder->getDuration() : -1.0;
+	if (duration > 0.0)
+	{
+		seconds = (float) std::fmod((double) seconds, duration);
+		samples = (float) std::fmod((double) samples, duration * decoder->getSampleRate());
+	}
+	return u == UNIT_SAMPLES ? samples : seconds;
+}
+
+double Source::getDurationAtomic(void *unit)
+{
+	Unit u = *(Unit *) unit;
+	if (sourceType == TYPE_STREAM)
+	{
+		double seconds = decoder->getDuration();
+		return u == UNIT_SECONDS ? seconds : seconds * decoder->getSampleRate();
+	}
+
+	int frames = staticBuffer->getSize() / channels / (bitDepth / 8);
+	return u == UNIT_SAMPLES ? (double) frames : (double) frames / (double) sampleRate;
+}
+
+int Source::streamAtomic(ALuint buffer, sound::Decoder *d)
+{
+	// Held across the decode and the upload: the script may share the decoder.
+	thread::Lock lock(d->getMutex());
+
+	int decoded = std::max(0, d->decode());
+	ALenum fmt = getFormat(d->getChannels(), d->getBitDepth());
+	if (decoded > 0 && fmt != 0)
+		alBufferData(buffer, fmt, d->getBuffer(), decoded, d->getSampleRate());
+	else
+		decoded = 0;
+
+	if (d->isFinished() && isLooping())
+	{
+		ALint queued = 0, processed = 0;
+		alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+		alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+		toLoop = (unsigned int) ((queued > processed ? queued : (ALint) MAX_BUFFERS) - processed);
+		d->rewind();
+	}
+
+	if (toLoop > 0)
+	{
+		if (--toLoop == 0)
+		{
+			offsetSamples = 0.0f;
+			offsetSeconds = 0.0f;
+		}
+	}
+
+	return decoded;
+}
+
+ALenum Source::getFormat(int channels, int bitDepth)
+{
+	if (channels == 1 && bitDepth == 8)
+		return AL_FORMAT_MONO8;
+	if (channels == 1 && bitDepth == 16)
+		return AL_FORMAT_MONO16;
+	if (channels == 2 && bitDepth == 8)
+		return AL_FORMAT_STEREO8;
+	if (channels == 2 && bitDepth == 16)
+		return AL_FORMAT_STEREO16;
+	return 0;
+}
+
+} // openal
+} // audio
+} // dido

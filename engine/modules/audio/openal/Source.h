@@ -1,0 +1,160 @@
+#pragma once
+
+#include "modules/audio/Source.h"
+#include "modules/sound/Decoder.h"
+#include "modules/sound/SoundData.h"
+#include "common/Exception.h"
+#include "common/StrongRef.h"
+#include "Pool.h"
+
+#include <AL/al.h>
+
+namespace dido
+{
+namespace audio
+{
+namespace openal
+{
+
+class InvalidFormatException : public Exception
+{
+public:
+	InvalidFormatException(int channels, int bitdepth)
+		: Exception("%d-channel Sources with %d bits per sample are not supported.", channels, bitdepth)
+	{
+	}
+};
+
+class SpatialSupportException : public Exception
+{
+public:
+	SpatialSupportException()
+		: Exception("This spatial audio functionality is only available for mono Sources. Ensure the Source is not multi-channel before calling this function.")
+	{
+	}
+};
+
+// One OpenAL buffer holding a whole sound; clones of a static Source share it.
+class StaticDataBuffer : public Object
+{
+public:
+	StaticDataBuffer(ALenum format, const ALvoid *data, ALsizei size, ALsizei freq);
+	virtual ~StaticDataBuffer();
+
+	ALuint getBuffer() const { return buffer; }
+	ALsizei getSize() const { return size; }
+
+private:
+	ALuint buffer;
+	ALsizei size;
+};
+
+class Source : public audio::Source
+{
+public:
+	Source(Pool *pool, sound::SoundData *soundData);
+	Source(Pool *pool, sound::Decoder *decoder);
+	Source(const Source &s);
+	virtual ~Source();
+
+	audio::Source *clone() override;
+	bool play() override;
+	void stop() override;
+	void pause() override;
+	void resume() override;
+	void rewind() override;
+	bool isStopped() const override;
+	bool isPaused() const override;
+	bool isFinished() const override;
+	bool update() override;
+
+	void setPitch(float pitch) override;
+	float getPitch() const override;
+	void setVolume(float volume) override;
+	float getVolume() const override;
+	void seek(float offset, Unit unit) override;
+	float tell(Unit unit) override;
+	double getDuration(Unit unit) override;
+	void setPosition(float *v) override;
+	void getPosition(float *v) const override;
+	void setVelocity(float *v) override;
+	void getVelocity(float *v) const override;
+	void setDirection(float *v) override;
+	void getDirection(float *v) const override;
+	void setCone(float innerAngle, float outerAngle, float outerVolume) override;
+	void getCone(float &innerAngle, float &outerAngle, float &outerVolume) const override;
+	void setRelative(bool enable) override;
+	bool isRelative() const override;
+	void setLooping(bool looping) override;
+	bool isLooping() const override;
+	void setMinVolume(float volume) override;
+	float getMinVolume() const override;
+	void setMaxVolume(float volume) override;
+	float getMaxVolume() const override;
+	void setReferenceDistance(float distance) override;
+	float getReferenceDistance() const override;
+	void setRolloffFactor(float factor) override;
+	float getRolloffFactor() const override;
+	void setMaxDistance(float distance) override;
+	float getMaxDistance() const override;
+	int getChannels() const override;
+
+	// Called by the pool under its mutex.
+	virtual void seekAtomic(float offset, void *unit);
+	virtual float tellAtomic(void *unit) const;
+	virtual double getDurationAtomic(void *unit);
+	bool playAtomic();
+	void stopAtomic();
+	void pauseAtomic();
+	void resumeAtomic();
+	void rewindAtomic();
+	// Holds an OpenAL source that OpenAL has stopped (not paused by the script).
+	bool hasEnded() const;
+	// The OpenAL source lent by the pool, while valid.
+	ALuint getSourceName() const { return source; }
+
+	static ALenum getFormat(int channels, int bitDepth);
+
+	static const unsigned int MAX_BUFFERS = 8;
+
+private:
+	void reset();
+	int streamAtomic(ALuint buffer, sound::Decoder *d);
+	ALint getState() const;
+
+	StrongRef<Pool> pool;
+	ALuint source;
+	bool valid;
+	ALuint streamBuffers[MAX_BUFFERS];
+	StrongRef<StaticDataBuffer> staticBuffer;
+
+	float pitch;
+	float volume;
+	float position[3];
+	float velocity[3];
+	float direction[3];
+	bool relative;
+	bool looping;
+	bool paused;
+	float minVolume;
+	float maxVolume;
+	float referenceDistance;
+	float rolloffFactor;
+	float maxDistance;
+	int coneInnerAngle;
+	int coneOuterAngle;
+	float coneOuterVolume;
+
+	float offsetSamples;
+	float offsetSeconds;
+	int sampleRate;
+	int channels;
+	int bitDepth;
+
+	StrongRef<sound::Decoder> decoder;
+	unsigned int toLoop;
+};
+
+} // openal
+} // audio
+} // dido

@@ -1,0 +1,143 @@
+-- dido.audio on OpenAL's null device: Sources made every way, played,
+-- stopped and looped, their properties, and the argument errors as one table.
+local t = require("testing")
+local audio, sound = dido.audio, dido.sound
+
+local function path(name) return "fixtures/" .. name end
+local function err(f, ...)
+	local ok, e = pcall(f, ...)
+	return ok and "no error" or tostring(e):gsub("^.-:%d+: ", "")
+end
+
+-- Made every way.
+local static = audio.newSource(path("tone-s16.wav"), "static")
+local stream = audio.newSource(path("mono.ogg"))
+t.eq("a file makes a stream", {stream:type(), stream:getType()}, {"Source", "stream"})
+t.eq("static on request", static:getType(), "static")
+t.eq("sound data is always static", audio.newSource(sound.newSoundData(path("mono.ogg")), "stream"):getType(), "static")
+local decoder = sound.newDecoder(path("tone.ogg"))
+t.eq("a decoder made static is drained", {audio.newSource(decoder, "static"):getDuration("samples"), sound.newSoundData(decoder):getSize()}, {22050, 0})
+t.eq("from FileData", audio.newSource(dido.filesystem.newFileData(path("mono.ogg"))):getType(), "stream")
+t.eq("durations before playing", {static:getDuration(), static:getDuration("samples"), stream:getDuration("samples")}, {5512 / 22050, 5512, 5512})
+
+-- Playing and stopping.
+t.eq("play", {static:play(), static:isPlaying(), static:isStopped(), audio.getSourceCount()}, {true, true, false, 1})
+t.eq("replay does not restart", {static:play(), audio.getSourceCount()}, {true, 1})
+static:pause()
+t.eq("paused", {static:isPaused(), static:isPlaying()}, {true, false})
+t.eq("play resumes", {static:play(), static:isPaused()}, {true, false})
+t.eq("stream plays too", {stream:play(), audio.getSourceCount()}, {true, 2})
+audio.stop()
+t.eq("stop everything", {audio.getSourceCount(), static:isStopped(), stream:isStopped(), static:tell()}, {0, true, true, 0})
+stream:seek(0.1)
+t.eq("seek on a stopped Source does nothing", stream:tell(), 0)
+
+-- A Source dropped by the script keeps playing until it ends.
+audio.newSource(path("tone-s16.wav"), "static"):play()
+collectgarbage()
+t.eq("dropped and still playing", audio.getSourceCount(), 1)
+dido.timer.sleep(0.5)
+t.eq("collected once it ended", audio.getSourceCount(), 0)
+
+-- Ended but not yet collected plays again.
+local blip = audio.newSource(sound.newSoundData(441, 44100, 16, 1), "static")
+blip:play()
+dido.timer.sleep(0.05)
+t.eq("an ended Source plays again", {blip:play(), blip:isPlaying()}, {true, true})
+blip:stop()
+
+-- A looping stream runs past its end, and tell stays inside the sound.
+local loop = audio.newSource(sound.newDecoder(path("mono.ogg"), 2048))
+loop:setLooping(true)
+loop:play()
+local worst = 0
+for _ = 1, 12 do
+	dido.timer.sleep(0.05)
+	worst = math.max(worst, loop:tell())
+end
+t.eq("a looping stream keeps playing", loop:isPlaying(), true)
+t.truthy("tell wraps at the loop point (" .. worst .. ")", worst < 0.25)
+loop:stop()
+local once = audio.newSource(sound.newDecoder(path("mono.ogg"), 2048))
+once:play()
+dido.timer.sleep(0.6)
+t.eq("a stream that is not looping ends", {once:isStopped(), audio.getSourceCount()}, {true, 0})
+
+-- Properties.
+local mono = audio.newSource(path("tone-s16.wav"), "static")
+mono:setCone(1, 2, 0.5)
+local inner, outer, gain = mono:getCone()
+t.eq("cone in whole degrees", {math.floor(inner * 1e5 + 0.5), math.floor(outer * 1e5 + 0.5), gain}, {99484, 198968, 0.5})
+mono:setAttenuationDistances(2, 2000000)
+t.eq("maximum distance limited", {mono:getAttenuationDistances()}, {2, 1000000})
+mono:setVolumeLimits(0.5, 0.2)
+t.near("limits not compared", select(1, mono:getVolumeLimits()) - select(2, mono:getVolumeLimits()), 0.3, 1e-6)
+mono:setDirection(0, 0, 1)
+mono:play()
+t.eq("direction applied when it plays", {mono:getDirection()}, {0, 0, 1})
+mono:stop()
+mono:setPosition(1, 2)
+t.eq("position with z 0", {mono:getPosition()}, {1, 2, 0})
+local copy = mono:clone()
+t.eq("a clone keeps the settings", {copy:getPosition()}, {1, 2, 0})
+t.eq("a clone is another Source", rawequal(copy, mono), false)
+
+local stereo = audio.newSource(path("stereo.wav"), "static")
+local mono_only = "This spatial audio functionality is only available for mono Sources. Ensure the Source is not multi-channel before calling this function."
+t.cases("stereo Sources refuse spatial calls", {
+	{"setPosition", 1, 2}, {"getVelocity"}, {"setDirection", 0, 0, 1}, {"setCone", 1, 2}, {"setRelative", true},
+	{"setRolloff", 1}, {"setAttenuationDistances", 1, 2}, {"getRolloff"},
+}, function(c)
+	return err(stereo[c[1]], stereo, unpack(c, 2)), mono_only
+end)
+stereo:setPitch(0.5)
+stereo:setVolumeLimits(0, 1)
+stereo:setLooping(true)
+t.eq("stereo Sources take the rest", {stereo:getPitch(), stereo:isLooping(), stereo:getChannels()}, {0.5, true, 2})
+
+-- The listener.
+audio.setDopplerScale(2)
+audio.setDopplerScale(-1)
+t.eq("a negative doppler scale is ignored", audio.getDopplerScale(), 2)
+audio.setDopplerScale(0)
+t.eq("doppler scale 0", audio.getDopplerScale(), 0)
+t.eq("distance model at start", audio.getDistanceModel(), "inverseclamped")
+audio.setDistanceModel("exponent")
+t.eq("distance model set", audio.getDistanceModel(), "exponent")
+audio.setPosition(1, 2)
+t.eq("listener position", {audio.getPosition()}, {1, 2, 0})
+audio.setOrientation(0, 0, 1, 0, 1, 0)
+t.eq("listener orientation", {audio.getOrientation()}, {0, 0, 1, 0, 1, 0})
+audio.setVolume(0.25)
+t.eq("master volume", audio.getVolume(), 0.25)
+
+-- Bad arguments.
+local s = audio.newSource(path("tone-s16.wav"), "static")
+t.cases("refused", {
+	{f = audio.newSource, args = {path("mono.ogg"), "streaming"}, message = "Invalid source type: streaming"},
+	{f = audio.newSource, args = {"missing.ogg"}, message = "Could not open file missing.ogg. Does not exist."},
+	{f = audio.newSource, args = {{}}, message = "Decoder or SoundData expected"},
+	{f = audio.newSource, args = {sound.newSoundData(10, 44100, 16, 3)}, message = "3-channel Sources with 16 bits per sample are not supported."},
+	{f = audio.newSource, args = {path("three.wav")}, message = "3-channel Sources with 16 bits per sample are not supported."},
+	{f = s.setPitch, args = {s, 0}, message = "Pitch has to be finite and not NaN."},
+	{f = s.setPitch, args = {s, -1}, message = "Pitch has to be finite and not NaN."},
+	{f = s.setPitch, args = {s, 1 / 0}, message = "Pitch has to be finite and not NaN."},
+	{f = s.setPitch, args = {s, 0 / 0}, message = "Pitch has to be finite and not NaN."},
+	{f = s.seek, args = {s, -1}, message = "bad argument #2 to '?' (can't seek to a negative position)"},
+	{f = s.seek, args = {s, 1, "minutes"}, message = "Invalid Source time unit: minutes"},
+	{f = s.tell, args = {s, "frames"}, message = "Invalid Source time unit: frames"},
+	{f = s.setVolumeLimits, args = {s, -0.1, 1}, message = "Invalid volume limits: [-0.100000:1.000000]. Must be in [0:1]"},
+	{f = s.setVolumeLimits, args = {s, 0, 2}, message = "Invalid volume limits: [0.000000:2.000000]. Must be in [0:1]"},
+	{f = s.setAttenuationDistances, args = {s, -1, 2}, message = "Invalid distances: -1.000000, 2.000000. Must be > 0"},
+	{f = s.setRolloff, args = {s, -2}, message = "Invalid rolloff: -2.000000. Must be > 0."},
+	{f = audio.setDistanceModel, args = {"loud"}, message = "Invalid distance model: loud"},
+	{f = audio.stop, args = {nil}, n = 1, message = "Source expected"},
+	{f = audio.play, args = {}, message = "Source expected"},
+}, function(c)
+	local got = err(c.f, unpack(c.args, 1, c.n or table.maxn(c.args)))
+	return got:find(c.message, 1, true) ~= nil and c.message or got, c.message
+end)
+t.eq("zero distances and rolloff pass", {pcall(s.setAttenuationDistances, s, 0, 0), pcall(s.setRolloff, s, 0)}, {true, true})
+t.eq("a unit that is not a string is seconds", s:getDuration(7), 5512 / 22050)
+
+t.done()

@@ -1,0 +1,235 @@
+// The source pool on OpenAL's null device, driven by hand (no AudioPool
+// thread): the free list, exhaustion, replays, Sources dropped while they
+// play, streams that ran dry, and the module around it.
+#include "modules/audio/openal/Audio.h"
+#include "modules/audio/openal/Pool.h"
+#include "modules/audio/openal/Source.h"
+#include "modules/sound/SoundData.h"
+#include "modules/sound/lullaby/VorbisDecoder.h"
+#include "../sound/sound_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+using namespace dido;
+using audio::openal::Pool;
+using audio::openal::Source;
+
+namespace
+{
+
+void wait(int ms)
+{
+	std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A Source that counts its live instances.
+class CountingSource : public Source
+{
+public:
+	CountingSource(Pool *pool, sound::SoundData *sd) : Source(pool, sd) { live++; }
+	~CountingSource() override { live--; }
+	static int live;
+};
+int CountingSource::live = 0;
+
+struct PoolTest : public ::testing::Test
+{
+	void SetUp() override
+	{
+		setenv("ALSOFT_DRIVERS", "null", 0);
+		setenv("ALSOFT_LOGLEVEL", "0", 0);
+		ALCdevice *device = alcOpenDevice(nullptr);
+		ASSERT_NE(device, nullptr);
+		ALCcontext *context = alcCreateContext(device, nullptr);
+		ASSERT_TRUE(alcMakeContextCurrent(context));
+		pool = new Pool(device, context);
+	}
+
+	void TearDown() override
+	{
+		if (pool != nullptr)
+			pool->release();
+	}
+
+	// Silence of the given length, 16-bit mono at 44100 Hz.
+	StrongRef<Source> tone(double seconds)
+	{
+		StrongRef<sound::SoundData> sd(new sound::SoundData((int) (seconds * 44100), 44100, 16, 1), Acquire::NORETAIN);
+		return StrongRef<Source>(new Source(pool, sd.get()), Acquire::NORETAIN);
+	}
+
+	Pool *pool = nullptr;
+};
+
+} // anonymous
+
+TEST_F(PoolTest, FreeListIsFirstInFirstOutAndRunsOut)
+{
+	int max = pool->getMaxSources();
+	ASSERT_GE(max, 4);
+	std::vector<StrongRef<Source>> sources;
+	for (int i = 0; i < max; i++)
+	{
+		sources.push_back(tone(2));
+		ASSERT_TRUE(sources.back()->play());
+	}
+	EXPECT_EQ(pool->getSourceCount(), max);
+	EXPECT_FALSE(pool->isAvailable());
+
+	StrongRef<Source> extra = tone(2), another = tone(2);
+	EXPECT_FALSE(extra->play());
+	EXPECT_EQ(pool->getSourceCount(), max);
+
+	// Names come back to the end of the list and leave it in that order.
+	ALuint third = sources[3]->getSourceName(), fifth = sources[5]->getSourceName();
+	sources[3]->stop();
+	sources[5]->stop();
+	EXPECT_TRUE(extra->play());
+	EXPECT_TRUE(another->play());
+	EXPECT_EQ(extra->getSourceName(), third);
+	EXPECT_EQ(another->getSourceName(), fifth);
+
+	pool->stop();
+	EXPECT_EQ(pool->getSourceCount(), 0);
+	EXPECT_TRUE(pool->isAvailable());
+}
+
+TEST_F(PoolTest, PlayingAgainDoesNotRestart)
+{
+	StrongRef<Source> s = tone(2);
+	ASSERT_TRUE(s->play());
+	wait(150);
+	float before = s->tell(audio::Source::UNIT_SAMPLES);
+	ASSERT_GT(before, 0.0f);
+	EXPECT_TRUE(s->play());
+	EXPECT_GE(s->tell(audio::Source::UNIT_SAMPLES), before);
+	EXPECT_EQ(pool->getSourceCount(), 1);
+}
+
+TEST_F(PoolTest, DroppedSourcePlaysOnAndIsDeletedOnceDone)
+{
+	StrongRef<sound::SoundData> sd(new sound::SoundData(4410, 44100, 16, 1), Acquire::NORETAIN);
+	auto *s = new CountingSource(pool, sd.get());
+	ASSERT_TRUE(s->play());
+	s->release();
+	EXPECT_EQ(CountingSource::live, 1);
+	pool->update();
+	EXPECT_EQ(pool->getSourceCount(), 1);
+
+	wait(300);
+	pool->update();
+	EXPECT_EQ(pool->getSourceCount(), 0);
+	EXPECT_EQ(CountingSource::live, 0);
+}
+
+TEST_F(PoolTest, EndedButNotCollectedPlaysAgain)
+{
+	StrongRef<Source> s = tone(0.05);
+	ASSERT_TRUE(s->play());
+	wait(200);
+	EXPECT_TRUE(s->isStopped());
+	EXPECT_TRUE(s->play());
+	EXPECT_FALSE(s->isStopped());
+}
+
+TEST_F(PoolTest, StreamThatRanDryIsRestarted)
+{
+	auto fd = sound_test::fixture("tone.ogg");
+	StrongRef<sound::Decoder> d(new sound::lullaby::VorbisDecoder(fd.get(), "ogg", 1024), Acquire::NORETAIN);
+	StrongRef<Source> s(new Source(pool, d.get()), Acquire::NORETAIN);
+	ASSERT_TRUE(s->play());
+
+	// Eight buffers of 256 frames last about 46 ms; nothing refills them meanwhile.
+	wait(250);
+	ASSERT_TRUE(s->isStopped());
+	ASSERT_FALSE(d->isFinished());
+	pool->update();
+	EXPECT_FALSE(s->isStopped());
+	EXPECT_EQ(pool->getSourceCount(), 1);
+}
+
+TEST_F(PoolTest, StopAllSendsStreamsBackToTheStart)
+{
+	auto fd = sound_test::fixture("tone.ogg");
+	StrongRef<sound::Decoder> d(new sound::lullaby::VorbisDecoder(fd.get(), "ogg", 4096), Acquire::NORETAIN);
+	StrongRef<Source> s(new Source(pool, d.get()), Acquire::NORETAIN);
+	ASSERT_TRUE(s->play());
+	pool->update();
+	pool->stop();
+	EXPECT_EQ(pool->getSourceCount(), 0);
+	EXPECT_TRUE(s->isStopped());
+
+	StrongRef<sound::Decoder> fresh(d->clone(), Acquire::NORETAIN);
+	int n = d->decode();
+	ASSERT_EQ(n, fresh->decode());
+	EXPECT_EQ(memcmp(d->getBuffer(), fresh->getBuffer(), (size_t) n), 0);
+}
+
+namespace
+{
+
+bool threadNamed(const std::string &name)
+{
+	DIR *dir = opendir("/proc/self/task");
+	bool found = false;
+	while (dirent *e = readdir(dir))
+	{
+		std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+		std::string line;
+		if (std::getline(comm, line) && line == name)
+			found = true;
+	}
+	closedir(dir);
+	return found;
+}
+
+} // anonymous
+
+TEST(OpenALAudio, ListenerContextAndASourceThatOutlivesIt)
+{
+	setenv("ALSOFT_DRIVERS", "null", 0);
+	setenv("ALSOFT_LOGLEVEL", "0", 0);
+	auto *a = new audio::openal::Audio();
+	bool named = false;
+	for (int i = 0; i < 100 && !named; i++, wait(5))
+		named = threadNamed("AudioPool");
+	EXPECT_TRUE(named);
+	EXPECT_EQ(a->getDistanceModel(), audio::Audio::DISTANCE_INVERSE_CLAMPED);
+	a->setDopplerScale(0.5f);
+	a->setDopplerScale(-1.0f);
+	EXPECT_FLOAT_EQ(a->getDopplerScale(), 0.5f);
+	EXPECT_FALSE(a->canRecord());
+	EXPECT_EQ(a->getRecordedData(), nullptr);
+	EXPECT_EQ(a->stopRecording(true), nullptr);
+
+	ALCcontext *context = alcGetCurrentContext();
+	a->pauseContext();
+	EXPECT_EQ(alcGetCurrentContext(), nullptr);
+	EXPECT_TRUE(a->getPool()->isContextPaused());
+	a->resumeContext();
+	EXPECT_EQ(alcGetCurrentContext(), context);
+	EXPECT_FALSE(a->getPool()->isContextPaused());
+	a->resumeContext();
+	EXPECT_EQ(alcGetCurrentContext(), context);
+
+	StrongRef<sound::SoundData> sd(new sound::SoundData(44100, 44100, 16, 1), Acquire::NORETAIN);
+	StrongRef<audio::Source> s(a->newSource(sd.get()), Acquire::NORETAIN);
+	ASSERT_TRUE(s->play());
+	EXPECT_EQ(a->getSourceCount(), 1);
+
+	// The module goes; the Source it made stops, still works and plays no more.
+	a->release();
+	EXPECT_FALSE(threadNamed("AudioPool"));
+	EXPECT_TRUE(s->isStopped());
+	EXPECT_FALSE(s->play());
+	s->setVolume(0.5f);
+	EXPECT_FLOAT_EQ(s->getVolume(), 0.5f);
+	EXPECT_DOUBLE_EQ(s->getDuration(audio::Source::UNIT_SECONDS), 1.0);
+}
