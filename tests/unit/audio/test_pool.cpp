@@ -52,10 +52,14 @@ struct PoolTest : public ::testing::Test
 		pool = new Pool(device, context);
 	}
 
+	// As the module does when it goes: the playing Sources let go of the pool.
 	void TearDown() override
 	{
 		if (pool != nullptr)
+		{
+			pool->close();
 			pool->release();
+		}
 	}
 
 	// Silence of the given length, 16-bit mono at 44100 Hz.
