@@ -21,6 +21,8 @@ public:
 		T value;
 	};
 
+	StringMap() : StringMap(nullptr, 0) {}
+
 	StringMap(const Entry *entries, size_t count)
 	{
 		for (unsigned i = 0; i < N; i++)

@@ -17,7 +17,7 @@ class StrongRef
 public:
 	StrongRef() : object(nullptr) {}
 
-	StrongRef(T *obj) : object(obj)
+	explicit StrongRef(T *obj) : object(obj)
 	{
 		if (object) object->retain();
 	}
@@ -72,5 +72,12 @@ public:
 private:
 	T *object;
 };
+
+// Takes over the one reference a new object is born with.
+template <typename T>
+StrongRef<T> adopt(T *obj)
+{
+	return StrongRef<T>(obj, Acquire::NORETAIN);
+}
 
 } // dido

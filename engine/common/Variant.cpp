@@ -146,8 +146,7 @@ Variant Variant::fromLua(lua_State *L, int idx, bool allowTables)
 
 Variant Variant::fromLua(lua_State *L, int idx, bool allowTables, int depth)
 {
-	if (idx < 0 && idx > LUA_REGISTRYINDEX)
-		idx += lua_gettop(L) + 1;
+	idx = luax_absindex(L, idx);
 
 	switch (lua_type(L, idx))
 	{

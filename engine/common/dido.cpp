@@ -2,7 +2,6 @@
 // module, and the embedded boot and no-game chunks.
 #include "runtime.h"
 #include "wrap_Data.h"
-#include "scripts.h"
 #include "config.h"
 #include "gamma.h"
 #include "libraries/enet/lua-enet.h"
@@ -91,16 +90,10 @@ int w_isVersionCompatible(lua_State *L)
 	return 1;
 }
 
-// Loads an embedded chunk and returns its result; a load failure returns the message.
-int openEmbedded(lua_State *L, const char *file, const char *chunkname)
+// Runs an embedded chunk and returns its result; a load failure returns the message.
+int openEmbedded(lua_State *L, const char *file)
 {
-	const EmbeddedScript *script = findEmbeddedScript(file);
-	if (script == nullptr)
-	{
-		lua_pushfstring(L, "embedded chunk %s is missing", chunkname);
-		return 1;
-	}
-	if (luaL_loadbuffer(L, script->data, script->size, chunkname) == 0)
+	if (luax_loadembedded(L, file, file) == 0)
 		lua_call(L, 0, 1);
 	return 1;
 }
@@ -109,12 +102,12 @@ int openEmbedded(lua_State *L, const char *file, const char *chunkname)
 
 extern "C" int luaopen_dido_boot(lua_State *L)
 {
-	return openEmbedded(L, "boot.lua", "boot.lua");
+	return openEmbedded(L, "boot.lua");
 }
 
 extern "C" int luaopen_dido_nogame(lua_State *L)
 {
-	return openEmbedded(L, "nogame.lua", "nogame.lua");
+	return openEmbedded(L, "nogame.lua");
 }
 
 extern "C" int luaopen_dido(lua_State *L)

@@ -1,6 +1,8 @@
 #include "runtime.h"
 #include "Data.h"
 #include "Reference.h"
+#include "StrongRef.h"
+#include "scripts.h"
 
 #include <cstdarg>
 #include <cstddef>
@@ -102,11 +104,6 @@ void newProxy(lua_State *L, Type type, Object *object)
 		setBaseMetamethods(L, lua_gettop(L), name);
 	}
 	lua_setmetatable(L, -2);
-}
-
-int absindex(lua_State *L, int idx)
-{
-	return (idx < 0 && idx > LUA_REGISTRYINDEX) ? lua_gettop(L) + idx + 1 : idx;
 }
 
 // Raises the converter's message verbatim, never as a format.
@@ -395,7 +392,7 @@ int luax_getfunction(lua_State *L, const char *module, const char *function)
 
 int luax_convobj(lua_State *L, int idx, const char *module, const char *function)
 {
-	idx = absindex(L, idx);
+	idx = luax_absindex(L, idx);
 	luax_getfunction(L, module, function);
 	lua_pushvalue(L, idx);
 	lua_call(L, 1, 2);
@@ -424,7 +421,7 @@ int luax_convobj(lua_State *L, int idxs[], int n, const char *module, const char
 
 int luax_pconvobj(lua_State *L, int idx, const char *module, const char *function)
 {
-	idx = absindex(L, idx);
+	idx = luax_absindex(L, idx);
 	luax_getfunction(L, module, function);
 	lua_pushvalue(L, idx);
 	int ret = lua_pcall(L, 1, 1, 0);
@@ -451,7 +448,7 @@ int luax_pconvobj(lua_State *L, int idxs[], int n, const char *module, const cha
 
 int luax_insist(lua_State *L, int idx, const char *key)
 {
-	idx = absindex(L, idx);
+	idx = luax_absindex(L, idx);
 	lua_getfield(L, idx, key);
 	if (!lua_istable(L, -1))
 	{
@@ -555,10 +552,8 @@ int luax_register_searcher(lua_State *L, lua_CFunction f, int pos)
 
 int luax_table_insert(lua_State *L, int tindex, int vindex, int pos)
 {
-	if (tindex < 0)
-		tindex = lua_gettop(L) + 1 + tindex;
-	if (vindex < 0)
-		vindex = lua_gettop(L) + 1 + vindex;
+	tindex = luax_absindex(L, tindex);
+	vindex = luax_absindex(L, vindex);
 
 	int len = (int) lua_objlen(L, tindex);
 	if (pos == -1)
@@ -630,13 +625,55 @@ lua_State *luax_newstate()
 	return L;
 }
 
+int luax_absindex(lua_State *L, int idx)
+{
+	return (idx < 0 && idx > LUA_REGISTRYINDEX) ? lua_gettop(L) + idx + 1 : idx;
+}
+
+int luax_ioError(lua_State *L, const char *fmt, ...)
+{
+	va_list args;
+	va_start(args, fmt);
+	lua_pushnil(L);
+	lua_pushvfstring(L, fmt, args);
+	va_end(args);
+	return 2;
+}
+
+void luax_pushnew(lua_State *L, Type type, Object *object)
+{
+	// Held until the proxy has its own reference, even if pushing raises.
+	StrongRef<Object> adopted = adopt(object);
+	luax_pushtype(L, type, object);
+}
+
+int luax_loadembedded(lua_State *L, const char *file, const char *chunkname)
+{
+	const EmbeddedScript *script = findEmbeddedScript(file);
+	if (script == nullptr)
+	{
+		lua_pushfstring(L, "embedded chunk %s is missing", chunkname);
+		return 1;
+	}
+	return luaL_loadbuffer(L, script->data, script->size, chunkname);
+}
+
+void luax_runembedded(lua_State *L, const char *file, const char *chunkname, void *ffifuncs)
+{
+	if (luax_loadembedded(L, file, chunkname) != 0)
+		lua_error(L);
+	lua_pushvalue(L, -2);
+	lua_pushlightuserdata(L, ffifuncs);
+	lua_call(L, 2, 0);
+}
+
 } // dido
 
 using namespace dido;
 
 int luax_typerror(lua_State *L, int narg, const char *tname)
 {
-	int idx = (narg < 0 && narg > LUA_REGISTRYINDEX) ? lua_gettop(L) + narg + 1 : narg;
+	int idx = luax_absindex(L, narg);
 	int argtype = lua_type(L, idx);
 	const char *argname = nullptr;
 

@@ -62,6 +62,14 @@ int luax_assert_function(lua_State *L, int idx);
 int luax_assert_nilerror(lua_State *L, int idx);
 size_t luax_objlen(lua_State *L, int idx);
 void luax_printstack(lua_State *L);
+// A stack index that stays valid as values are pushed (pseudo-indices unchanged).
+int luax_absindex(lua_State *L, int idx);
+
+// Lua numbers hold every integer below this (2^53) exactly.
+const int64_t LUA_EXACT_LIMIT = int64_t(1) << 53;
+
+// The result of an I/O failure: nil and the formatted message (two results).
+int luax_ioError(lua_State *L, const char *fmt, ...);
 
 // Registration.
 int luax_register_module(lua_State *L, const WrappedModule &m);
@@ -71,6 +79,8 @@ void luax_setfuncs(lua_State *L, const luaL_Reg *l);
 
 // Objects.
 void luax_pushtype(lua_State *L, Type type, Object *object);
+// Pushes an object fresh from new and hands its one reference to Lua.
+void luax_pushnew(lua_State *L, Type type, Object *object);
 void luax_rawnewtype(lua_State *L, Type type, Object *object);
 
 // Engine proxies carry this word in the padding after their type id, so a
@@ -119,6 +129,13 @@ int luax_preload(lua_State *L, lua_CFunction f, const char *name);
 int luax_require(lua_State *L, const char *name);
 int luax_register_searcher(lua_State *L, lua_CFunction f, int pos = -1);
 int luax_table_insert(lua_State *L, int tindex, int vindex, int pos = -1);
+
+// Embedded chunks. luax_loadembedded leaves the loaded chunk and returns 0, or
+// leaves the error message and returns non-zero. luax_runembedded runs a
+// wrapper chunk with the table on top and the module's FFI functions as its
+// two arguments, raising any error.
+int luax_loadembedded(lua_State *L, const char *file, const char *chunkname);
+void luax_runembedded(lua_State *L, const char *file, const char *chunkname, void *ffifuncs);
 
 lua_State *luax_insistpinnedthread(lua_State *L);
 lua_State *luax_getpinnedthread(lua_State *L);
@@ -201,6 +218,45 @@ void luax_catchexcept(lua_State *L, const F &func)
 	}
 	if (failed)
 		luaL_error(L, "%s", lua_tostring(L, -1));
+}
+
+// As above, with after(failed) run once func is done, before the error is
+// raised (where what func used must go first); the message is raised as it
+// stands, without a position.
+template <typename F, typename G>
+void luax_catchexcept(lua_State *L, const F &func, const G &after)
+{
+	bool failed = false;
+	try
+	{
+		func();
+	}
+	catch (const std::exception &e)
+	{
+		lua_pushstring(L, e.what());
+		failed = true;
+	}
+	after(failed);
+	if (failed)
+		lua_error(L);
+}
+
+// The I/O twin of luax_catchexcept: when func throws, leaves nil and the message
+// and returns 2 (return it); returns 0 when func ran through.
+template <typename F>
+int luax_catchio(lua_State *L, const F &func)
+{
+	std::string message;
+	try
+	{
+		func();
+		return 0;
+	}
+	catch (const std::exception &e)
+	{
+		message = e.what();
+	}
+	return luax_ioError(L, "%s", message.c_str());
 }
 
 // A module opener's first step: the live instance of its kind (retained), or a

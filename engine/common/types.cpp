@@ -1,9 +1,7 @@
 #include "types.h"
+#include "StringMap.h"
 
-#include <cstdio>
-#include <cstring>
 #include <mutex>
-#include <atomic>
 
 namespace dido
 {
@@ -12,67 +10,19 @@ namespace
 {
 
 constexpr Type parents[TYPE_COUNT] = {
-	TYPE_INVALID, // INVALID
-	TYPE_INVALID, // OBJECT
-	TYPE_OBJECT,  // DATA
-	TYPE_OBJECT,  // MODULE
-	TYPE_OBJECT,  // STREAM
-	TYPE_OBJECT,  // FILE
-	TYPE_FILE,    // DROPPED_FILE
-	TYPE_DATA,    // FILE_DATA
-	TYPE_DATA,    // GLYPH_DATA
-	TYPE_OBJECT,  // RASTERIZER
-	TYPE_OBJECT,  // DRAWABLE
-	TYPE_DRAWABLE, // TEXTURE
-	TYPE_TEXTURE, // IMAGE
-	TYPE_OBJECT,  // QUAD
-	TYPE_OBJECT,  // FONT
-	TYPE_DRAWABLE, // PARTICLE_SYSTEM
-	TYPE_DRAWABLE, // SPRITE_BATCH
-	TYPE_TEXTURE, // CANVAS
-	TYPE_OBJECT,  // SHADER
-	TYPE_DRAWABLE, // MESH
-	TYPE_DRAWABLE, // TEXT
-	TYPE_DRAWABLE, // VIDEO
-	TYPE_DATA,    // IMAGE_DATA
-	TYPE_DATA,    // COMPRESSED_IMAGE_DATA
-	TYPE_OBJECT,  // JOYSTICK
-	TYPE_OBJECT,  // RANDOM_GENERATOR
-	TYPE_OBJECT,  // BEZIER_CURVE
-	TYPE_DATA,    // COMPRESSED_DATA
-	TYPE_OBJECT,  // SOURCE
-	TYPE_DATA,    // SOUND_DATA
-	TYPE_OBJECT,  // DECODER
-	TYPE_OBJECT,  // CURSOR
-	TYPE_OBJECT,  // WORLD
-	TYPE_OBJECT,  // CONTACT
-	TYPE_OBJECT,  // BODY
-	TYPE_OBJECT,  // FIXTURE
-	TYPE_OBJECT,  // SHAPE
-	TYPE_SHAPE,   // CIRCLE_SHAPE
-	TYPE_SHAPE,   // POLYGON_SHAPE
-	TYPE_SHAPE,   // EDGE_SHAPE
-	TYPE_SHAPE,   // CHAIN_SHAPE
-	TYPE_OBJECT,  // JOINT
-	TYPE_JOINT,   // MOUSE_JOINT
-	TYPE_JOINT,   // DISTANCE_JOINT
-	TYPE_JOINT,   // PRISMATIC_JOINT
-	TYPE_JOINT,   // REVOLUTE_JOINT
-	TYPE_JOINT,   // PULLEY_JOINT
-	TYPE_JOINT,   // GEAR_JOINT
-	TYPE_JOINT,   // FRICTION_JOINT
-	TYPE_JOINT,   // WELD_JOINT
-	TYPE_JOINT,   // ROPE_JOINT
-	TYPE_JOINT,   // WHEEL_JOINT
-	TYPE_JOINT,   // MOTOR_JOINT
-	TYPE_OBJECT,  // THREAD
-	TYPE_OBJECT,  // CHANNEL
-	TYPE_STREAM,  // VIDEO_STREAM
-	TYPE_MODULE,  // FILESYSTEM_MODULE
-	TYPE_MODULE,  // GRAPHICS_MODULE
-	TYPE_MODULE,  // IMAGE_MODULE
-	TYPE_MODULE,  // SOUND_MODULE
+#define DIDO_TYPE(id, parent) TYPE_##parent,
+#include "typelist.h"
+#undef DIDO_TYPE
 };
+
+constexpr bool parentsComeFirst()
+{
+	for (int i = TYPE_OBJECT + 1; i < TYPE_COUNT; i++)
+		if (parents[i] >= i)
+			return false;
+	return true;
+}
+static_assert(parentsComeFirst(), "a type's parent must come before it in typelist.h");
 
 struct FlagTable
 {
@@ -91,23 +41,18 @@ struct FlagTable
 // Built at compile time, so it is ready before any static initialiser runs.
 constexpr FlagTable flagTable;
 
-const int NAME_SLOTS = 120;
-
-struct NameSlot
+// Names are recorded once per id, by whichever registration comes first; one
+// lock keeps Lua threads registering beside the main thread safe.
+struct NameTable
 {
-	const char *name;
-	uint32_t id;
-	bool set;
+	std::mutex mutex;
+	StringMap<Type, TYPE_COUNT> names;
 };
 
-// Writes happen under one lock; lookups by id read atomic slots so the hot
-// path of pushing objects stays lock-free.
-NameSlot nameSlots[NAME_SLOTS];
-std::atomic<const char *> nameById[TYPE_COUNT];
-std::mutex &nameMutex()
+NameTable &nameTable()
 {
-	static std::mutex m;
-	return m;
+	static NameTable table;
+	return table;
 }
 
 } // anonymous
@@ -116,58 +61,27 @@ const TypeBits *typeFlags = flagTable.bits;
 
 void addTypeName(Type id, const char *name)
 {
-	std::lock_guard<std::mutex> lock(nameMutex());
+	NameTable &table = nameTable();
+	std::lock_guard<std::mutex> lock(table.mutex);
 
-	if ((uint32_t) id < TYPE_COUNT && nameById[id].load() != nullptr)
+	const char *existing = nullptr;
+	if (table.names.find(id, existing))
 		return;
-
-	uint32_t h = hashName(name);
-	for (uint32_t i = 0; i < NAME_SLOTS; i++)
-	{
-		NameSlot &slot = nameSlots[(h + i) % NAME_SLOTS];
-		if (!slot.set)
-		{
-			slot.name = name;
-			slot.id = (uint32_t) id;
-			slot.set = true;
-			break;
-		}
-	}
-
-	if ((uint32_t) id < TYPE_COUNT)
-		nameById[id].store(name);
-	else
-		printf("Constant %s out of bounds with %u!\n", name, (unsigned) id);
+	table.names.add(name, id);
 }
 
 bool getTypeName(const char *name, Type &out)
 {
-	std::lock_guard<std::mutex> lock(nameMutex());
-
-	uint32_t h = hashName(name);
-	for (uint32_t i = 0; i < NAME_SLOTS; i++)
-	{
-		const NameSlot &slot = nameSlots[(h + i) % NAME_SLOTS];
-		if (!slot.set)
-			return false;
-		if (strcmp(slot.name, name) == 0)
-		{
-			out = (Type) slot.id;
-			return true;
-		}
-	}
-	return false;
+	NameTable &table = nameTable();
+	std::lock_guard<std::mutex> lock(table.mutex);
+	return table.names.find(name, out);
 }
 
 bool getTypeName(Type id, const char *&out)
 {
-	if ((uint32_t) id >= TYPE_COUNT)
-		return false;
-	const char *name = nameById[id].load();
-	if (name == nullptr)
-		return false;
-	out = name;
-	return true;
+	NameTable &table = nameTable();
+	std::lock_guard<std::mutex> lock(table.mutex);
+	return table.names.find(id, out);
 }
 
 } // dido

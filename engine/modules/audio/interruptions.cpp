@@ -1,5 +1,6 @@
 #include "interruptions.h"
 #include "Audio.h"
+#include "common/StrongRef.h"
 #include "avfoundation/audiosession.h"
 #include "foundation/log.h"
 #include "foundation/notifications.h"
@@ -20,25 +21,10 @@ using namespace dido::notifications;
 
 // The live audio module, held for the length of a call so that it can't be
 // destroyed under the call by another thread.
-class AudioRef
+StrongRef<Audio> liveAudio()
 {
-public:
-	AudioRef() : module(Module::retainInstance(Module::MODULE_AUDIO)) {}
-	~AudioRef()
-	{
-		if (module != nullptr)
-			module->release();
-	}
-
-	AudioRef(const AudioRef &) = delete;
-	AudioRef &operator=(const AudioRef &) = delete;
-
-	explicit operator bool() const { return module != nullptr; }
-	audio::Audio *operator->() const { return static_cast<audio::Audio *>(module); }
-
-private:
-	Module *module;
-};
+	return adopt(static_cast<Audio *>(Module::retainInstance(Module::MODULE_AUDIO)));
+}
 
 // Pauses the audio context while the audio session is interrupted and resumes
 // it afterwards. One per process, never destroyed.
@@ -57,7 +43,7 @@ public:
 		// them and activations from calling the audio module at the same time.
 		std::lock_guard<std::recursive_mutex> lock(mutex);
 
-		AudioRef audio;
+		StrongRef<Audio> audio = liveAudio();
 		if (!audio)
 		{
 			NSLog("DidoAudioInterruptionListener could not get dido audio module");
@@ -79,7 +65,7 @@ public:
 	{
 		std::lock_guard<std::recursive_mutex> lock(mutex);
 
-		AudioRef audio;
+		StrongRef<Audio> audio = liveAudio();
 		if (!audio)
 		{
 			NSLog("ERROR:could not get dido audio module");

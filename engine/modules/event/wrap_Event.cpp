@@ -20,7 +20,7 @@ Event *instance(lua_State *L)
 // pushing raises.
 int pushAndRelease(lua_State *L, Message *m)
 {
-	StrongRef<Message> held(m, Acquire::NORETAIN);
+	StrongRef<Message> held = adopt(m);
 	return held->toLua(L);
 }
 
@@ -60,7 +60,7 @@ int w_wait(lua_State *L)
 int w_push(lua_State *L)
 {
 	Event *e = instance(L);
-	StrongRef<Message> m(Message::fromLua(L, 1), Acquire::NORETAIN);
+	StrongRef<Message> m = adopt(Message::fromLua(L, 1));
 	e->push(m.get());
 	luax_pushboolean(L, true);
 	return 1;
@@ -77,7 +77,7 @@ int w_quit(lua_State *L)
 {
 	Event *e = instance(L);
 	std::vector<Variant> args = {Variant::fromLua(L, 1, true)};
-	StrongRef<Message> m(new Message("quit", args), Acquire::NORETAIN);
+	StrongRef<Message> m = adopt(new Message("quit", args));
 	e->push(m.get());
 	luax_pushboolean(L, true);
 	return 1;

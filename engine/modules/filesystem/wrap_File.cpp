@@ -15,22 +15,13 @@ namespace filesystem
 namespace
 {
 
-// Lua numbers hold integers exactly below 2^53.
-const int64_t LUA_EXACT_LIMIT = 0x20000000000000LL;
-
 int w_File_getSize(lua_State *L)
 {
 	File *t = luax_checkfile(L, 1);
 
 	int64_t size = -1;
-	try
-	{
-		size = t->getSize();
-	}
-	catch (const std::exception &e)
-	{
-		return luax_ioError(L, "%s", e.what());
-	}
+	if (int failed = luax_catchio(L, [&]() { size = t->getSize(); }))
+		return failed;
 
 	if (size == -1)
 		return luax_ioError(L, "Could not determine file size.");
@@ -51,14 +42,8 @@ int w_File_open(lua_State *L)
 		return luaL_error(L, "Incorrect file open mode: %s", str);
 
 	bool result = false;
-	try
-	{
-		result = file->open(mode);
-	}
-	catch (const std::exception &e)
-	{
-		return luax_ioError(L, "%s", e.what());
-	}
+	if (int failed = luax_catchio(L, [&]() { result = file->open(mode); }))
+		return failed;
 
 	luax_pushboolean(L, result);
 	return 1;
@@ -84,14 +69,8 @@ int w_File_read(lua_State *L)
 	int64_t size = luax_tosize(luaL_optnumber(L, 2, -1));
 
 	FileData *data = nullptr;
-	try
-	{
-		data = file->read(size);
-	}
-	catch (const std::exception &e)
-	{
-		return luax_ioError(L, "%s", e.what());
-	}
+	if (int failed = luax_catchio(L, [&]() { data = file->read(size); }))
+		return failed;
 
 	lua_pushlstring(L, (const char *) data->getData(), data->getSize());
 	lua_pushnumber(L, (lua_Number) data->getSize());
@@ -110,28 +89,16 @@ int w_File_write(lua_State *L)
 		const char *str = lua_tolstring(L, 2, &length);
 		int64_t size = luax_checkwritesize(L, 3, length);
 
-		try
-		{
-			result = file->write(str, size);
-		}
-		catch (const std::exception &e)
-		{
-			return luax_ioError(L, "%s", e.what());
-		}
+		if (int failed = luax_catchio(L, [&]() { result = file->write(str, size); }))
+			return failed;
 	}
 	else if (luax_istype(L, 2, TYPE_DATA))
 	{
 		Data *data = luax_totype<Data>(L, 2, TYPE_DATA);
 		int64_t size = lua_isnoneornil(L, 3) ? -1 : luax_checkwritesize(L, 3, data->getSize());
 
-		try
-		{
-			result = file->write(data, size);
-		}
-		catch (const std::exception &e)
-		{
-			return luax_ioError(L, "%s", e.what());
-		}
+		if (int failed = luax_catchio(L, [&]() { result = file->write(data, size); }))
+			return failed;
 	}
 	else
 		return luaL_argerror(L, 2, "string or data expected");
@@ -144,14 +111,8 @@ int w_File_flush(lua_State *L)
 {
 	File *file = luax_checkfile(L, 1);
 	bool success = false;
-	try
-	{
-		success = file->flush();
-	}
-	catch (const std::exception &e)
-	{
-		return luax_ioError(L, "%s", e.what());
-	}
+	if (int failed = luax_catchio(L, [&]() { success = file->flush(); }))
+		return failed;
 	luax_pushboolean(L, success);
 	return 1;
 }
@@ -228,14 +189,8 @@ int w_File_setBuffer(lua_State *L)
 		return luaL_error(L, "Incorrect file buffer mode: %s", str);
 
 	bool success = false;
-	try
-	{
-		success = file->setBuffer(bufmode, size);
-	}
-	catch (const std::exception &e)
-	{
-		return luax_ioError(L, "%s", e.what());
-	}
+	if (int failed = luax_catchio(L, [&]() { success = file->setBuffer(bufmode, size); }))
+		return failed;
 
 	luax_pushboolean(L, success);
 	return 1;

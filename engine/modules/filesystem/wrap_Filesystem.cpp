@@ -30,8 +30,6 @@ Filesystem *checkinstance(lua_State *L)
 	return fs;
 }
 
-const int64_t LUA_MAX_INTEGER = 0x1FFFFFFFFFFFFFLL;
-
 int w_init(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
@@ -133,32 +131,19 @@ int w_newFile(lua_State *L)
 			return luaL_error(L, "Incorrect file open mode: %s", str);
 	}
 
-	File *t = fs->newFile(filename);
+	StrongRef<File> t = adopt(fs->newFile(filename));
 
 	if (mode != File::MODE_CLOSED)
 	{
-		std::string err;
-		bool failed = false;
-		try
-		{
+		int failed = luax_catchio(L, [&]() {
 			if (!t->open(mode))
 				throw Exception("Could not open file.");
-		}
-		catch (const std::exception &e)
-		{
-			err = e.what();
-			failed = true;
-		}
-
+		});
 		if (failed)
-		{
-			t->release();
-			return luax_ioError(L, "%s", err.c_str());
-		}
+			return failed;
 	}
 
-	luax_pushtype(L, TYPE_FILE, t);
-	t->release();
+	luax_pushtype(L, TYPE_FILE, t.get());
 	return 1;
 }
 
@@ -198,14 +183,8 @@ int w_getRealDirectory(lua_State *L)
 	const char *filename = luaL_checkstring(L, 1);
 	std::string dir;
 
-	try
-	{
-		dir = fs->getRealDirectory(filename);
-	}
-	catch (const std::exception &e)
-	{
-		return luax_ioError(L, "%s", e.what());
-	}
+	if (int failed = luax_catchio(L, [&]() { dir = fs->getRealDirectory(filename); }))
+		return failed;
 
 	luax_pushstring(L, dir);
 	return 1;
@@ -272,14 +251,8 @@ int w_read(lua_State *L)
 	int64_t len = lua_isnoneornil(L, 2) ? -1 : luax_tosize(luaL_checknumber(L, 2));
 
 	FileData *data = nullptr;
-	try
-	{
-		data = fs->read(filename, len);
-	}
-	catch (const std::exception &e)
-	{
-		return luax_ioError(L, "%s", e.what());
-	}
+	if (int failed = luax_catchio(L, [&]() { data = fs->read(filename, len); }))
+		return failed;
 
 	if (data == nullptr)
 		return luax_ioError(L, "File could not be read.");
@@ -311,17 +284,14 @@ int w_write_or_append(lua_State *L, File::Mode mode)
 
 	int64_t size = luax_checkwritesize(L, 3, length);
 
-	try
-	{
+	int failed = luax_catchio(L, [&]() {
 		if (mode == File::MODE_APPEND)
 			fs->append(filename, input, size);
 		else
 			fs->write(filename, input, size);
-	}
-	catch (const std::exception &e)
-	{
-		return luax_ioError(L, "%s", e.what());
-	}
+	});
+	if (failed)
+		return failed;
 
 	luax_pushboolean(L, true);
 	return 1;
@@ -360,31 +330,22 @@ int w_lines(lua_State *L)
 
 	if (lua_isstring(L, 1))
 	{
-		File *file = fs->newFile(lua_tostring(L, 1));
+		StrongRef<File> file = adopt(fs->newFile(lua_tostring(L, 1)));
 		bool success = false;
 
-		std::string err;
-		bool failed = false;
-		try
+		// The file goes before any error is raised.
+		luax_catchexcept(L, [&]() { success = file->open(File::MODE_READ); }, [&](bool failed) {
+			if (failed)
+				file.set(nullptr);
+		});
+		if (!success)
 		{
-			success = file->open(File::MODE_READ);
-		}
-		catch (const std::exception &e)
-		{
-			err = e.what();
-			failed = true;
-		}
-
-		if (failed || !success)
-		{
-			file->release();
-			lua_pushstring(L, failed ? err.c_str() : "Could not open file.");
-			std::string().swap(err);
+			file.set(nullptr);
+			lua_pushstring(L, "Could not open file.");
 			return lua_error(L);
 		}
 
-		luax_pushtype(L, TYPE_FILE, file);
-		file->release();
+		luax_pushtype(L, TYPE_FILE, file.get());
 	}
 	else
 		return luaL_argerror(L, 1, "expected filename.");
@@ -402,14 +363,8 @@ int w_load(lua_State *L)
 	std::string filename = luax_checkstring(L, 1);
 
 	FileData *data = nullptr;
-	try
-	{
-		data = fs->read(filename.c_str());
-	}
-	catch (const std::exception &e)
-	{
-		return luax_ioError(L, "%s", e.what());
-	}
+	if (int failed = luax_catchio(L, [&]() { data = fs->read(filename.c_str()); }))
+		return failed;
 
 	int status = luaL_loadbuffer(L, (const char *) data->getData(), data->getSize(), ("@" + filename).c_str());
 
@@ -432,14 +387,8 @@ int w_getLastModified(lua_State *L)
 	const char *filename = luaL_checkstring(L, 1);
 
 	int64_t time = 0;
-	try
-	{
-		time = fs->getLastModified(filename);
-	}
-	catch (const std::exception &e)
-	{
-		return luax_ioError(L, "%s", e.what());
-	}
+	if (int failed = luax_catchio(L, [&]() { time = fs->getLastModified(filename); }))
+		return failed;
 
 	lua_pushnumber(L, (lua_Number) time);
 	return 1;
@@ -451,18 +400,12 @@ int w_getSize(lua_State *L)
 	const char *filename = luaL_checkstring(L, 1);
 
 	int64_t size = -1;
-	try
-	{
-		size = fs->getSize(filename);
-	}
-	catch (const std::exception &e)
-	{
-		return luax_ioError(L, "%s", e.what());
-	}
+	if (int failed = luax_catchio(L, [&]() { size = fs->getSize(filename); }))
+		return failed;
 
 	if (size == -1)
 		return luax_ioError(L, "Could not determine file size.");
-	else if (size > LUA_MAX_INTEGER)
+	else if (size >= LUA_EXACT_LIMIT)
 		return luax_ioError(L, "Size too large to fit into a Lua number!");
 
 	lua_pushnumber(L, (lua_Number) size);
@@ -496,17 +439,10 @@ int w_newFileData(lua_State *L)
 			return luaL_argerror(L, 1, "filename or File expected");
 
 		FileData *data = nullptr;
-		try
-		{
-			data = file->read();
-		}
-		catch (const std::exception &e)
-		{
-			return luax_ioError(L, "%s", e.what());
-		}
+		if (int failed = luax_catchio(L, [&]() { data = file->read(); }))
+			return failed;
 
-		luax_pushtype(L, TYPE_FILE_DATA, data);
-		data->release();
+		luax_pushnew(L, TYPE_FILE_DATA, data);
 		return 1;
 	}
 
@@ -535,8 +471,7 @@ int w_newFileData(lua_State *L)
 		return luaL_error(L, "Invalid FileData decoder: %s", decstr);
 	}
 
-	luax_pushtype(L, TYPE_FILE_DATA, t);
-	t->release();
+	luax_pushnew(L, TYPE_FILE_DATA, t);
 	return 1;
 }
 
@@ -640,18 +575,6 @@ void replaceAll(std::string &s, char from, char to)
 
 } // anonymous
 
-int luax_ioError(lua_State *L, const char *fmt, ...)
-{
-	va_list args;
-	va_start(args, fmt);
-
-	lua_pushnil(L);
-	lua_pushvfstring(L, fmt, args);
-
-	va_end(args);
-	return 2;
-}
-
 bool luax_cangetfiledata(lua_State *L, int idx)
 {
 	return lua_isstring(L, idx) || luax_istype(L, idx, TYPE_FILE) || luax_istype(L, idx, TYPE_FILE_DATA);
@@ -675,33 +598,16 @@ FileData *luax_getfiledata(lua_State *L, int idx)
 {
 	if (lua_isstring(L, idx) || luax_istype(L, idx, TYPE_FILE))
 	{
+		// A name gives a new File, held here alone.
 		StrongRef<File> file;
-		{
-			bool fromName = lua_isstring(L, idx) != 0;
-			File *f = luax_getfile(L, idx);
-			file.set(f);
-			if (fromName)
-				f->release();
-		}
+		if (lua_isstring(L, idx))
+			file = adopt(luax_getfile(L, idx));
+		else
+			file.set(luax_getfile(L, idx));
 
 		FileData *data = nullptr;
-		bool failed = false;
-		try
-		{
-			data = file->read();
-		}
-		catch (const std::exception &e)
-		{
-			lua_pushstring(L, e.what());
-			failed = true;
-		}
-
-		// A File made for the name goes here, before any error is raised.
-		file.set(nullptr);
-
-		if (failed)
-			lua_error(L);
-
+		// A File made for the name goes before any error is raised.
+		luax_catchexcept(L, [&]() { data = file->read(); }, [&](bool) { file.set(nullptr); });
 		return data;
 	}
 

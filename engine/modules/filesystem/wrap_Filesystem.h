@@ -22,9 +22,6 @@ FileData *luax_getfiledata(lua_State *L, int idx);
 // (or DroppedFile) at idx with no reference added.
 File *luax_getfile(lua_State *L, int idx);
 
-// Pushes nil and the formatted message; returns 2.
-int luax_ioError(lua_State *L, const char *fmt, ...);
-
 // Package searchers: Lua modules in the game, native libraries beside it.
 int loader(lua_State *L);
 int extloader(lua_State *L);

@@ -56,8 +56,7 @@ int w_newImageData(lua_State *L)
 			memcpy(t->getData(), bytes, numbytes);
 		}
 
-		luax_pushtype(L, TYPE_IMAGE_DATA, t);
-		t->release();
+		luax_pushnew(L, TYPE_IMAGE_DATA, t);
 		return 1;
 	}
 
@@ -66,11 +65,10 @@ int w_newImageData(lua_State *L)
 		filesystem::FileData *data = filesystem::luax_getfiledata(L, 1);
 		ImageData *t = nullptr;
 		luax_catchexcept(L, [&]() {
-			StrongRef<filesystem::FileData> held(data, Acquire::NORETAIN);
+			StrongRef<filesystem::FileData> held = adopt(data);
 			t = module->newImageData(data);
 		});
-		luax_pushtype(L, TYPE_IMAGE_DATA, t);
-		t->release();
+		luax_pushnew(L, TYPE_IMAGE_DATA, t);
 		return 1;
 	}
 
@@ -84,12 +82,11 @@ int w_newCompressedData(lua_State *L)
 
 	CompressedImageData *t = nullptr;
 	luax_catchexcept(L, [&]() {
-		StrongRef<filesystem::FileData> held(data, Acquire::NORETAIN);
+		StrongRef<filesystem::FileData> held = adopt(data);
 		t = module->newCompressedData(data);
 	});
 
-	luax_pushtype(L, TYPE_COMPRESSED_IMAGE_DATA, t);
-	t->release();
+	luax_pushnew(L, TYPE_COMPRESSED_IMAGE_DATA, t);
 	return 1;
 }
 
@@ -100,7 +97,7 @@ int w_isCompressed(lua_State *L)
 
 	bool compressed = false;
 	luax_catchexcept(L, [&]() {
-		StrongRef<filesystem::FileData> held(data, Acquire::NORETAIN);
+		StrongRef<filesystem::FileData> held = adopt(data);
 		compressed = module->isCompressed(data);
 	});
 

@@ -1,6 +1,5 @@
 #include "wrap_ImageData.h"
 #include "common/wrap_Data.h"
-#include "common/scripts.h"
 #include "modules/filesystem/FileData.h"
 
 #include <cstdint>
@@ -157,8 +156,7 @@ int w_ImageData_encode(lua_State *L)
 	filesystem::FileData *filedata = nullptr;
 	luax_catchexcept(L, [&]() { filedata = t->encode(format, filename.c_str()); });
 
-	luax_pushtype(L, TYPE_FILE_DATA, filedata);
-	filedata->release();
+	luax_pushnew(L, TYPE_FILE_DATA, filedata);
 
 	if (hasFilename)
 	{
@@ -286,14 +284,7 @@ int luaopen_imagedata(lua_State *L)
 	luax_gettypemetatable(L, TYPE_IMAGE_DATA);
 	if (lua_istable(L, -1))
 	{
-		const EmbeddedScript *script = findEmbeddedScript("wrap_ImageData.lua");
-		if (script == nullptr)
-			return luaL_error(L, "embedded chunk %s is missing", "ImageData.lua");
-		if (luaL_loadbuffer(L, script->data, script->size, "ImageData.lua") != 0)
-			return lua_error(L);
-		lua_pushvalue(L, -2);
-		lua_pushlightuserdata(L, &ffifuncs);
-		lua_call(L, 2, 0);
+		luax_runembedded(L, "wrap_ImageData.lua", "ImageData.lua", &ffifuncs);
 	}
 	lua_pop(L, 1);
 

@@ -72,8 +72,7 @@ int w_BezierCurve_getDerivative(lua_State *L)
 	BezierCurve *curve = luax_checkbeziercurve(L, 1);
 	BezierCurve *derivative = nullptr;
 	luax_catchexcept(L, [&]() { derivative = new BezierCurve(curve->getDerivative()); });
-	luax_pushtype(L, TYPE_BEZIER_CURVE, derivative);
-	derivative->release();
+	luax_pushnew(L, TYPE_BEZIER_CURVE, derivative);
 	return 1;
 }
 
@@ -170,8 +169,7 @@ int w_BezierCurve_getSegment(lua_State *L)
 	double t2 = luaL_checknumber(L, 3);
 	BezierCurve *segment = nullptr;
 	luax_catchexcept(L, [&]() { segment = curve->getSegment(t1, t2); });
-	luax_pushtype(L, TYPE_BEZIER_CURVE, segment);
-	segment->release();
+	luax_pushnew(L, TYPE_BEZIER_CURVE, segment);
 	return 1;
 }
 

@@ -4,7 +4,6 @@
 #include "wrap_RandomGenerator.h"
 #include "wrap_BezierCurve.h"
 #include "wrap_CompressedData.h"
-#include "common/scripts.h"
 #include "noise1234/noise1234.h"
 #include "noise1234/simplexnoise1234.h"
 
@@ -178,8 +177,7 @@ int w_newRandomGenerator(lua_State *L)
 	if (seeded)
 		rng->setSeed(seed);
 
-	luax_pushtype(L, TYPE_RANDOM_GENERATOR, rng);
-	rng->release();
+	luax_pushnew(L, TYPE_RANDOM_GENERATOR, rng);
 	return 1;
 }
 
@@ -187,8 +185,7 @@ int w_newBezierCurve(lua_State *L)
 {
 	std::vector<Vector> points = checkvertices(L);
 	BezierCurve *curve = Math::instance.newBezierCurve(points);
-	luax_pushtype(L, TYPE_BEZIER_CURVE, curve);
-	curve->release();
+	luax_pushnew(L, TYPE_BEZIER_CURVE, curve);
 	return 1;
 }
 
@@ -289,8 +286,7 @@ int w_compress(lua_State *L)
 		luax_catchexcept(L, [&]() { cdata = Math::instance.compress(format, rawdata, level); });
 	}
 
-	luax_pushtype(L, TYPE_COMPRESSED_DATA, cdata);
-	cdata->release();
+	luax_pushnew(L, TYPE_COMPRESSED_DATA, cdata);
 	return 1;
 }
 
@@ -369,14 +365,7 @@ DIDO_EXPORT int luaopen_dido_math(lua_State *L)
 	int n = luax_register_module(L, w);
 
 	// The module-level random functions, forwarded to the module's generator.
-	const EmbeddedScript *chunk = findEmbeddedScript("wrap_Math.lua");
-	if (chunk == nullptr)
-		return luaL_error(L, "embedded chunk %s is missing", "wrap_Math.lua");
-	if (luaL_loadbuffer(L, chunk->data, chunk->size, "wrap_Math.lua") != 0)
-		return lua_error(L);
-	lua_pushvalue(L, -2);
-	lua_pushlightuserdata(L, &math::ffifuncs);
-	lua_call(L, 2, 0);
+	luax_runembedded(L, "wrap_Math.lua", "wrap_Math.lua", &math::ffifuncs);
 
 	return n;
 }

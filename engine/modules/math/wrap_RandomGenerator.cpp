@@ -1,5 +1,4 @@
 #include "wrap_RandomGenerator.h"
-#include "common/scripts.h"
 
 #include <cmath>
 
@@ -138,14 +137,7 @@ int luaopen_randomgenerator(lua_State *L)
 	luax_gettypemetatable(L, TYPE_RANDOM_GENERATOR);
 	if (lua_istable(L, -1))
 	{
-		const EmbeddedScript *chunk = findEmbeddedScript("wrap_RandomGenerator.lua");
-		if (chunk == nullptr)
-			return luaL_error(L, "embedded chunk %s is missing", "wrap_RandomGenerator.lua");
-		if (luaL_loadbuffer(L, chunk->data, chunk->size, "wrap_RandomGenerator.lua") != 0)
-			return lua_error(L);
-		lua_pushvalue(L, -2);
-		lua_pushlightuserdata(L, &ffifuncs);
-		lua_call(L, 2, 0);
+		luax_runembedded(L, "wrap_RandomGenerator.lua", "wrap_RandomGenerator.lua", &ffifuncs);
 	}
 	lua_pop(L, 1);
 

@@ -59,8 +59,7 @@ int w_newThread(lua_State *L)
 	ThreadModule *m = instance(L);
 	LuaThread *t = nullptr;
 	luax_catchexcept(L, [&]() { t = m->newThread(name, code); });
-	luax_pushtype(L, TYPE_THREAD, t);
-	t->release();
+	luax_pushnew(L, TYPE_THREAD, t);
 	return 1;
 }
 
@@ -69,8 +68,7 @@ int w_newChannel(lua_State *L)
 	ThreadModule *m = instance(L);
 	Channel *c = nullptr;
 	luax_catchexcept(L, [&]() { c = m->newChannel(); });
-	luax_pushtype(L, TYPE_CHANNEL, c);
-	c->release();
+	luax_pushnew(L, TYPE_CHANNEL, c);
 	return 1;
 }
 
@@ -80,8 +78,7 @@ int w_getChannel(lua_State *L)
 	ThreadModule *m = instance(L);
 	Channel *c = nullptr;
 	luax_catchexcept(L, [&]() { c = m->getChannel(name); });
-	luax_pushtype(L, TYPE_CHANNEL, c);
-	c->release();
+	luax_pushnew(L, TYPE_CHANNEL, c);
 	return 1;
 }
 

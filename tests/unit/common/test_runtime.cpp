@@ -2,11 +2,13 @@
 #include "common/Reference.h"
 #include "common/wrap_Data.h"
 #include "common/Exception.h"
+#include "common/StrongRef.h"
 #include "lua_state.h"
 
 #include <cstring>
 #include <future>
 #include <thread>
+#include <type_traits>
 
 using namespace dido;
 
@@ -445,4 +447,73 @@ TEST(Data, MethodsReadTheBytes)
 	lua_setglobal(L, "d");
 	EXPECT_EQ(L.run("assert(d:getString() == 'a\\0bc' and d:getSize() == 4 and type(d:getPointer()) == 'userdata')"), "");
 	EXPECT_EQ(L.run("d.getSize(5)"), "test:1: bad argument #1 to 'getSize' (Data expected, got number)");
+}
+
+TEST(Runtime, IoGuardTurnsExceptionsIntoNilAndMessage)
+{
+	LuaState L;
+	EXPECT_EQ(luax_catchio(L, []() {}), 0);
+	EXPECT_EQ(lua_gettop(L), 0);
+
+	EXPECT_EQ(luax_catchio(L, []() { throw Exception("Could not open file %s.", "a.txt"); }), 2);
+	ASSERT_EQ(lua_gettop(L), 2);
+	EXPECT_TRUE(lua_isnil(L, 1));
+	EXPECT_STREQ(lua_tostring(L, 2), "Could not open file a.txt.");
+}
+
+TEST(Runtime, GuardRunsItsCleanupBeforeRaising)
+{
+	LuaState L;
+	static Probe *held;
+	static bool cleanedBeforeRaise;
+	lua_pushcfunction(L, [](lua_State *L) -> int {
+		held = new Probe();
+		luax_catchexcept(L, []() { throw Exception("bad"); }, [](bool failed) {
+			cleanedBeforeRaise = failed;
+			held->release();
+		});
+		return 0;
+	});
+	lua_setglobal(L, "fails");
+
+	int before = Probe::live;
+	// The message stands as raised, without a position.
+	EXPECT_EQ(L.run("fails()"), "bad");
+	EXPECT_TRUE(cleanedBeforeRaise);
+	EXPECT_EQ(Probe::live, before);
+}
+
+TEST(Runtime, PushNewHandsTheReferenceToLua)
+{
+	static_assert(!std::is_convertible<Probe *, StrongRef<Probe>>::value, "retaining a raw pointer is spelled out");
+
+	LuaState L;
+	luax_register_type(L, TYPE_DATA, "Data", noFunctions, nullptr);
+	int before = Probe::live;
+	Probe *p = new Probe();
+	luax_pushnew(L, TYPE_DATA, p);
+	EXPECT_EQ(p->getReferenceCount(), 1);
+	lua_settop(L, 0);
+	lua_gc(L, LUA_GCCOLLECT, 0);
+	EXPECT_EQ(Probe::live, before);
+}
+
+TEST(Runtime, EmbeddedChunks)
+{
+	LuaState L;
+	EXPECT_NE(luax_loadembedded(L, "no-such.lua", "nothing.lua"), 0);
+	EXPECT_STREQ(lua_tostring(L, -1), "embedded chunk nothing.lua is missing");
+	lua_settop(L, 0);
+
+	// A wrapper chunk runs with the table on top and the FFI functions.
+	static int ffifuncs;
+	lua_newtable(L);
+	lua_pushcfunction(L, [](lua_State *L) -> int {
+		luax_runembedded(L, "no-such.lua", "wrap_Nothing.lua", &ffifuncs);
+		return 0;
+	});
+	lua_setglobal(L, "run");
+	EXPECT_EQ(L.run("run()"), "embedded chunk wrap_Nothing.lua is missing");
+	EXPECT_EQ(luax_loadembedded(L, "boot.lua", "boot.lua"), 0);
+	EXPECT_EQ(lua_type(L, -1), LUA_TFUNCTION);
 }

@@ -36,7 +36,7 @@ std::vector<std::string> defaultRequirePath()
 // Owns a new File for the length of a call.
 StrongRef<filesystem::File> temporaryFile(const Filesystem *fs, const char *filename)
 {
-	return StrongRef<filesystem::File>(fs->newFile(filename), Acquire::NORETAIN);
+	return adopt(fs->newFile(filename));
 }
 
 } // anonymous
