@@ -166,15 +166,15 @@ void BMFontRasterizer::loadPage(int id, const std::string &file)
 
 	std::string path = fontFolder.empty() ? file : fontFolder + "/" + file;
 
-	StrongRef<filesystem::Filesystem> fs(static_cast<filesystem::Filesystem *>(Module::retainInstance(Module::MODULE_FILESYSTEM)), Acquire::NORETAIN);
+	StrongRef<filesystem::Filesystem> fs = adopt(static_cast<filesystem::Filesystem *>(Module::retainInstance(Module::MODULE_FILESYSTEM)));
 	if (!fs)
 		throw Exception("Filesystem module not loaded!");
-	StrongRef<image::Image> imageModule(static_cast<image::Image *>(Module::retainInstance(Module::MODULE_IMAGE)), Acquire::NORETAIN);
+	StrongRef<image::Image> imageModule = adopt(static_cast<image::Image *>(Module::retainInstance(Module::MODULE_IMAGE)));
 	if (!imageModule)
 		throw Exception("Image module not loaded!");
 
-	StrongRef<filesystem::FileData> data(fs->read(path.c_str(), -1), Acquire::NORETAIN);
-	StrongRef<image::ImageData> page(imageModule->newImageData(data.get()), Acquire::NORETAIN);
+	StrongRef<filesystem::FileData> data = adopt(fs->read(path.c_str(), -1));
+	StrongRef<image::ImageData> page = adopt(imageModule->newImageData(data.get()));
 	images[id] = page;
 }
 

@@ -37,7 +37,7 @@ Rasterizer *Font::newRasterizer(filesystem::FileData *data)
 
 Rasterizer *Font::newTrueTypeRasterizer(int size, TrueTypeRasterizer::Hinting hinting)
 {
-	StrongRef<DefaultFontData> data(new DefaultFontData(), Acquire::NORETAIN);
+	StrongRef<DefaultFontData> data = adopt(new DefaultFontData());
 	return newTrueTypeRasterizer(data.get(), size, hinting);
 }
 

@@ -41,16 +41,14 @@ int optSize(lua_State *L, int idx)
 filesystem::FileData *anchoredFileData(lua_State *L, int idx)
 {
 	filesystem::FileData *data = filesystem::luax_getfiledata(L, idx);
-	luax_pushtype(L, TYPE_FILE_DATA, data);
-	data->release();
+	luax_pushnew(L, TYPE_FILE_DATA, data);
 	lua_replace(L, idx);
 	return data;
 }
 
 int pushRasterizer(lua_State *L, Rasterizer *r)
 {
-	luax_pushtype(L, TYPE_RASTERIZER, r);
-	r->release();
+	luax_pushnew(L, TYPE_RASTERIZER, r);
 	return 1;
 }
 
@@ -170,8 +168,7 @@ int w_newGlyphData(lua_State *L)
 		luax_catchexcept(L, [&]() { g = module->newGlyphData(r, glyph); });
 	}
 
-	luax_pushtype(L, TYPE_GLYPH_DATA, g);
-	g->release();
+	luax_pushnew(L, TYPE_GLYPH_DATA, g);
 	return 1;
 }
 

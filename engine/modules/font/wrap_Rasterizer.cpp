@@ -62,8 +62,7 @@ int w_Rasterizer_getGlyphData(lua_State *L)
 		luax_catchexcept(L, [&]() { g = t->getGlyphData(glyph); });
 	}
 
-	luax_pushtype(L, TYPE_GLYPH_DATA, g);
-	g->release();
+	luax_pushnew(L, TYPE_GLYPH_DATA, g);
 	return 1;
 }
 

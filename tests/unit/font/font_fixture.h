@@ -32,13 +32,6 @@ inline dido::image::magpie::Image &images()
 	return *m;
 }
 
-// A fresh object's only reference, taken over by the StrongRef.
-template <typename T>
-StrongRef<T> adopt(T *object)
-{
-	return StrongRef<T>(object, Acquire::NORETAIN);
-}
-
 inline StrongRef<dido::filesystem::FileData> fileData(const std::string &bytes, const std::string &name)
 {
 	auto *fd = new dido::filesystem::FileData(bytes.size(), name);
