@@ -146,9 +146,21 @@ local function sweepScene()
 	local bowl = p.newBody(w, 0, 0)
 	local cf = p.newFixture(bowl, p.newChainShape(false, -100, -100, -100, 50, 100, 50, 100, -100))
 	for _ = 1, 10 do w:update(1 / 60) end
+	local c = p.newBody(w, 50, 50, "dynamic")
+	p.newFixture(c, p.newCircleShape(5))
+	local d = p.newBody(w, -50, 50, "dynamic")
+	p.newFixture(d, p.newCircleShape(5))
+	local r1 = p.newRevoluteJoint(bowl, c, 50, 50)
+	local r2 = p.newPrismaticJoint(bowl, d, -50, 50, 1, 0)
 	return {world = w, body = b, fixture = f, chainFixture = cf, contact = w:getContactList()[1],
 		circle = p.newCircleShape(5), polygon = p.newRectangleShape(5, 5), edge = p.newEdgeShape(0, 0, 10, 0),
-		chain = p.newChainShape(true, 0, 0, 10, 0, 10, 10), circleView = f:getShape(), chainView = cf:getShape()}
+		chain = p.newChainShape(true, 0, 0, 10, 0, 10, 10), circleView = f:getShape(), chainView = cf:getShape(),
+		revolute = r1, prismatic = r2, gear = p.newGearJoint(r1, r2, 2),
+		distance = p.newDistanceJoint(b, c, 0, 80, 50, 50), weld = p.newWeldJoint(c, d, 0, 50),
+		friction = p.newFrictionJoint(b, d, 0, 60), wheel = p.newWheelJoint(b, c, 0, 80, 0, 1),
+		rope = p.newRopeJoint(b, d, 0, 80, -50, 50, 200), mouse = p.newMouseJoint(c, 50, 50),
+		pulley = p.newPulleyJoint(b, d, 0, 0, -50, 0, 0, 80, -50, 50), motor = p.newMotorJoint(c, d),
+		bodies = {b, c, d}}
 end
 
 local calls, nonString = 0, 0
@@ -158,7 +170,8 @@ local function try(f, ...)
 	if not ok and type(err) ~= "string" then nonString = nonString + 1 end
 end
 
-local kinds = {"world", "body", "fixture", "chainFixture", "contact", "circle", "polygon", "edge", "chain", "circleView", "chainView"}
+local kinds = {"world", "body", "fixture", "chainFixture", "contact", "circle", "polygon", "edge", "chain", "circleView", "chainView",
+	"revolute", "prismatic", "gear", "distance", "weld", "friction", "wheel", "rope", "mouse", "pulley", "motor"}
 local survived = true
 for _, kind in ipairs(kinds) do
 	local s = sweepScene()
@@ -182,6 +195,23 @@ end
 for name, f in pairs(p) do
 	for _, args in ipairs(argsets) do try(f, unpack(args, 1, table.maxn(args))) end
 	p.setMeter(30)
+end
+-- The joint constructors again, given bodies (and joints) so the numbers reach them.
+do
+	local s = sweepScene()
+	for name, f in pairs(p) do
+		if name:find("Joint$") then
+			for _, args in ipairs(argsets) do
+				local first = name == "newGearJoint" and s.revolute or s.bodies[1]
+				local second = name == "newGearJoint" and s.prismatic or s.bodies[2]
+				try(f, first, second, unpack(args, 1, table.maxn(args)))
+				try(f, s.bodies[3], unpack(args, 1, table.maxn(args)))
+				try(f, first, first, unpack(args, 1, table.maxn(args)))
+				try(s.world.update, s.world, 1 / 60)
+			end
+		end
+	end
+	s.world:destroy()
 end
 collectgarbage()
 t.eq("every error of the sweep is a message", nonString, 0)

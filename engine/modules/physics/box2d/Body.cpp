@@ -485,6 +485,7 @@ void Body::destroy()
 		return;
 	}
 
+	world->destroyGearsOf(body);
 	world->getBox2DWorld()->DestroyBody(body);
 	Memoizer::remove(body);
 	body = nullptr;

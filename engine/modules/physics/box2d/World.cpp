@@ -9,6 +9,8 @@
 #include "common/Exception.h"
 #include "common/runtime.h"
 
+#include <algorithm>
+
 namespace dido
 {
 namespace physics
@@ -124,6 +126,8 @@ void World::update(float dt)
 	if (stepping || callbackDepth > 0 || world->IsLocked())
 		throw Exception("Physics error: World:update called from inside one of the world's callbacks");
 	didoAssert(isFinite(dt), "b2IsValid(dt)");
+	for (Joint *j : softJoints)
+		j->refresh();
 	stepping = true;
 	world->Step(dt, 8, 6);
 	stepping = false;
@@ -178,6 +182,64 @@ void World::processDeferred()
 			destroy();
 		}
 	}
+}
+
+void World::addSoftJoint(Joint *joint)
+{
+	softJoints.push_back(joint);
+}
+
+void World::removeSoftJoint(Joint *joint)
+{
+	softJoints.erase(std::remove(softJoints.begin(), softJoints.end(), joint), softJoints.end());
+}
+
+void World::addGearJoint(Joint *gear)
+{
+	gearJoints.push_back(gear);
+}
+
+void World::removeGearJoint(Joint *gear)
+{
+	gearJoints.erase(std::remove(gearJoints.begin(), gearJoints.end(), gear), gearJoints.end());
+}
+
+void World::destroyGearsOf(b2Joint *joint)
+{
+	std::vector<Joint *> gears = gearJoints;
+	for (Joint *g : gears)
+	{
+		b2GearJoint *gj = (b2GearJoint *) g->getBox2DJoint();
+		if (gj != nullptr && (gj->GetJoint1() == joint || gj->GetJoint2() == joint))
+			g->destroyJoint();
+	}
+}
+
+void World::destroyGearsOf(b2Body *body)
+{
+	std::vector<Joint *> gears = gearJoints;
+	for (Joint *g : gears)
+	{
+		b2GearJoint *gj = (b2GearJoint *) g->getBox2DJoint();
+		if (gj == nullptr)
+			continue;
+		b2Joint *j1 = gj->GetJoint1(), *j2 = gj->GetJoint2();
+		if (j1->GetBodyA() == body || j1->GetBodyB() == body || j2->GetBodyA() == body || j2->GetBodyB() == body)
+			g->destroyJoint();
+	}
+}
+
+std::vector<Joint *> World::getJoints() const
+{
+	std::vector<Joint *> joints;
+	for (b2Joint *j = world->GetJointList(); j != nullptr; j = j->GetNext())
+	{
+		Joint *joint = (Joint *) Memoizer::find(j);
+		if (joint == nullptr)
+			throw Exception("A joint has escaped Memoizer!");
+		joints.push_back(joint);
+	}
+	return joints;
 }
 
 void World::queueDestroy(Body *body)

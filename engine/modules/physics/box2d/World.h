@@ -128,6 +128,16 @@ public:
 	void queueDestroy(Fixture *fixture);
 	void queueDestroy(Joint *joint);
 
+	// Joints whose springs are refreshed before each step, and gear joints,
+	// which go before the joints and bodies they depend on.
+	void addSoftJoint(Joint *joint);
+	void removeSoftJoint(Joint *joint);
+	void addGearJoint(Joint *gear);
+	void removeGearJoint(Joint *gear);
+	void destroyGearsOf(b2Joint *joint);
+	void destroyGearsOf(b2Body *body);
+	std::vector<Joint *> getJoints() const;
+
 	// Runs a Lua function already pushed with its arguments; false when it
 	// failed (the failure is kept) or a failure is already pending.
 	bool call(lua_State *L, int nargs, int nresults);
@@ -154,6 +164,8 @@ private:
 	std::vector<Body *> bodyDestructionList;
 	std::vector<Fixture *> fixtureDestructionList;
 	std::vector<Joint *> jointDestructionList;
+	std::vector<Joint *> softJoints;
+	std::vector<Joint *> gearJoints;
 	bool destroyPending;
 
 	ContactCallback beginContact;

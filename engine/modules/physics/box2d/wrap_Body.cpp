@@ -1,4 +1,5 @@
 #include "wrap_Physics.h"
+#include "wrap_Joint.h"
 #include "common/Reference.h"
 
 namespace dido
@@ -441,8 +442,17 @@ int w_Body_getFixtureList(lua_State *L)
 
 int w_Body_getJointList(lua_State *L)
 {
-	luax_checkbody(L, 1);
+	Body *b = luax_checkbody(L, 1);
 	lua_newtable(L);
+	int i = 1;
+	for (b2JointEdge *e = b->getBox2DBody()->GetJointList(); e != nullptr; e = e->next)
+	{
+		Joint *joint = (Joint *) Memoizer::find(e->joint);
+		if (joint == nullptr)
+			return luaL_error(L, "A joint has escaped Memoizer!");
+		luax_pushjoint(L, joint);
+		lua_rawseti(L, -2, i++);
+	}
 	return 1;
 }
 

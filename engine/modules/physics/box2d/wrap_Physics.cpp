@@ -1,4 +1,5 @@
 #include "wrap_Physics.h"
+#include "wrap_Joint.h"
 #include "modules/physics/Physics.h"
 #include "common/Reference.h"
 
@@ -235,6 +236,183 @@ int w_newChainShape(lua_State *L)
 	return 1;
 }
 
+namespace
+{
+
+// Pushes a new joint as its kind and drops the creator's reference.
+int pushnew(lua_State *L, Joint *joint)
+{
+	luax_pushjoint(L, joint);
+	joint->release();
+	return 1;
+}
+
+} // anonymous
+
+int w_newDistanceJoint(lua_State *L)
+{
+	Body *b1 = luax_checkbody(L, 1);
+	Body *b2 = luax_checkbody(L, 2);
+	float x1 = luax_checkfloat(L, 3), y1 = luax_checkfloat(L, 4);
+	float x2 = luax_checkfloat(L, 5), y2 = luax_checkfloat(L, 6);
+	bool collide = luax_optboolean(L, 7, false);
+	Joint *j = nullptr;
+	luax_catchexcept(L, [&]() { j = new DistanceJoint(b1, b2, x1, y1, x2, y2, collide); });
+	return pushnew(L, j);
+}
+
+int w_newMouseJoint(lua_State *L)
+{
+	Body *body = luax_checkbody(L, 1);
+	float x = luax_checkfloat(L, 2), y = luax_checkfloat(L, 3);
+	Joint *j = nullptr;
+	luax_catchexcept(L, [&]() { j = new MouseJoint(body, x, y); });
+	return pushnew(L, j);
+}
+
+// The forms with one anchor point (given for both bodies) below a count of
+// arguments, and with two at or above it.
+struct Anchors
+{
+	float xA, yA, xB, yB;
+	int next;
+};
+
+Anchors checkanchors(lua_State *L, int threshold)
+{
+	Anchors a;
+	a.xA = luax_checkfloat(L, 3);
+	a.yA = luax_checkfloat(L, 4);
+	if (lua_gettop(L) < threshold)
+	{
+		a.xB = a.xA;
+		a.yB = a.yA;
+		a.next = 5;
+	}
+	else
+	{
+		a.xB = luax_checkfloat(L, 5);
+		a.yB = luax_checkfloat(L, 6);
+		a.next = 7;
+	}
+	return a;
+}
+
+int w_newRevoluteJoint(lua_State *L)
+{
+	Body *b1 = luax_checkbody(L, 1);
+	Body *b2 = luax_checkbody(L, 2);
+	Anchors a = checkanchors(L, 6);
+	bool collide = luax_optboolean(L, a.next, false);
+	float angle = luax_optfloat(L, a.next + 1, 0.0f);
+	Joint *j = nullptr;
+	luax_catchexcept(L, [&]() { j = new RevoluteJoint(b1, b2, a.xA, a.yA, a.xB, a.yB, collide, angle); });
+	return pushnew(L, j);
+}
+
+int w_newPrismaticJoint(lua_State *L)
+{
+	Body *b1 = luax_checkbody(L, 1);
+	Body *b2 = luax_checkbody(L, 2);
+	Anchors a = checkanchors(L, 8);
+	float ax = luax_checkfloat(L, a.next), ay = luax_checkfloat(L, a.next + 1);
+	bool collide = luax_optboolean(L, a.next + 2, false);
+	float angle = luax_optfloat(L, a.next + 3, 0.0f);
+	Joint *j = nullptr;
+	luax_catchexcept(L, [&]() { j = new PrismaticJoint(b1, b2, a.xA, a.yA, a.xB, a.yB, ax, ay, collide, angle); });
+	return pushnew(L, j);
+}
+
+int w_newPulleyJoint(lua_State *L)
+{
+	Body *b1 = luax_checkbody(L, 1);
+	Body *b2 = luax_checkbody(L, 2);
+	b2Vec2 g1(luax_checkfloat(L, 3), luax_checkfloat(L, 4));
+	b2Vec2 g2(luax_checkfloat(L, 5), luax_checkfloat(L, 6));
+	b2Vec2 a1(luax_checkfloat(L, 7), luax_checkfloat(L, 8));
+	b2Vec2 a2(luax_checkfloat(L, 9), luax_checkfloat(L, 10));
+	float ratio = luax_optfloat(L, 11, 1.0f);
+	bool collide = luax_optboolean(L, 12, true);
+	Joint *j = nullptr;
+	luax_catchexcept(L, [&]() { j = new PulleyJoint(b1, b2, g1, g2, a1, a2, ratio, collide); });
+	return pushnew(L, j);
+}
+
+int w_newGearJoint(lua_State *L)
+{
+	Joint *j1 = luax_checkjoint(L, 1);
+	Joint *j2 = luax_checkjoint(L, 2);
+	float ratio = luax_optfloat(L, 3, 1.0f);
+	bool collide = luax_optboolean(L, 4, false);
+	Joint *j = nullptr;
+	luax_catchexcept(L, [&]() { j = new GearJoint(j1, j2, ratio, collide); });
+	return pushnew(L, j);
+}
+
+int w_newFrictionJoint(lua_State *L)
+{
+	Body *b1 = luax_checkbody(L, 1);
+	Body *b2 = luax_checkbody(L, 2);
+	Anchors a = checkanchors(L, 6);
+	bool collide = luax_optboolean(L, a.next, false);
+	Joint *j = nullptr;
+	luax_catchexcept(L, [&]() { j = new FrictionJoint(b1, b2, a.xA, a.yA, a.xB, a.yB, collide); });
+	return pushnew(L, j);
+}
+
+int w_newWeldJoint(lua_State *L)
+{
+	Body *b1 = luax_checkbody(L, 1);
+	Body *b2 = luax_checkbody(L, 2);
+	Anchors a = checkanchors(L, 6);
+	bool collide = luax_optboolean(L, a.next, false);
+	float angle = luax_optfloat(L, a.next + 1, 0.0f);
+	Joint *j = nullptr;
+	luax_catchexcept(L, [&]() { j = new WeldJoint(b1, b2, a.xA, a.yA, a.xB, a.yB, collide, angle); });
+	return pushnew(L, j);
+}
+
+int w_newWheelJoint(lua_State *L)
+{
+	Body *b1 = luax_checkbody(L, 1);
+	Body *b2 = luax_checkbody(L, 2);
+	Anchors a = checkanchors(L, 8);
+	float ax = luax_checkfloat(L, a.next), ay = luax_checkfloat(L, a.next + 1);
+	bool collide = luax_optboolean(L, a.next + 2, false);
+	Joint *j = nullptr;
+	luax_catchexcept(L, [&]() { j = new WheelJoint(b1, b2, a.xA, a.yA, a.xB, a.yB, ax, ay, collide); });
+	return pushnew(L, j);
+}
+
+int w_newRopeJoint(lua_State *L)
+{
+	Body *b1 = luax_checkbody(L, 1);
+	Body *b2 = luax_checkbody(L, 2);
+	float x1 = luax_checkfloat(L, 3), y1 = luax_checkfloat(L, 4);
+	float x2 = luax_checkfloat(L, 5), y2 = luax_checkfloat(L, 6);
+	float maxLength = luax_checkfloat(L, 7);
+	bool collide = luax_optboolean(L, 8, false);
+	Joint *j = nullptr;
+	luax_catchexcept(L, [&]() { j = new RopeJoint(b1, b2, x1, y1, x2, y2, maxLength, collide); });
+	return pushnew(L, j);
+}
+
+int w_newMotorJoint(lua_State *L)
+{
+	Body *b1 = luax_checkbody(L, 1);
+	Body *b2 = luax_checkbody(L, 2);
+	Joint *j = nullptr;
+	if (lua_isnoneornil(L, 3))
+		luax_catchexcept(L, [&]() { j = new MotorJoint(b1, b2); });
+	else
+	{
+		float factor = luax_checkfloat(L, 3);
+		bool collide = luax_optboolean(L, 4, false);
+		luax_catchexcept(L, [&]() { j = new MotorJoint(b1, b2, factor, collide); });
+	}
+	return pushnew(L, j);
+}
+
 int w_getDistance(lua_State *L)
 {
 	Fixture *a = luax_checkfixture(L, 1);
@@ -282,6 +460,17 @@ static const luaL_Reg functions[] =
 	{ "newEdgeShape", w_newEdgeShape },
 	{ "newPolygonShape", w_newPolygonShape },
 	{ "newChainShape", w_newChainShape },
+	{ "newDistanceJoint", w_newDistanceJoint },
+	{ "newMouseJoint", w_newMouseJoint },
+	{ "newRevoluteJoint", w_newRevoluteJoint },
+	{ "newPrismaticJoint", w_newPrismaticJoint },
+	{ "newPulleyJoint", w_newPulleyJoint },
+	{ "newGearJoint", w_newGearJoint },
+	{ "newFrictionJoint", w_newFrictionJoint },
+	{ "newWeldJoint", w_newWeldJoint },
+	{ "newWheelJoint", w_newWheelJoint },
+	{ "newRopeJoint", w_newRopeJoint },
+	{ "newMotorJoint", w_newMotorJoint },
 	{ "getDistance", w_getDistance },
 	{ "getMeter", w_getMeter },
 	{ "setMeter", w_setMeter },
@@ -299,6 +488,18 @@ static const lua_CFunction types[] =
 	luaopen_polygonshape,
 	luaopen_edgeshape,
 	luaopen_chainshape,
+	luaopen_joint,
+	luaopen_mousejoint,
+	luaopen_distancejoint,
+	luaopen_prismaticjoint,
+	luaopen_revolutejoint,
+	luaopen_pulleyjoint,
+	luaopen_gearjoint,
+	luaopen_frictionjoint,
+	luaopen_weldjoint,
+	luaopen_wheeljoint,
+	luaopen_ropejoint,
+	luaopen_motorjoint,
 	nullptr
 };
 

@@ -1,4 +1,5 @@
 #include "wrap_Physics.h"
+#include "wrap_Joint.h"
 
 namespace dido
 {
@@ -142,10 +143,18 @@ int w_World_getBodyList(lua_State *L)
 	return 1;
 }
 
+// Each joint as its kind, as everywhere else.
 int w_World_getJointList(lua_State *L)
 {
-	luax_checkworld(L, 1);
-	lua_newtable(L);
+	World *w = luax_checkworld(L, 1);
+	std::vector<Joint *> joints;
+	luax_catchexcept(L, [&]() { joints = w->getJoints(); });
+	lua_createtable(L, (int) joints.size(), 0);
+	for (size_t i = 0; i < joints.size(); i++)
+	{
+		luax_pushjoint(L, joints[i]);
+		lua_rawseti(L, -2, (int) i + 1);
+	}
 	return 1;
 }
 
