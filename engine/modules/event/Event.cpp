@@ -14,6 +14,12 @@ Message::Message(const std::string &name, const std::vector<Variant> &args)
 {
 }
 
+Message::Message(const std::string &name, std::vector<Variant> &&args)
+	: name(name)
+	, args(std::move(args))
+{
+}
+
 Message::~Message()
 {
 }

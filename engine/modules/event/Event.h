@@ -22,6 +22,8 @@ class Message : public Object
 {
 public:
 	Message(const std::string &name, const std::vector<Variant> &args = std::vector<Variant>());
+	// Takes the list over: the event translation makes one per event.
+	Message(const std::string &name, std::vector<Variant> &&args);
 	virtual ~Message();
 
 	const std::string &getName() const { return name; }

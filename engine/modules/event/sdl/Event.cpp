@@ -117,8 +117,9 @@ void Event::clear()
 
 Message *Event::convert(const SDL_Event &e) const
 {
+	// Room for the longest list (a touch's six), so none grows.
 	std::vector<Variant> vargs;
-	vargs.reserve(4);
+	vargs.reserve(6);
 
 	window::Window *win = loaded<window::Window>(Module::MODULE_WINDOW);
 
@@ -135,10 +136,10 @@ Message *Event::convert(const SDL_Event &e) const
 		vargs.push_back(stringArg(e.edit.text));
 		vargs.push_back(Variant((double) e.edit.start));
 		vargs.push_back(Variant((double) e.edit.length));
-		return new Message("textedited", vargs);
+		return new Message("textedited", std::move(vargs));
 	case SDL_TEXTINPUT:
 		vargs.push_back(stringArg(e.text.text));
-		return new Message("textinput", vargs);
+		return new Message("textinput", std::move(vargs));
 	case SDL_MOUSEMOTION:
 	{
 		double x = e.motion.x, y = e.motion.y;
@@ -153,7 +154,7 @@ Message *Event::convert(const SDL_Event &e) const
 		vargs.push_back(Variant(dx));
 		vargs.push_back(Variant(dy));
 		vargs.push_back(Variant(e.motion.which == SDL_TOUCH_MOUSEID));
-		return new Message("mousemoved", vargs);
+		return new Message("mousemoved", std::move(vargs));
 	}
 	case SDL_MOUSEBUTTONDOWN:
 	case SDL_MOUSEBUTTONUP:
@@ -165,12 +166,12 @@ Message *Event::convert(const SDL_Event &e) const
 		vargs.push_back(Variant(y));
 		vargs.push_back(Variant(gameButton(e.button.button)));
 		vargs.push_back(Variant(e.button.which == SDL_TOUCH_MOUSEID));
-		return new Message(e.type == SDL_MOUSEBUTTONDOWN ? "mousepressed" : "mousereleased", vargs);
+		return new Message(e.type == SDL_MOUSEBUTTONDOWN ? "mousepressed" : "mousereleased", std::move(vargs));
 	}
 	case SDL_MOUSEWHEEL:
 		vargs.push_back(Variant((double) e.wheel.x));
 		vargs.push_back(Variant((double) e.wheel.y));
-		return new Message("wheelmoved", vargs);
+		return new Message("wheelmoved", std::move(vargs));
 	case SDL_FINGERDOWN:
 	case SDL_FINGERUP:
 	case SDL_FINGERMOTION:
@@ -192,11 +193,12 @@ Message *Event::convert(const SDL_Event &e) const
 		info.dy *= h;
 
 		// The list is updated before the game sees the event.
-		auto *touchmodule = (touch::sdl::Touch *) Module::getInstance("dido.touch.sdl");
-		if (touchmodule != nullptr)
-			touchmodule->onEvent(e.type, info);
+		// The SDL touch module, found through its kind's slot: cheaper per
+		// event than the registry's lookup by name, and the same module.
+		auto *touchmodule = Module::getInstance<touch::Touch>(Module::MODULE_TOUCH);
+		if (touchmodule != nullptr && strcmp(touchmodule->getName(), "dido.touch.sdl") == 0)
+			static_cast<touch::sdl::Touch *>(touchmodule)->onEvent(e.type, info);
 
-		vargs.reserve(6);
 		vargs.push_back(Variant((void *) (intptr_t) info.id));
 		vargs.push_back(Variant(info.x));
 		vargs.push_back(Variant(info.y));
@@ -205,7 +207,7 @@ Message *Event::convert(const SDL_Event &e) const
 		vargs.push_back(Variant(info.pressure));
 
 		const char *name = e.type == SDL_FINGERDOWN ? "touchpressed" : e.type == SDL_FINGERUP ? "touchreleased" : "touchmoved";
-		return new Message(name, vargs);
+		return new Message(name, std::move(vargs));
 	}
 	case SDL_DROPFILE:
 	{
@@ -221,12 +223,12 @@ Message *Event::convert(const SDL_Event &e) const
 		if (fs->isRealDirectory(path))
 		{
 			vargs.push_back(Variant(path.data(), path.size()));
-			return new Message("directorydropped", vargs);
+			return new Message("directorydropped", std::move(vargs));
 		}
 
 		StrongRef<filesystem::DroppedFile> file(new filesystem::DroppedFile(path), Acquire::NORETAIN);
 		vargs.push_back(objectArg(TYPE_DROPPED_FILE, file.get()));
-		return new Message("filedropped", vargs);
+		return new Message("filedropped", std::move(vargs));
 	}
 	case SDL_DROPTEXT:
 	case SDL_DROPBEGIN:
@@ -249,15 +251,15 @@ Message *Event::convertWindowEvent(const SDL_Event &e) const
 	case SDL_WINDOWEVENT_SHOWN:
 	case SDL_WINDOWEVENT_HIDDEN:
 		vargs.push_back(Variant(e.window.event == SDL_WINDOWEVENT_SHOWN));
-		return new Message("visible", vargs);
+		return new Message("visible", std::move(vargs));
 	case SDL_WINDOWEVENT_FOCUS_GAINED:
 	case SDL_WINDOWEVENT_FOCUS_LOST:
 		vargs.push_back(Variant(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED));
-		return new Message("focus", vargs);
+		return new Message("focus", std::move(vargs));
 	case SDL_WINDOWEVENT_ENTER:
 	case SDL_WINDOWEVENT_LEAVE:
 		vargs.push_back(Variant(e.window.event == SDL_WINDOWEVENT_ENTER));
-		return new Message("mousefocus", vargs);
+		return new Message("mousefocus", std::move(vargs));
 	case SDL_WINDOWEVENT_RESIZED:
 	{
 		int px = e.window.data1, py = e.window.data2;
@@ -267,7 +269,7 @@ Message *Event::convertWindowEvent(const SDL_Event &e) const
 		vargs.push_back(Variant((double) py));
 		vargs.push_back(Variant((double) e.window.data1));
 		vargs.push_back(Variant((double) e.window.data2));
-		return new Message("resize", vargs);
+		return new Message("resize", std::move(vargs));
 	}
 	case SDL_WINDOWEVENT_SIZE_CHANGED:
 		if (auto *win = loaded<window::Window>(Module::MODULE_WINDOW))
