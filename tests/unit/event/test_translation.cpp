@@ -23,7 +23,7 @@ std::string render(event::Message *m)
 {
 	if (m == nullptr)
 		return "none";
-	StrongRef<event::Message> held(m, Acquire::NORETAIN);
+	StrongRef<event::Message> held = adopt(m);
 	LuaState L;
 	int n = m->toLua(L);
 	std::string out = lua_tostring(L, 1);
@@ -175,7 +175,7 @@ TEST_F(TranslationTest, EventsWithoutOtherModules)
 
 TEST_F(TranslationTest, ADenseDrawableScalesPointerAndTouchPositions)
 {
-	StrongRef<FakeWindow> window(new FakeWindow(100, 50, 200, 100), Acquire::NORETAIN);
+	StrongRef<FakeWindow> window = adopt(new FakeWindow(100, 50, 200, 100));
 
 	SDL_Event motion = typed(SDL_MOUSEMOTION);
 	motion.motion.x = 10;
@@ -196,7 +196,7 @@ TEST_F(TranslationTest, ADenseDrawableScalesPointerAndTouchPositions)
 
 TEST_F(TranslationTest, TheTouchListChangesBeforeTheGameSeesTheEvent)
 {
-	StrongRef<touch::sdl::Touch> touches(new touch::sdl::Touch(), Acquire::NORETAIN);
+	StrongRef<touch::sdl::Touch> touches = adopt(new touch::sdl::Touch());
 	Module::registerInstance(touches.get());
 
 	auto ids = [&]() {
@@ -262,7 +262,7 @@ TEST_F(TranslationTest, DroppedPathsAreFreedWhateverBecomesOfThem)
 
 TEST_F(TranslationTest, BackgroundingStopsDrawingBeforeThePump)
 {
-	StrongRef<FakeGraphics> gfx(new FakeGraphics(), Acquire::NORETAIN);
+	StrongRef<FakeGraphics> gfx = adopt(new FakeGraphics());
 	gfx->active = true;
 
 	lifecycle::enterBackground();

@@ -72,7 +72,7 @@ TEST_F(WindowTest, BeforeAnyWindowTheDefaultsAnswer)
 
 TEST_F(WindowTest, TheGraphicsModuleFollowsTheContext)
 {
-	StrongRef<FakeGraphics> gfx(new FakeGraphics(), Acquire::NORETAIN);
+	StrongRef<FakeGraphics> gfx = adopt(new FakeGraphics());
 
 	WindowSettings s;
 	s.resizable = true;
@@ -185,7 +185,7 @@ TEST_F(WindowTest, MessageBoxesGoThroughThePlatformHook)
 
 TEST_F(WindowTest, TheIconIsKeptUntilAWindowTakesIt)
 {
-	StrongRef<image::ImageData> icon(new image::magpie::ImageData({}, 2, 2), Acquire::NORETAIN);
+	StrongRef<image::ImageData> icon = adopt<image::ImageData>(new image::magpie::ImageData({}, 2, 2));
 
 	EXPECT_FALSE(window->setIcon(nullptr));
 	EXPECT_FALSE(window->setIcon(icon.get()));

@@ -226,7 +226,7 @@ Message *Event::convert(const SDL_Event &e) const
 			return new Message("directorydropped", std::move(vargs));
 		}
 
-		StrongRef<filesystem::DroppedFile> file(new filesystem::DroppedFile(path), Acquire::NORETAIN);
+		StrongRef<filesystem::DroppedFile> file = adopt(new filesystem::DroppedFile(path));
 		vargs.push_back(objectArg(TYPE_DROPPED_FILE, file.get()));
 		return new Message("filedropped", std::move(vargs));
 	}
