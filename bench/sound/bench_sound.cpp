@@ -2,22 +2,22 @@
 // engine's decoder against a plain ov_read loop over the same bytes, drained
 // into SoundData from Lua against ov_read into a buffer reserved up front, and
 // one second of stereo filled with setSample from Lua against the same loop in
-// C++. The ratios (engine time / baseline time) print at the end.
+// C++.
 #include "common/runtime.h"
 #include "modules/filesystem/FileData.h"
 #include "modules/sound/SoundData.h"
 #include "modules/sound/wrap_Sound.h"
 #include "modules/sound/lullaby/VorbisDecoder.h"
+#include "compare.h"
 
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,84 +93,64 @@ long memTell(void *u)
 	return (long) ((Memory *) u)->at;
 }
 
-struct Ratios
-{
-	std::map<std::string, double> best;
-
-	void record(const std::string &name, double seconds)
-	{
-		auto it = best.find(name);
-		if (it == best.end() || seconds < it->second)
-			best[name] = seconds;
-	}
-
-	~Ratios()
-	{
-		const char *pairs[][2] = {
-			{"vorbis decode, Decoder", "vorbis decode, ov_read"},
-			{"drain, newSoundData", "drain, ov_read reserved"},
-			{"setSample x 88200, Lua", "setSample x 88200, C++"},
-		};
-		printf("\n%-26s %10s %26s %10s %8s\n", "engine", "ms", "baseline", "ms", "ratio");
-		for (auto &p : pairs)
-		{
-			auto a = best.find(p[0]), b = best.find(p[1]);
-			if (a == best.end() || b == best.end())
-				continue;
-			printf("%-26s %10.3f %26s %10.3f %7.2fx\n", p[0], a->second * 1e3, p[1], b->second * 1e3, a->second / b->second);
-		}
-	}
-};
-
-Ratios ratios;
-
-template <typename F>
-void timed(benchmark::State &state, const char *name, F body)
-{
-	for (auto _ : state)
-	{
-		auto start = std::chrono::steady_clock::now();
-		body();
-		std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-		ratios.record(name, took.count());
-	}
-}
-
 const int BUFFER = 16384;
 
-void BM_VorbisDecoder(benchmark::State &state)
+bench::Figure figure(const char *name, double items, const char *unit, double goal, int turns = 5)
+{
+	bench::Figure f;
+	f.name = name;
+	f.items = items;
+	f.unit = unit;
+	f.goal = goal;
+	f.turns = turns;
+	return f;
+}
+
+const double PCM_BYTES = 180.0 * 44100 * 4;
+
+size_t rawDecode(const std::string &ogg, char *out, size_t capacity)
+{
+	Memory m = {ogg.data(), ogg.size(), 0};
+	OggVorbis_File vf;
+	ov_callbacks cb = {memRead, memSeek, nullptr, memTell};
+	if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) < 0)
+		abort();
+	std::vector<char> scratch(out == nullptr ? BUFFER : 0);
+	size_t total = 0;
+	int section;
+	for (;;)
+	{
+		char *at = out != nullptr ? out + total : scratch.data();
+		int room = out != nullptr ? (int) std::min<size_t>(BUFFER, capacity - total) : BUFFER;
+		if (room <= 0)
+			break;
+		long n = ov_read(&vf, at, room, 0, 2, 1, &section);
+		if (n == 0)
+			break;
+		if (n > 0)
+			total += (size_t) n;
+	}
+	ov_clear(&vf);
+	return total;
+}
+
+void BM_VorbisDecode(benchmark::State &state)
 {
 	StrongRef<filesystem::FileData> fd(newFileData(), Acquire::NORETAIN);
-	timed(state, "vorbis decode, Decoder", [&]() {
-		sound::lullaby::VorbisDecoder d(fd.get(), "ogg", BUFFER);
-		size_t total = 0;
-		for (int n = d.decode(); n > 0; n = d.decode())
-			total += (size_t) n;
-		benchmark::DoNotOptimize(total);
-	});
-}
-BENCHMARK(BM_VorbisDecoder)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_VorbisRaw(benchmark::State &state)
-{
 	const std::string &ogg = oggFile();
-	std::vector<char> buffer(BUFFER);
-	timed(state, "vorbis decode, ov_read", [&]() {
-		Memory m = {ogg.data(), ogg.size(), 0};
-		OggVorbis_File vf;
-		ov_callbacks cb = {memRead, memSeek, nullptr, memTell};
-		if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) < 0)
-			abort();
-		size_t total = 0;
-		int section;
-		for (long n; (n = ov_read(&vf, buffer.data(), BUFFER, 0, 2, 1, &section)) != 0;)
-			if (n > 0)
-				total += (size_t) n;
-		ov_clear(&vf);
-		benchmark::DoNotOptimize(total);
-	});
+	bench::compare(state, figure("Vorbis decode, Decoder vs ov_read", PCM_BYTES, "byte", 1.1),
+		[&]() {
+			return bench::timeOf([&]() {
+				sound::lullaby::VorbisDecoder d(fd.get(), "ogg", BUFFER);
+				size_t total = 0;
+				for (int n = d.decode(); n > 0; n = d.decode())
+					total += (size_t) n;
+				benchmark::DoNotOptimize(total);
+			});
+		},
+		[&]() { return bench::timeOf([&]() { benchmark::DoNotOptimize(rawDecode(ogg, nullptr, 0)); }); });
 }
-BENCHMARK(BM_VorbisRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
+DIDO_FIGURE(BM_VorbisDecode);
 
 lua_State *soundState()
 {
@@ -182,7 +162,7 @@ lua_State *soundState()
 	return L;
 }
 
-void BM_DrainSoundData(benchmark::State &state)
+void BM_Drain(benchmark::State &state)
 {
 	lua_State *L = soundState();
 	filesystem::FileData *fd = newFileData();
@@ -191,63 +171,56 @@ void BM_DrainSoundData(benchmark::State &state)
 	lua_setglobal(L, "ogg");
 	luaL_loadstring(L, "local sd = sound.newSoundData(ogg) return sd:getSize()");
 	int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
-	timed(state, "drain, newSoundData", [&]() {
-		lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-		lua_call(L, 0, 1);
-		benchmark::DoNotOptimize(lua_tointeger(L, -1));
-		lua_pop(L, 1);
-		lua_gc(L, LUA_GCCOLLECT, 0);
-	});
+	const std::string &ogg = oggFile();
+
+	bench::compare(state, figure("drain 3 min: newSoundData vs ov_read reserved", PCM_BYTES, "byte", 1.1),
+		[&]() {
+			double t = bench::timeOf([&]() {
+				lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
+				lua_call(L, 0, 1);
+				benchmark::DoNotOptimize(lua_tointeger(L, -1));
+				lua_pop(L, 1);
+				lua_gc(L, LUA_GCCOLLECT, 0);
+			});
+			return t;
+		},
+		[&]() {
+			return bench::timeOf([&]() {
+				size_t bytes = (size_t) PCM_BYTES;
+				char *out = (char *) malloc(bytes);
+				benchmark::DoNotOptimize(rawDecode(ogg, out, bytes));
+				free(out);
+			});
+		});
 	lua_close(L);
 }
-BENCHMARK(BM_DrainSoundData)->Unit(benchmark::kMillisecond)->UseRealTime();
+DIDO_FIGURE(BM_Drain);
 
-void BM_DrainReserved(benchmark::State &state)
-{
-	const std::string &ogg = oggFile();
-	timed(state, "drain, ov_read reserved", [&]() {
-		Memory m = {ogg.data(), ogg.size(), 0};
-		OggVorbis_File vf;
-		ov_callbacks cb = {memRead, memSeek, nullptr, memTell};
-		if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) < 0)
-			abort();
-		size_t bytes = (size_t) ov_pcm_total(&vf, -1) * (size_t) ov_info(&vf, -1)->channels * 2;
-		char *out = (char *) malloc(bytes);
-		size_t at = 0;
-		int section;
-		for (long n; at < bytes && (n = ov_read(&vf, out + at, (int) std::min<size_t>(BUFFER, bytes - at), 0, 2, 1, &section)) != 0;)
-			if (n > 0)
-				at += (size_t) n;
-		ov_clear(&vf);
-		benchmark::DoNotOptimize(out[at / 2]);
-		free(out);
-	});
-}
-BENCHMARK(BM_DrainReserved)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_SetSampleLua(benchmark::State &state)
+void BM_SetSample(benchmark::State &state)
 {
 	lua_State *L = soundState();
 	luaL_dostring(L, "sd = sound.newSoundData(44100, 44100, 16, 2)");
 	luaL_loadstring(L, "local sd = sd for i = 0, 88199 do sd:setSample(i, (i % 200) / 100 - 1) end");
 	int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
-	timed(state, "setSample x 88200, Lua", [&]() {
-		lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-		lua_call(L, 0, 0);
-	});
+	StrongRef<sound::SoundData> sd(new sound::SoundData(44100, 44100, 16, 2), Acquire::NORETAIN);
+
+	// The interpreter's per-call cost: shown, with no goal of its own.
+	bench::compare(state, figure("setSample, 1 s of stereo: Lua vs C++", 88200, "call", 0, 7),
+		[&]() {
+			return bench::timeOf([&]() {
+				lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
+				lua_call(L, 0, 0);
+			});
+		},
+		[&]() {
+			return bench::timeOf([&]() {
+				for (int i = 0; i < 88200; i++)
+					sd->setSample(i, (float) ((i % 200) / 100.0 - 1.0));
+				benchmark::DoNotOptimize(sd->getData());
+			});
+		});
 	lua_close(L);
 }
-BENCHMARK(BM_SetSampleLua)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_SetSampleCpp(benchmark::State &state)
-{
-	StrongRef<sound::SoundData> sd(new sound::SoundData(44100, 44100, 16, 2), Acquire::NORETAIN);
-	timed(state, "setSample x 88200, C++", [&]() {
-		for (int i = 0; i < 88200; i++)
-			sd->setSample(i, (float) ((i % 200) / 100.0 - 1.0));
-		benchmark::DoNotOptimize(sd->getData());
-	});
-}
-BENCHMARK(BM_SetSampleCpp)->Unit(benchmark::kMillisecond)->UseRealTime();
+DIDO_FIGURE(BM_SetSample);
 
 } // anonymous

@@ -255,6 +255,7 @@ bool Source::update()
 
 	ALint processed = 0;
 	alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+	bool refilled = processed > 0;
 
 	while (processed-- > 0)
 	{
@@ -274,7 +275,8 @@ bool Source::update()
 
 	// A stream that ran dry before this pass was stopped by OpenAL: with
 	// buffers queued again it plays on instead of staying silent in the pool.
-	if (!paused)
+	// Only a pass that found played buffers can find it so.
+	if (refilled && !paused)
 	{
 		ALint queued = 0;
 		alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
