@@ -11,6 +11,9 @@ extern "C" {
 /* A finger event: kind 0 down, 1 up, 2 motion; positions normalised to 0..1. */
 int zsim_push_touch(int kind, long long id, float x, float y, float dx, float dy, float pressure);
 
+/* A key (down 1 or 0) with its SDL keycode and scancode; isrepeat marks a held key's repeat. */
+int zsim_push_key(int down, int keycode, int scancode, int isrepeat);
+
 /* A mouse button (down 1 or 0) or motion, in window units; fromtouch marks it as made from a touch. */
 int zsim_push_mouse_button(int down, int button, int x, int y, int fromtouch);
 int zsim_push_mouse_motion(int x, int y, int dx, int dy, int fromtouch);

@@ -92,6 +92,18 @@ DIDO_EXPORT int zsim_push_touch(int kind, long long id, float x, float y, float 
 	return push(e);
 }
 
+DIDO_EXPORT int zsim_push_key(int down, int keycode, int scancode, int isrepeat)
+{
+	SDL_Event e = {};
+	e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+	e.key.windowID = engineWindowID();
+	e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+	e.key.repeat = (Uint8) (isrepeat ? 1 : 0);
+	e.key.keysym.sym = (SDL_Keycode) keycode;
+	e.key.keysym.scancode = (SDL_Scancode) scancode;
+	return push(e);
+}
+
 DIDO_EXPORT int zsim_push_mouse_button(int down, int button, int x, int y, int fromtouch)
 {
 	SDL_Event e = {};

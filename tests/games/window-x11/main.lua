@@ -1,0 +1,37 @@
+-- The window as the X server sees it: its icon's pixels in order, its size
+-- and place, and a desktop fullscreen.
+local t = require("testing")
+local window = dido.window
+
+local function x11(cmd)
+	local p = assert(io.popen(cmd .. " 2>&1"))
+	local out = p:read("*a")
+	p:close()
+	return out
+end
+
+-- Red, green, blue, and white at half alpha, as RGBA8 bytes.
+local icon = dido.image.newImageData(2, 2)
+icon:setPixel(0, 0, 255, 0, 0, 255)
+icon:setPixel(1, 0, 0, 255, 0, 255)
+icon:setPixel(0, 1, 0, 0, 255, 255)
+icon:setPixel(1, 1, 255, 255, 255, 128)
+t.eq("icon set", window.setIcon(icon), true)
+
+local title = "dido window-x11 check"
+t.eq("icon in pixel order (ARGB cardinals)", x11("xprop -name '" .. title .. "' -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON"):match("=(.-)%s*$"),
+	"2, 2, 4294901760, 4278255360, 4278190335, 2164260863")
+
+local info = x11("xwininfo -name '" .. title .. "'")
+t.eq("size on the server", {tonumber(info:match("Width: (%d+)")), tonumber(info:match("Height: (%d+)"))}, {320, 240})
+t.eq("place on the server", {tonumber(info:match("Absolute upper%-left X:%s+(%-?%d+)")),
+	tonumber(info:match("Absolute upper%-left Y:%s+(%-?%d+)"))}, {40, 30})
+t.eq("place read back", {window.getPosition()}, {40, 30, 1})
+
+local dw, dh = window.getDesktopDimensions()
+t.eq("desktop fullscreen", {window.setFullscreen(true, "desktop"), window.getFullscreen()}, {true, true, "desktop"})
+local w, h = window.getMode()
+t.eq("covers the display", {w, h}, {dw, dh})
+t.eq("fullscreen left", {window.setFullscreen(false), window.getFullscreen()}, {true, false, "desktop"})
+
+t.done()
