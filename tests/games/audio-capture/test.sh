@@ -1,5 +1,6 @@
 # Plays through OpenAL's wave writer into a file, then checks what was heard:
-# the tone at half its amplitude and 440 Hz, and the loop with no gap.
+# the tone at half its amplitude and 440 Hz, and the loop with no gap. Then
+# the same game with no device.
 dido=$1
 game=$2
 tmp=$3
@@ -65,4 +66,9 @@ check "the tone at 440 Hz ($frequency)" 'within "$frequency" 425 455'
 check "the tone lasts a quarter second ($tone_length)" 'within "$tone_length" 0.2 0.3'
 check "the loop plays for 1.5 s ($loop_length)" 'within "$loop_length" 1.4 1.7'
 check "no gap across the loop points ($quietest)" 'within "$quietest" 0.25 1'
+
+out=$(ALSOFT_DRIVERS=bogus DIDO_TEST_SILENT=1 DIDO_MAX_BOOT_CYCLES=3 "$dido" "$game" 2>/dev/null)
+printf '%s\n' "$out"
+check "no device: the reason on standard output" 'printf "%s\n" "$out" | grep -qx "Could not open device."'
+check "no device: the same game runs to the end" 'printf "%s\n" "$out" | grep -qE "^[0-9]+ passed, 0 failed$"'
 finish

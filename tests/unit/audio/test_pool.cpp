@@ -7,6 +7,7 @@
 #include "modules/sound/SoundData.h"
 #include "modules/sound/lullaby/VorbisDecoder.h"
 #include "../sound/sound_fixture.h"
+#include "testhooks.h"
 
 #include <gtest/gtest.h>
 
@@ -236,4 +237,37 @@ TEST(OpenALAudio, ListenerContextAndASourceThatOutlivesIt)
 	s->setVolume(0.5f);
 	EXPECT_FLOAT_EQ(s->getVolume(), 0.5f);
 	EXPECT_DOUBLE_EQ(s->getDuration(audio::Source::UNIT_SECONDS), 1.0);
+}
+
+TEST(OpenALAudio, AnInterruptionPausesTheContextAndItsEndResumesIt)
+{
+	setenv("ALSOFT_DRIVERS", "null", 0);
+	setenv("ALSOFT_LOGLEVEL", "0", 0);
+	auto *a = new audio::openal::Audio();
+	Module::registerInstance(a);
+	ALCcontext *context = alcGetCurrentContext();
+	ASSERT_NE(context, nullptr);
+
+	StrongRef<sound::SoundData> sd(new sound::SoundData(44100, 44100, 16, 1), Acquire::NORETAIN);
+	StrongRef<audio::Source> s(a->newSource(sd.get()), Acquire::NORETAIN);
+	ASSERT_TRUE(s->play());
+
+	ios::test::postAudioInterruption(1);
+	EXPECT_EQ(alcGetCurrentContext(), nullptr);
+	EXPECT_TRUE(a->getPool()->isContextPaused());
+	// Calls meanwhile have no context: they answer from their defaults, never garbage.
+	EXPECT_TRUE(s->isStopped());
+	wait(20);
+
+	ios::test::postAudioInterruption(0);
+	EXPECT_EQ(alcGetCurrentContext(), context);
+	EXPECT_FALSE(s->isStopped());
+
+	ios::test::postAudioInterruption(1);
+	ios::test::postApplicationBecameActive();
+	EXPECT_EQ(alcGetCurrentContext(), context);
+	EXPECT_FALSE(a->getPool()->isContextPaused());
+
+	s->stop();
+	a->release();
 }
