@@ -53,14 +53,29 @@ void checkTorque(float torque)
 	didoAssert(isFinite(torque) && torque >= 0.0f, "b2IsValid(torque) && torque >= 0.0f");
 }
 
-// A body's inverse mass and inverse rotational inertia about its centre.
-void inverseMass(const b2Body *b, float &invMass, float &invI)
+} // anonymous
+
+// A body's inverse mass and inverse rotational inertia about its centre,
+// recomputed only when its mass data changed (springs read them every step).
+void InverseMass::of(const b2Body *b, float &outMass, float &outI)
 {
-	float m = b->GetMass();
-	invMass = m > 0.0f ? 1.0f / m : 0.0f;
-	float I = b->GetInertia() - m * b2Dot(b->GetLocalCenter(), b->GetLocalCenter());
-	invI = I > 0.0f ? 1.0f / I : 0.0f;
+	float m = b->GetMass(), inertia = b->GetInertia();
+	const b2Vec2 &c = b->GetLocalCenter();
+	if (m != mass || inertia != originInertia || c.x != centre.x || c.y != centre.y)
+	{
+		mass = m;
+		originInertia = inertia;
+		centre = c;
+		invMass = m > 0.0f ? 1.0f / m : 0.0f;
+		float I = inertia - m * b2Dot(c, c);
+		invI = I > 0.0f ? 1.0f / I : 0.0f;
+	}
+	outMass = invMass;
+	outI = invI;
 }
+
+namespace
+{
 
 // A spring of the given frequency and damping ratio on an effective mass.
 void spring(float mass, float hz, float ratio, float &stiffness, float &damping)
@@ -157,8 +172,8 @@ void DistanceJoint::refresh()
 	else
 		u.SetZero();
 	float mA, iA, mB, iB;
-	inverseMass(a, mA, iA);
-	inverseMass(b, mB, iB);
+	inverseA.of(a, mA, iA);
+	inverseB.of(b, mB, iB);
 	float crA = b2Cross(rA, u), crB = b2Cross(rB, u);
 	float invMass = mA + iA * crA * crA + mB + iB * crB * crB;
 	float k, d;
@@ -475,8 +490,8 @@ float WeldJoint::getReferenceAngle() const
 void WeldJoint::refresh()
 {
 	float mA, iA, mB, iB;
-	inverseMass(typedJoint->GetBodyA(), mA, iA);
-	inverseMass(typedJoint->GetBodyB(), mB, iB);
+	inverseA.of(typedJoint->GetBodyA(), mA, iA);
+	inverseB.of(typedJoint->GetBodyB(), mB, iB);
 	float invI = iA + iB;
 	float k, d;
 	spring(invI > 0.0f ? 1.0f / invI : 0.0f, frequency, dampingRatio, k, d);
@@ -616,8 +631,8 @@ void WheelJoint::refresh()
 	b2Vec2 ax = b2Mul(a->GetTransform().q, typedJoint->GetLocalAxisA());
 	float sAx = b2Cross(d + rA, ax), sBx = b2Cross(rB, ax);
 	float mA, iA, mB, iB;
-	inverseMass(a, mA, iA);
-	inverseMass(b, mB, iB);
+	inverseA.of(a, mA, iA);
+	inverseB.of(b, mB, iB);
 	float invMass = mA + mB + iA * sAx * sAx + iB * sBx * sBx;
 	float k, dd;
 	spring(invMass > 0.0f ? 1.0f / invMass : 0.0f, frequency, dampingRatio, k, dd);

@@ -11,6 +11,17 @@ namespace box2d
 
 // Positions in world coordinates and game units throughout.
 
+struct InverseMass
+{
+	void of(const b2Body *body, float &invMass, float &invI);
+
+	float mass = -1.0f;
+	float originInertia = -1.0f;
+	b2Vec2 centre = b2Vec2(0.0f, 0.0f);
+	float invMass = 0.0f;
+	float invI = 0.0f;
+};
+
 // 2.4.1 keeps a spring's stiffness and damping; scripts give its frequency
 // and damping ratio, turned into those from the bodies' masses each step.
 class DistanceJoint : public Joint
@@ -28,6 +39,7 @@ public:
 	void refresh() override;
 
 private:
+	InverseMass inverseA, inverseB;
 	b2DistanceJoint *typedJoint;
 	float frequency;
 	float dampingRatio;
@@ -107,6 +119,7 @@ public:
 	void refresh() override;
 
 private:
+	InverseMass inverseA, inverseB;
 	void init(float xA, float yA, float xB, float yB, bool collideConnected, const float *referenceAngle);
 	b2WeldJoint *typedJoint;
 	float frequency;
@@ -150,6 +163,7 @@ public:
 	void refresh() override;
 
 private:
+	InverseMass inverseA, inverseB;
 	b2WheelJoint *typedJoint;
 	float frequency;
 	float dampingRatio;

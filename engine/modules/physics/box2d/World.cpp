@@ -126,11 +126,16 @@ void World::update(float dt)
 	if (stepping || callbackDepth > 0 || world->IsLocked())
 		throw Exception("Physics error: World:update called from inside one of the world's callbacks");
 	didoAssert(isFinite(dt), "b2IsValid(dt)");
-	for (Joint *j : softJoints)
-		j->refresh();
+	refreshJoints();
 	stepping = true;
 	world->Step(dt, 8, 6);
 	stepping = false;
+}
+
+void World::refreshJoints()
+{
+	for (Joint *j : softJoints)
+		j->refresh();
 }
 
 void World::processDeferred()

@@ -74,6 +74,9 @@ public:
 	virtual ~World();
 
 	void update(float dt);
+	// Sets the springs that 2.4.1 keeps as stiffness and damping (update does
+	// it before each step).
+	void refreshJoints();
 
 	// Lua stack positions 1..4 (the world removed).
 	void setCallbacks(lua_State *L);

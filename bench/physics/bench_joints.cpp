@@ -1,0 +1,225 @@
+// Joints from Lua beside Box2D driven from C++: a chain of 200 revolute
+// joints and 50 cars on motor-driven wheel joints, each stepped 600 times at
+// 1/60. The wheel springs, kept as frequency and damping ratio, are turned
+// into 2.4.1's stiffness before every step; that refresh is timed on its own.
+#include "common/runtime.h"
+#include "modules/physics/box2d/Box2D.h"
+#include "modules/physics/box2d/Contacts.h"
+#include "modules/physics/box2d/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+extern "C" int luaopen_dido_physics(lua_State *L);
+
+using namespace dido;
+
+namespace
+{
+
+const int STEPS = 600;
+const float METER = 30.0f;
+const float G = 9.81f;
+
+const char *CHAIN = R"(
+local p = dido.physics
+world = p.newWorld(0, 9.81 * 30)
+local anchor = p.newBody(world, 0, 0)
+local link = p.newRectangleShape(10, 4)
+local previous = anchor
+for i = 1, 200 do
+	local b = p.newBody(world, i * 10 - 5, 0, "dynamic")
+	p.newFixture(b, link)
+	p.newRevoluteJoint(previous, b, (i - 1) * 10, 0)
+	previous = b
+end
+)";
+
+const char *CARS = R"(
+local p = dido.physics
+world = p.newWorld(0, 9.81 * 30)
+local ground = p.newBody(world, 0, 300)
+p.newFixture(ground, p.newEdgeShape(-20000, 0, 20000, 0))
+local chassisShape = p.newRectangleShape(80, 20)
+local wheelShape = p.newCircleShape(12)
+for i = 0, 49 do
+	local x = i * 150
+	local chassis = p.newBody(world, x, 250, "dynamic")
+	p.newFixture(chassis, chassisShape)
+	for _, dx in ipairs({-30, 30}) do
+		local wheel = p.newBody(world, x + dx, 280, "dynamic")
+		p.newFixture(wheel, wheelShape)
+		local j = p.newWheelJoint(chassis, wheel, x + dx, 280, 0, 1)
+		j:setMotorEnabled(true)
+		j:setMotorSpeed(5)
+		j:setMaxMotorTorque(2e5)
+	end
+end
+)";
+
+std::map<std::string, double> best;
+
+void record(const std::string &name, double seconds)
+{
+	auto it = best.find(name);
+	if (it == best.end() || seconds < it->second)
+		best[name] = seconds;
+}
+
+struct Report
+{
+	~Report()
+	{
+		auto get = [](const char *n) { auto it = best.find(n); return it == best.end() ? 0.0 : it->second; };
+		if (get("chain (c++)") == 0.0)
+			return;
+		printf("\n%-24s %12s %12s %8s\n", "joints through Lua", "ms/step", "c++ ms/step", "ratio");
+		for (const char *scene : {"chain", "cars"})
+		{
+			double l = get((std::string(scene) + " (lua)").c_str());
+			double c = get((std::string(scene) + " (c++)").c_str());
+			printf("%-24s %12.3f %12.3f %7.2fx\n", scene, l * 1e3 / STEPS, c * 1e3 / STEPS, l / c);
+		}
+		double refresh = get("refresh");
+		double cars = get("cars (lua)");
+		printf("spring refresh of 100 wheel joints: %.2f us a step, %.2f%% of a step\n",
+			refresh * 1e6 / STEPS, refresh / cars * 100.0);
+	}
+};
+
+Report report;
+
+void check(lua_State *L, int status)
+{
+	if (status != 0)
+	{
+		fprintf(stderr, "%s\n", lua_tostring(L, -1));
+		abort();
+	}
+}
+
+lua_State *scene(const char *code)
+{
+	lua_State *L = luax_newstate();
+	luax_insistpinnedthread(L);
+	lua_newtable(L);
+	lua_setglobal(L, "dido");
+	lua_pushcfunction(L, luaopen_dido_physics);
+	lua_call(L, 0, 0);
+	check(L, luaL_dostring(L, code));
+	return L;
+}
+
+double runLua(const char *code)
+{
+	lua_State *L = scene(code);
+	check(L, luaL_loadstring(L, "local w = world for i = 1, 600 do w:update(1 / 60) end"));
+	auto start = std::chrono::steady_clock::now();
+	check(L, lua_pcall(L, 0, 0, 0));
+	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+	lua_close(L);
+	return took.count();
+}
+
+double runRefresh()
+{
+	lua_State *L = scene(CARS);
+	lua_getglobal(L, "world");
+	physics::box2d::World *world = luax_checktype<physics::box2d::World>(L, -1, TYPE_WORLD);
+	auto start = std::chrono::steady_clock::now();
+	for (int i = 0; i < STEPS; i++)
+		world->refreshJoints();
+	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+	lua_close(L);
+	return took.count();
+}
+
+double runChain()
+{
+	b2World world(b2Vec2(0.0f, G));
+	b2BodyDef def;
+	b2Body *previous = world.CreateBody(&def);
+	b2PolygonShape link;
+	link.SetAsBox(5.0f / METER, 2.0f / METER);
+	def.type = b2_dynamicBody;
+	for (int i = 1; i <= 200; i++)
+	{
+		def.position.Set((i * 10 - 5) / METER, 0.0f);
+		b2Body *b = world.CreateBody(&def);
+		b->CreateFixture(&link, 1.0f);
+		b2RevoluteJointDef jd;
+		jd.Initialize(previous, b, b2Vec2((i - 1) * 10 / METER, 0.0f));
+		world.CreateJoint(&jd);
+		previous = b;
+	}
+	auto start = std::chrono::steady_clock::now();
+	for (int i = 0; i < STEPS; i++)
+		world.Step(1.0f / 60.0f, 8, 6);
+	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+	return took.count();
+}
+
+double runCars()
+{
+	b2World world(b2Vec2(0.0f, G));
+	b2BodyDef def;
+	def.position.Set(0.0f, 300.0f / METER);
+	b2Body *ground = world.CreateBody(&def);
+	b2EdgeShape edge;
+	edge.SetTwoSided(b2Vec2(-20000.0f / METER, 0.0f), b2Vec2(20000.0f / METER, 0.0f));
+	ground->CreateFixture(&edge, 1.0f);
+	b2PolygonShape chassisShape;
+	chassisShape.SetAsBox(40.0f / METER, 10.0f / METER);
+	b2CircleShape wheelShape;
+	wheelShape.m_radius = 12.0f / METER;
+	def.type = b2_dynamicBody;
+	for (int i = 0; i < 50; i++)
+	{
+		float x = i * 150.0f;
+		def.position.Set(x / METER, 250.0f / METER);
+		b2Body *chassis = world.CreateBody(&def);
+		chassis->CreateFixture(&chassisShape, 1.0f);
+		for (float dx : {-30.0f, 30.0f})
+		{
+			def.position.Set((x + dx) / METER, 280.0f / METER);
+			b2Body *wheel = world.CreateBody(&def);
+			wheel->CreateFixture(&wheelShape, 1.0f);
+			b2WheelJointDef jd;
+			jd.Initialize(chassis, wheel, wheel->GetPosition(), b2Vec2(0.0f, 1.0f));
+			jd.enableMotor = true;
+			jd.motorSpeed = 5.0f;
+			jd.maxMotorTorque = 2e5f / (METER * METER);
+			// A program on 2.4.1 alone sets the spring once.
+			b2LinearStiffness(jd.stiffness, jd.damping, 2.0f, 0.7f, chassis, wheel);
+			world.CreateJoint(&jd);
+		}
+	}
+	auto start = std::chrono::steady_clock::now();
+	for (int i = 0; i < STEPS; i++)
+		world.Step(1.0f / 60.0f, 8, 6);
+	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+	return took.count();
+}
+
+// Engine and library runs taken in turns.
+void BM_Joints(benchmark::State &state)
+{
+	for (auto _ : state)
+	{
+		record("chain (lua)", runLua(CHAIN));
+		record("cars (lua)", runLua(CARS));
+		record("refresh", runRefresh());
+		physics::box2d::removeContactHooks();
+		record("chain (c++)", runChain());
+		record("cars (c++)", runCars());
+		physics::box2d::installContactHooks();
+	}
+}
+BENCHMARK(BM_Joints)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // anonymous
