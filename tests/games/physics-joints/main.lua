@@ -99,10 +99,15 @@ do
 	local world = p.newWorld(0, g)
 	local base = box(world, 0, 0, 20, 20, "static")
 	local arm = box(world, 30, 0, 40, 10)
-	p.newWeldJoint(base, arm, 10, 0)
+	local weld = p.newWeldJoint(base, arm, 10, 0)
 	for _ = 1, 120 do world:update(1 / 60) end
 	t.near("weld holds the position", arm:getY(), 0, 1)
 	t.near("weld holds the angle", arm:getAngle(), 0, 0.02)
+	-- The weld carries the arm's weight and its moment, in game units.
+	local weight = arm:getMass() * g
+	local fx, fy = weld:getReactionForce(60)
+	t.near("reaction force carries the weight", math.abs(fy), weight, weight * 0.02)
+	t.near("reaction torque carries the moment", math.abs(weld:getReactionTorque(60)), weight * 20, weight * 20 * 0.02)
 	world:destroy()
 end
 
