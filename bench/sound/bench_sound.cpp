@@ -2,7 +2,8 @@
 // engine's decoder against a plain ov_read loop over the same bytes, drained
 // into SoundData from Lua against ov_read into a buffer reserved up front, and
 // one second of stereo filled with setSample from Lua against the same loop in
-// C++.
+// C++. Thread CPU time, not wall time: the work is single-threaded and the
+// machine may be busy.
 #include "common/runtime.h"
 #include "modules/filesystem/FileData.h"
 #include "modules/sound/SoundData.h"
@@ -140,7 +141,7 @@ void BM_VorbisDecode(benchmark::State &state)
 	const std::string &ogg = oggFile();
 	bench::compare(state, figure("Vorbis decode, Decoder vs ov_read", PCM_BYTES, "byte", 1.1),
 		[&]() {
-			return bench::timeOf([&]() {
+			return bench::cpuTimeOf([&]() {
 				sound::lullaby::VorbisDecoder d(fd.get(), "ogg", BUFFER);
 				size_t total = 0;
 				for (int n = d.decode(); n > 0; n = d.decode())
@@ -148,7 +149,7 @@ void BM_VorbisDecode(benchmark::State &state)
 				benchmark::DoNotOptimize(total);
 			});
 		},
-		[&]() { return bench::timeOf([&]() { benchmark::DoNotOptimize(rawDecode(ogg, nullptr, 0)); }); });
+		[&]() { return bench::cpuTimeOf([&]() { benchmark::DoNotOptimize(rawDecode(ogg, nullptr, 0)); }); });
 }
 DIDO_FIGURE(BM_VorbisDecode);
 
@@ -175,7 +176,7 @@ void BM_Drain(benchmark::State &state)
 
 	bench::compare(state, figure("drain 3 min: newSoundData vs ov_read reserved", PCM_BYTES, "byte", 1.1),
 		[&]() {
-			double t = bench::timeOf([&]() {
+			double t = bench::cpuTimeOf([&]() {
 				lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
 				lua_call(L, 0, 1);
 				benchmark::DoNotOptimize(lua_tointeger(L, -1));
@@ -185,7 +186,7 @@ void BM_Drain(benchmark::State &state)
 			return t;
 		},
 		[&]() {
-			return bench::timeOf([&]() {
+			return bench::cpuTimeOf([&]() {
 				size_t bytes = (size_t) PCM_BYTES;
 				char *out = (char *) malloc(bytes);
 				benchmark::DoNotOptimize(rawDecode(ogg, out, bytes));
@@ -207,13 +208,13 @@ void BM_SetSample(benchmark::State &state)
 	// The interpreter's per-call cost: shown, with no goal of its own.
 	bench::compare(state, figure("setSample, 1 s of stereo: Lua vs C++", 88200, "call", 0, 7),
 		[&]() {
-			return bench::timeOf([&]() {
+			return bench::cpuTimeOf([&]() {
 				lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
 				lua_call(L, 0, 0);
 			});
 		},
 		[&]() {
-			return bench::timeOf([&]() {
+			return bench::cpuTimeOf([&]() {
 				for (int i = 0; i < 88200; i++)
 					sd->setSample(i, (float) ((i % 200) / 100.0 - 1.0));
 				benchmark::DoNotOptimize(sd->getData());

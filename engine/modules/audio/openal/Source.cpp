@@ -33,8 +33,9 @@ typedef thread::Lock PoolLock;
 
 } // anonymous
 
-Source::Source(Pool *pool, sound::SoundData *soundData)
-	: audio::Source(TYPE_STATIC)
+// The start values of every property, for both kinds.
+Source::Source(Pool *pool, Type type, int sampleRate, int channels, int bitDepth)
+	: audio::Source(type)
 	, pool(pool)
 	, source(0)
 	, valid(false)
@@ -57,52 +58,26 @@ Source::Source(Pool *pool, sound::SoundData *soundData)
 	, coneOuterVolume(0.0f)
 	, offsetSamples(0.0f)
 	, offsetSeconds(0.0f)
-	, sampleRate(soundData->getSampleRate())
-	, channels(soundData->getChannels())
-	, bitDepth(soundData->getBitDepth())
-	, toLoop(0)
-{
-	ALenum fmt = getFormat(channels, bitDepth);
-	if (fmt == 0)
-		throw InvalidFormatException(channels, bitDepth);
-
-	staticBuffer.set(new StaticDataBuffer(fmt, soundData->getData(), (ALsizei) soundData->getSize(), sampleRate));
-	staticBuffer->release();
-}
-
-Source::Source(Pool *pool, sound::Decoder *decoder)
-	: audio::Source(TYPE_STREAM)
-	, pool(pool)
-	, source(0)
-	, valid(false)
-	, streamBuffers()
-	, pitch(1.0f)
-	, volume(1.0f)
-	, position()
-	, velocity()
-	, direction()
-	, relative(false)
-	, looping(false)
-	, paused(false)
-	, minVolume(0.0f)
-	, maxVolume(1.0f)
-	, referenceDistance(1.0f)
-	, rolloffFactor(1.0f)
-	, maxDistance(1000000.0f)
-	, coneInnerAngle(360)
-	, coneOuterAngle(360)
-	, coneOuterVolume(0.0f)
-	, offsetSamples(0.0f)
-	, offsetSeconds(0.0f)
-	, sampleRate(decoder->getSampleRate())
-	, channels(decoder->getChannels())
-	, bitDepth(decoder->getBitDepth())
-	, decoder(decoder)
+	, sampleRate(sampleRate)
+	, channels(channels)
+	, bitDepth(bitDepth)
 	, toLoop(0)
 {
 	if (getFormat(channels, bitDepth) == 0)
 		throw InvalidFormatException(channels, bitDepth);
+}
 
+Source::Source(Pool *pool, sound::SoundData *soundData)
+	: Source(pool, TYPE_STATIC, soundData->getSampleRate(), soundData->getChannels(), soundData->getBitDepth())
+{
+	staticBuffer.set(new StaticDataBuffer(getFormat(channels, bitDepth), soundData->getData(), (ALsizei) soundData->getSize(), sampleRate));
+	staticBuffer->release();
+}
+
+Source::Source(Pool *pool, sound::Decoder *decoder)
+	: Source(pool, TYPE_STREAM, decoder->getSampleRate(), decoder->getChannels(), decoder->getBitDepth())
+{
+	this->decoder.set(decoder);
 	alGenBuffers(MAX_BUFFERS, streamBuffers);
 }
 
@@ -287,44 +262,64 @@ bool Source::update()
 	return true;
 }
 
-void Source::setPitch(float p)
+void Source::setFloat(ALenum param, float &field, float value, bool monoOnly)
 {
+	if (monoOnly && channels > 1)
+		throw SpatialSupportException();
 	PoolLock lock(pool->getMutex());
 	if (valid)
-		alSourcef(source, AL_PITCH, p);
-	pitch = p;
+		alSourcef(source, param, value);
+	field = value;
+}
+
+float Source::getFloat(ALenum param, float field, bool monoOnly) const
+{
+	if (monoOnly && channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		alGetSourcef(source, param, &field);
+	return field;
+}
+
+void Source::setVector(ALenum param, float *field, const float *v)
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	if (valid)
+		alSourcefv(source, param, v);
+	memcpy(field, v, 3 * sizeof(float));
+}
+
+void Source::getVector(ALenum param, const float *field, float *v) const
+{
+	if (channels > 1)
+		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
+	memcpy(v, field, 3 * sizeof(float));
+	if (valid)
+		alGetSourcefv(source, param, v);
+}
+
+void Source::setPitch(float p)
+{
+	setFloat(AL_PITCH, pitch, p, false);
 }
 
 float Source::getPitch() const
 {
-	PoolLock lock(pool->getMutex());
-	if (valid)
-	{
-		ALfloat f = pitch;
-		alGetSourcef(source, AL_PITCH, &f);
-		return f;
-	}
-	return pitch;
+	return getFloat(AL_PITCH, pitch, false);
 }
 
 void Source::setVolume(float v)
 {
-	PoolLock lock(pool->getMutex());
-	if (valid)
-		alSourcef(source, AL_GAIN, v);
-	volume = v;
+	setFloat(AL_GAIN, volume, v, false);
 }
 
 float Source::getVolume() const
 {
-	PoolLock lock(pool->getMutex());
-	if (valid)
-	{
-		ALfloat f = volume;
-		alGetSourcef(source, AL_GAIN, &f);
-		return f;
-	}
-	return volume;
+	return getFloat(AL_GAIN, volume, false);
 }
 
 void Source::seek(float offset, Unit unit)
@@ -344,62 +339,32 @@ double Source::getDuration(Unit unit)
 
 void Source::setPosition(float *v)
 {
-	if (channels > 1)
-		throw SpatialSupportException();
-	PoolLock lock(pool->getMutex());
-	if (valid)
-		alSourcefv(source, AL_POSITION, v);
-	memcpy(position, v, sizeof(position));
+	setVector(AL_POSITION, position, v);
 }
 
 void Source::getPosition(float *v) const
 {
-	if (channels > 1)
-		throw SpatialSupportException();
-	PoolLock lock(pool->getMutex());
-	memcpy(v, position, sizeof(position));
-	if (valid)
-		alGetSourcefv(source, AL_POSITION, v);
+	getVector(AL_POSITION, position, v);
 }
 
 void Source::setVelocity(float *v)
 {
-	if (channels > 1)
-		throw SpatialSupportException();
-	PoolLock lock(pool->getMutex());
-	if (valid)
-		alSourcefv(source, AL_VELOCITY, v);
-	memcpy(velocity, v, sizeof(velocity));
+	setVector(AL_VELOCITY, velocity, v);
 }
 
 void Source::getVelocity(float *v) const
 {
-	if (channels > 1)
-		throw SpatialSupportException();
-	PoolLock lock(pool->getMutex());
-	memcpy(v, velocity, sizeof(velocity));
-	if (valid)
-		alGetSourcefv(source, AL_VELOCITY, v);
+	getVector(AL_VELOCITY, velocity, v);
 }
 
 void Source::setDirection(float *v)
 {
-	if (channels > 1)
-		throw SpatialSupportException();
-	PoolLock lock(pool->getMutex());
-	if (valid)
-		alSourcefv(source, AL_DIRECTION, v);
-	memcpy(direction, v, sizeof(direction));
+	setVector(AL_DIRECTION, direction, v);
 }
 
 void Source::getDirection(float *v) const
 {
-	if (channels > 1)
-		throw SpatialSupportException();
-	PoolLock lock(pool->getMutex());
-	memcpy(v, direction, sizeof(direction));
-	if (valid)
-		alGetSourcefv(source, AL_DIRECTION, v);
+	getVector(AL_DIRECTION, direction, v);
 }
 
 namespace
@@ -476,115 +441,52 @@ bool Source::isLooping() const
 
 void Source::setMinVolume(float v)
 {
-	PoolLock lock(pool->getMutex());
-	if (valid)
-		alSourcef(source, AL_MIN_GAIN, v);
-	minVolume = v;
+	setFloat(AL_MIN_GAIN, minVolume, v, false);
 }
 
 float Source::getMinVolume() const
 {
-	PoolLock lock(pool->getMutex());
-	if (valid)
-	{
-		ALfloat f = minVolume;
-		alGetSourcef(source, AL_MIN_GAIN, &f);
-		return f;
-	}
-	return minVolume;
+	return getFloat(AL_MIN_GAIN, minVolume, false);
 }
 
 void Source::setMaxVolume(float v)
 {
-	PoolLock lock(pool->getMutex());
-	if (valid)
-		alSourcef(source, AL_MAX_GAIN, v);
-	maxVolume = v;
+	setFloat(AL_MAX_GAIN, maxVolume, v, false);
 }
 
 float Source::getMaxVolume() const
 {
-	PoolLock lock(pool->getMutex());
-	if (valid)
-	{
-		ALfloat f = maxVolume;
-		alGetSourcef(source, AL_MAX_GAIN, &f);
-		return f;
-	}
-	return maxVolume;
+	return getFloat(AL_MAX_GAIN, maxVolume, false);
 }
 
 void Source::setReferenceDistance(float distance)
 {
-	if (channels > 1)
-		throw SpatialSupportException();
-	PoolLock lock(pool->getMutex());
-	if (valid)
-		alSourcef(source, AL_REFERENCE_DISTANCE, distance);
-	referenceDistance = distance;
+	setFloat(AL_REFERENCE_DISTANCE, referenceDistance, distance, true);
 }
 
 float Source::getReferenceDistance() const
 {
-	if (channels > 1)
-		throw SpatialSupportException();
-	PoolLock lock(pool->getMutex());
-	if (valid)
-	{
-		ALfloat f = referenceDistance;
-		alGetSourcef(source, AL_REFERENCE_DISTANCE, &f);
-		return f;
-	}
-	return referenceDistance;
+	return getFloat(AL_REFERENCE_DISTANCE, referenceDistance, true);
 }
 
 void Source::setRolloffFactor(float factor)
 {
-	if (channels > 1)
-		throw SpatialSupportException();
-	PoolLock lock(pool->getMutex());
-	if (valid)
-		alSourcef(source, AL_ROLLOFF_FACTOR, factor);
-	rolloffFactor = factor;
+	setFloat(AL_ROLLOFF_FACTOR, rolloffFactor, factor, true);
 }
 
 float Source::getRolloffFactor() const
 {
-	if (channels > 1)
-		throw SpatialSupportException();
-	PoolLock lock(pool->getMutex());
-	if (valid)
-	{
-		ALfloat f = rolloffFactor;
-		alGetSourcef(source, AL_ROLLOFF_FACTOR, &f);
-		return f;
-	}
-	return rolloffFactor;
+	return getFloat(AL_ROLLOFF_FACTOR, rolloffFactor, true);
 }
 
 void Source::setMaxDistance(float distance)
 {
-	if (channels > 1)
-		throw SpatialSupportException();
-	PoolLock lock(pool->getMutex());
-	distance = std::min(distance, 1000000.0f);
-	if (valid)
-		alSourcef(source, AL_MAX_DISTANCE, distance);
-	maxDistance = distance;
+	setFloat(AL_MAX_DISTANCE, maxDistance, std::min(distance, 1000000.0f), true);
 }
 
 float Source::getMaxDistance() const
 {
-	if (channels > 1)
-		throw SpatialSupportException();
-	PoolLock lock(pool->getMutex());
-	if (valid)
-	{
-		ALfloat f = maxDistance;
-		alGetSourcef(source, AL_MAX_DISTANCE, &f);
-		return f;
-	}
-	return maxDistance;
+	return getFloat(AL_MAX_DISTANCE, maxDistance, true);
 }
 
 int Source::getChannels() const

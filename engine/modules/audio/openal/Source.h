@@ -118,6 +118,15 @@ public:
 	static const unsigned int MAX_BUFFERS = 8;
 
 private:
+	Source(Pool *pool, Type type, int sampleRate, int channels, int bitDepth);
+
+	// A property's field, sent to the held OpenAL source while valid; the
+	// getters read OpenAL back while valid. Mono-only ones throw first.
+	void setFloat(ALenum param, float &field, float value, bool monoOnly);
+	float getFloat(ALenum param, float field, bool monoOnly) const;
+	void setVector(ALenum param, float *field, const float *v);
+	void getVector(ALenum param, const float *field, float *v) const;
+
 	void reset();
 	int streamAtomic(ALuint buffer, sound::Decoder *d);
 	ALint getState() const;
