@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <ostream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -217,4 +220,131 @@ TEST(WindowNames, SettingTypeAndBoxNames)
 	EXPECT_FALSE(Window::getConstant(Window::FULLSCREEN_MAX_ENUM, name));
 	Window::MessageBoxType b;
 	EXPECT_TRUE(Window::getConstant("warning", b) && b == Window::MESSAGEBOX_WARNING);
+}
+
+namespace
+{
+
+// One creation attempt as the window made it: the framebuffer and context it asked for.
+struct Attempt
+{
+	int samples;
+	int srgb;
+	bool gles;
+	int major;
+
+	bool operator==(const Attempt &o) const
+	{
+		return samples == o.samples && srgb == o.srgb && gles == o.gles && major == o.major;
+	}
+};
+
+std::ostream &operator<<(std::ostream &os, const Attempt &a)
+{
+	return os << "{" << a.samples << " samples, srgb " << a.srgb << (a.gles ? ", ES " : ", GL ") << a.major << "}";
+}
+
+std::vector<Attempt> attempts;
+std::map<SDL_GLattr, int> requested;
+
+int recordAttribute(SDL_GLattr attr, int value)
+{
+	requested[attr] = value;
+	return SDL_GL_SetAttribute(attr, value);
+}
+bool refuseSRGB = false;
+const char *reportedVersion = nullptr; // a desktop context's version text, when set
+
+SDL_Window *scriptedCreateWindow(const char *title, int x, int y, int w, int h, Uint32 flags)
+{
+	Attempt a = {};
+	a.samples = requested[SDL_GL_MULTISAMPLESAMPLES];
+	a.srgb = requested[SDL_GL_FRAMEBUFFER_SRGB_CAPABLE];
+	a.gles = requested[SDL_GL_CONTEXT_PROFILE_MASK] == SDL_GL_CONTEXT_PROFILE_ES;
+	a.major = requested[SDL_GL_CONTEXT_MAJOR_VERSION];
+	attempts.push_back(a);
+	if (refuseSRGB && a.srgb)
+	{
+		SDL_SetError("no sRGB framebuffer");
+		return nullptr;
+	}
+	return SDL_CreateWindow(title, x, y, w, h, flags);
+}
+
+const unsigned char *scriptedGetString(unsigned int name)
+{
+	typedef const unsigned char *(*GetString)(unsigned int);
+	auto real = (GetString) SDL_GL_GetProcAddress("glGetString");
+	if (name == 0x1F02 && reportedVersion != nullptr && requested[SDL_GL_CONTEXT_PROFILE_MASK] != SDL_GL_CONTEXT_PROFILE_ES)
+		return (const unsigned char *) reportedVersion;
+	return real(name);
+}
+
+void *scriptedGetProcAddress(const char *name)
+{
+	if (strcmp(name, "glGetString") == 0)
+		return (void *) scriptedGetString;
+	return SDL_GL_GetProcAddress(name);
+}
+
+struct ScriptedWindowTest : public WindowTest
+{
+	void SetUp() override
+	{
+		WindowTest::SetUp();
+		attempts.clear();
+		refuseSRGB = false;
+		reportedVersion = nullptr;
+		saved = window::sdl::Window::driver;
+		requested.clear();
+		window::sdl::Window::driver = {scriptedCreateWindow, SDL_GL_CreateContext, scriptedGetProcAddress, recordAttribute};
+		platform::setMessageBoxHook([](const SDL_MessageBoxData &, int *) { return 0; });
+	}
+	void TearDown() override
+	{
+		window::sdl::Window::driver = saved;
+		graphics::setGammaCorrect(false);
+		WindowTest::TearDown();
+	}
+
+	window::sdl::Window::Driver saved;
+};
+
+} // anonymous
+
+TEST_F(ScriptedWindowTest, WithoutAnSRGBFramebufferGammaCorrectionGoesOff)
+{
+	refuseSRGB = true;
+	graphics::setGammaCorrect(true);
+
+	WindowSettings s;
+	s.msaa = 4;
+	ASSERT_TRUE(window->setWindow(64, 64, &s));
+
+	// Desktop GL first here; samples dropped before sRGB, then sRGB dropped with the samples kept.
+	std::vector<Attempt> expected = {{4, 1, false, 2}, {0, 1, false, 2}, {4, 0, false, 2}};
+	EXPECT_EQ(attempts, expected);
+	EXPECT_FALSE(graphics::isGammaCorrect());
+
+	int w, h;
+	WindowSettings got;
+	window->getWindow(w, h, got);
+	EXPECT_EQ(got.msaa, 4);
+}
+
+TEST_F(ScriptedWindowTest, AContextBelowTheVersionNeededIsPassedOver)
+{
+	// The desktop context reports 2.0: the window goes on to OpenGL ES 3.0.
+	reportedVersion = "2.0 Mesa";
+	ASSERT_TRUE(window->setWindow(64, 64, nullptr));
+	std::vector<Attempt> expected = {{0, 0, false, 2}, {0, 0, true, 3}};
+	EXPECT_EQ(attempts, expected);
+
+	// ES preferred, as on the device: ES 3.0 first, and no desktop context at all.
+	attempts.clear();
+	setenv("DIDO_GRAPHICS_USE_OPENGLES", "1", 1);
+	ASSERT_TRUE(window->setWindow(64, 64, nullptr));
+	unsetenv("DIDO_GRAPHICS_USE_OPENGLES");
+	expected = {{0, 0, true, 3}};
+	EXPECT_EQ(attempts, expected);
 }

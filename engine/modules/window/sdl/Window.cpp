@@ -50,6 +50,8 @@ double ratio(int num, int den)
 
 } // anonymous
 
+Window::Driver Window::driver = {SDL_CreateWindow, SDL_GL_CreateContext, SDL_GL_GetProcAddress, SDL_GL_SetAttribute};
+
 Window::Window()
 {
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
@@ -76,23 +78,23 @@ const char *Window::getName() const
 
 void Window::setGLFramebufferAttributes(int msaa, bool sRGB)
 {
-	SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_RETAINED_BACKING, 0);
+	driver.setAttribute(SDL_GL_RED_SIZE, 8);
+	driver.setAttribute(SDL_GL_GREEN_SIZE, 8);
+	driver.setAttribute(SDL_GL_BLUE_SIZE, 8);
+	driver.setAttribute(SDL_GL_ALPHA_SIZE, 8);
+	driver.setAttribute(SDL_GL_DOUBLEBUFFER, 1);
+	driver.setAttribute(SDL_GL_STENCIL_SIZE, 8);
+	driver.setAttribute(SDL_GL_RETAINED_BACKING, 0);
 
-	SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa > 0 ? 1 : 0);
-	SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa > 0 ? msaa : 0);
+	driver.setAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa > 0 ? 1 : 0);
+	driver.setAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa > 0 ? msaa : 0);
 
-	SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, sRGB ? 1 : 0);
+	driver.setAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, sRGB ? 1 : 0);
 
 	// Old SDL on X11 fails to make a window at all when asked for sRGB.
-	const char *driver = SDL_GetCurrentVideoDriver();
-	if (driver != nullptr && strncmp(driver, "x11", 3) == 0 && hasSDL203orEarlier)
-		SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
+	const char *videodriver = SDL_GetCurrentVideoDriver();
+	if (videodriver != nullptr && strncmp(videodriver, "x11", 3) == 0 && hasSDL203orEarlier)
+		driver.setAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
 }
 
 void Window::setGLContextAttributes(const ContextAttribs &attribs)
@@ -108,10 +110,10 @@ void Window::setGLContextAttributes(const ContextAttribs &attribs)
 	if (attribs.debug)
 		contextflags |= SDL_GL_CONTEXT_DEBUG_FLAG;
 
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, attribs.versionMajor);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, attribs.versionMinor);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profilemask);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, contextflags);
+	driver.setAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, attribs.versionMajor);
+	driver.setAttribute(SDL_GL_CONTEXT_MINOR_VERSION, attribs.versionMinor);
+	driver.setAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profilemask);
+	driver.setAttribute(SDL_GL_CONTEXT_FLAGS, contextflags);
 }
 
 bool Window::checkGLVersion(const ContextAttribs &attribs, std::string &outversion)
@@ -123,7 +125,7 @@ bool Window::checkGLVersion(const ContextAttribs &attribs, std::string &outversi
 	const GLenum GL_RENDERER_ENUM = 0x1F01;
 	const GLenum GL_VERSION_ENUM = 0x1F02;
 
-	auto glGetStringFunc = (glGetStringPtr) SDL_GL_GetProcAddress("glGetString");
+	auto glGetStringFunc = (glGetStringPtr) driver.getProcAddress("glGetString");
 	if (glGetStringFunc == nullptr)
 		return false;
 
@@ -172,8 +174,8 @@ bool Window::createWindowAndContext(int x, int y, int w, int h, Uint32 windowfla
 	static const char *const esDrivers[] = {"RPI", "Android", "uikit", "winrt", "emscripten", nullptr};
 
 	bool preferGLES = false;
-	const char *driver = SDL_GetCurrentVideoDriver();
-	if (driver != nullptr && startsWithAny(driver, esDrivers))
+	const char *videodriver = SDL_GetCurrentVideoDriver();
+	if (videodriver != nullptr && startsWithAny(videodriver, esDrivers))
 	{
 		preferGLES = true;
 		// Old SDL on these drivers cannot make an sRGB framebuffer.
@@ -208,14 +210,14 @@ bool Window::createWindowAndContext(int x, int y, int w, int h, Uint32 windowfla
 	{
 		destroyWindowAndContext();
 
-		window = SDL_CreateWindow(title.c_str(), x, y, w, h, windowflags);
+		window = driver.createWindow(title.c_str(), x, y, w, h, windowflags);
 		if (window == nullptr)
 		{
 			windowerror = std::string(SDL_GetError());
 			return false;
 		}
 
-		context = SDL_GL_CreateContext(window);
+		context = driver.createContext(window);
 		if (context == nullptr)
 			contexterror = std::string(SDL_GetError());
 

@@ -85,6 +85,17 @@ public:
 		bool debug;
 	};
 
+	// What a creation attempt calls: SDL's functions, which tests replace to
+	// script the failures this machine never has (no sRGB framebuffer, an old GL).
+	struct Driver
+	{
+		SDL_Window *(*createWindow)(const char *title, int x, int y, int w, int h, Uint32 flags);
+		SDL_GLContext (*createContext)(SDL_Window *window);
+		void *(*getProcAddress)(const char *name);
+		int (*setAttribute)(SDL_GLattr attr, int value);
+	};
+	static Driver driver;
+
 private:
 	void setGLFramebufferAttributes(int msaa, bool sRGB);
 	void setGLContextAttributes(const ContextAttribs &attribs);
