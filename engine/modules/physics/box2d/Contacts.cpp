@@ -4,6 +4,7 @@
 #include "Box2D.h"
 #include "common/Memoizer.h"
 
+#include <mutex>
 #include <new>
 
 namespace dido
@@ -139,6 +140,9 @@ public:
 
 void installContactHooks()
 {
+	// Modules can be opened from several Lua threads at once.
+	static std::mutex mutex;
+	std::lock_guard<std::mutex> lock(mutex);
 	if (!installed)
 	{
 		Registry::install();
