@@ -34,4 +34,12 @@ local w, h = window.getMode()
 t.eq("covers the display", {w, h}, {dw, dh})
 t.eq("fullscreen left", {window.setFullscreen(false), window.getFullscreen()}, {true, false, "desktop"})
 
+-- Exclusive fullscreen takes the display mode closest to the size asked for.
+t.eq("exclusive fullscreen window", window.setMode(640, 480, {fullscreen = true, fullscreentype = "exclusive"}), true)
+t.eq("exclusive read back", {window.getFullscreen()}, {true, "exclusive"})
+local modes = {}
+for _, m in ipairs(window.getFullscreenModes()) do modes[m.width .. "x" .. m.height] = true end
+w, h = window.getMode()
+t.eq("a mode of the display", modes[w .. "x" .. h], true)
+
 t.done()

@@ -336,8 +336,9 @@ bool Window::setWindow(int width, int height, WindowSettings *settings)
 			sdlflags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 		else
 		{
-			SDL_DisplayMode mode = {0, width, height, 0, nullptr};
-			if (SDL_GetClosestDisplayMode(f.display, &mode, &mode) == nullptr)
+			SDL_DisplayMode wanted = {0, width, height, 0, nullptr};
+			SDL_DisplayMode mode = {};
+			if (SDL_GetClosestDisplayMode(f.display, &wanted, &mode) == nullptr)
 			{
 				if (SDL_GetDisplayMode(f.display, 0, &mode) < 0)
 					return false;
@@ -516,7 +517,9 @@ bool Window::setFullscreen(bool fullscreen, FullscreenType fstype)
 			mode.w = windowWidth;
 			mode.h = windowHeight;
 
-			SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(window), &mode, &mode);
+			SDL_DisplayMode closest = mode;
+			if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(window), &mode, &closest) != nullptr)
+				mode = closest;
 			SDL_SetWindowDisplayMode(window, &mode);
 		}
 	}
