@@ -230,6 +230,30 @@ for _, kind in ipairs({"begin", "end", "preSolve", "postSolve", "filter"}) do
 	world:destroy()
 end
 
+-- What a callback raises comes out as it was, and destroying from the filter
+-- (which Box2D runs before it locks the world) waits like anywhere else.
+do
+	local world, _, balls = scene(2)
+	local value = {code = 7}
+	world:setCallbacks(function() error(value) end)
+	local ok, err = pcall(run, world)
+	t.eq("a table raised in a callback arrives as that table", {ok, rawequal(err, value)}, {false, true})
+	world:setCallbacks()
+	local during
+	world:setContactFilter(function(a, b)
+		if during == nil then
+			balls[1].body:destroy()
+			during = balls[1].body:isDestroyed()
+		end
+		return true
+	end)
+	balls[2].body:setY(100)
+	balls[2].body:setAwake(true)
+	run(world, 120)
+	t.eq("destroyed from the filter after the step", {during, balls[1].body:isDestroyed()}, {false, true})
+	world:destroy()
+end
+
 -- Callbacks set, then the world dropped: no script runs while it is collected.
 do
 	local ran = false
