@@ -50,8 +50,7 @@ int w_newSource(lua_State *L)
 	if (t == nullptr)
 		return luax_typerror(L, 1, "Decoder or SoundData");
 
-	luax_pushtype(L, TYPE_SOURCE, t);
-	t->release();
+	luax_pushnew(L, TYPE_SOURCE, t);
 	return 1;
 }
 

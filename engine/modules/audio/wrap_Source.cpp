@@ -30,8 +30,7 @@ int w_Source_clone(lua_State *L)
 	Source *t = luax_checksource(L, 1);
 	Source *clone = nullptr;
 	luax_catchexcept(L, [&]() { clone = t->clone(); });
-	luax_pushtype(L, TYPE_SOURCE, clone);
-	clone->release();
+	luax_pushnew(L, TYPE_SOURCE, clone);
 	return 1;
 }
 

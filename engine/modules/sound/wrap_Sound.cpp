@@ -31,7 +31,7 @@ int w_newDecoder(lua_State *L)
 	std::string ext = data->getExtension();
 	Decoder *t = nullptr;
 	luax_catchexcept(L, [&]() {
-		StrongRef<filesystem::FileData> held(data, Acquire::NORETAIN);
+		StrongRef<filesystem::FileData> held = adopt(data);
 		t = module->newDecoder(data, bufferSize);
 	});
 
@@ -41,8 +41,7 @@ int w_newDecoder(lua_State *L)
 		return lua_error(L);
 	}
 
-	luax_pushtype(L, TYPE_DECODER, t);
-	t->release();
+	luax_pushnew(L, TYPE_DECODER, t);
 	return 1;
 }
 
@@ -70,8 +69,7 @@ int w_newSoundData(lua_State *L)
 		luax_catchexcept(L, [&]() { t = module->newSoundData(decoder); });
 	}
 
-	luax_pushtype(L, TYPE_SOUND_DATA, t);
-	t->release();
+	luax_pushnew(L, TYPE_SOUND_DATA, t);
 	return 1;
 }
 

@@ -1,6 +1,5 @@
 #include "wrap_SoundData.h"
 #include "common/wrap_Data.h"
-#include "common/scripts.h"
 
 namespace dido
 {
@@ -85,15 +84,7 @@ int luaopen_sounddata(lua_State *L)
 	int top = lua_gettop(L);
 	luax_gettypemetatable(L, TYPE_SOUND_DATA);
 	if (lua_istable(L, -1))
-	{
-		const EmbeddedScript *script = findEmbeddedScript("wrap_SoundData.lua");
-		if (script == nullptr)
-			return luaL_error(L, "embedded chunk %s is missing", "SoundData.lua");
-		if (luaL_loadbuffer(L, script->data, script->size, "SoundData.lua") != 0)
-			return lua_error(L);
-		lua_pushvalue(L, -2);
-		lua_call(L, 1, 0);
-	}
+		luax_runembedded(L, "wrap_SoundData.lua", "SoundData.lua", nullptr);
 	lua_settop(L, top);
 
 	return ret;

@@ -104,6 +104,19 @@ TEST(Decoders, DrainEndRewindSeekAndClone)
 		ASSERT_GT(full.size(), 0u);
 		EXPECT_EQ(full.size() % (size_t) frameBytes(d.get()), 0u);
 
+		// A buffer that ends inside a frame gets whole frames, and the same sound.
+		StrongRef<Decoder> odd(c.make(fd.get(), ext(c.file), 4099), Acquire::NORETAIN);
+		std::string oddFull;
+		for (int n = odd->decode(); n > 0; n = odd->decode())
+		{
+			EXPECT_EQ(n % frameBytes(odd.get()), 0);
+			oddFull.append((const char *) odd->getBuffer(), (size_t) n);
+		}
+		if (c.exact)
+		{
+			EXPECT_TRUE(sameBytes(oddFull, full));
+		}
+
 		// The end stays the end until a rewind.
 		EXPECT_TRUE(d->isFinished());
 		EXPECT_EQ(d->decode(), 0);

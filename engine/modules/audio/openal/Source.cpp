@@ -70,8 +70,7 @@ Source::Source(Pool *pool, Type type, int sampleRate, int channels, int bitDepth
 Source::Source(Pool *pool, sound::SoundData *soundData)
 	: Source(pool, TYPE_STATIC, soundData->getSampleRate(), soundData->getChannels(), soundData->getBitDepth())
 {
-	staticBuffer.set(new StaticDataBuffer(getFormat(channels, bitDepth), soundData->getData(), (ALsizei) soundData->getSize(), sampleRate));
-	staticBuffer->release();
+	staticBuffer = adopt(new StaticDataBuffer(getFormat(channels, bitDepth), soundData->getData(), (ALsizei) soundData->getSize(), sampleRate));
 }
 
 Source::Source(Pool *pool, sound::Decoder *decoder)
@@ -115,10 +114,7 @@ Source::Source(const Source &s)
 	if (sourceType == TYPE_STREAM)
 	{
 		if (s.decoder)
-		{
-			decoder.set(s.decoder->clone());
-			decoder->release();
-		}
+			decoder = adopt(s.decoder->clone());
 		alGenBuffers(MAX_BUFFERS, streamBuffers);
 	}
 }

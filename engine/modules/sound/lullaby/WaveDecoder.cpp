@@ -87,10 +87,14 @@ int WaveDecoder::decode()
 {
 	thread::Lock lock(mutex);
 
+	// Whole frames only, as the other decoders give them: a stream hands each
+	// buffer to OpenAL, which refuses a partial frame.
+	size_t frame = (size_t) info.channels * (size_t) handle->getOutputBytesPerSample();
+	size_t room = (size_t) bufferSize / frame * frame;
 	size_t size = 0;
-	while (size < (size_t) bufferSize)
+	while (size < room)
 	{
-		size_t bytes = (size_t) bufferSize - size;
+		size_t bytes = room - size;
 		if (!handle->read(buffer + size, bytes))
 			return 0;
 		if (bytes == 0)
@@ -100,6 +104,10 @@ int WaveDecoder::decode()
 		}
 		size += bytes;
 	}
+
+	// A buffer that holds no whole frame can never decode: report the end.
+	if (room == 0)
+		eof = true;
 	return (int) size;
 }
 
