@@ -3,7 +3,8 @@
 local t = require("testing")
 local ffi = require("ffi")
 local C = ffi.C
-ffi.cdef("int kill(int pid, int sig); int getpid(void);")
+-- raise: the signal is handled before it returns, so the next pump carries it out.
+ffi.cdef("int raise(int sig);")
 local SIGUSR1, SIGUSR2 = 10, 12
 
 t.eq("the window set the mode up", ffi.string(C.zsim_graphics_calls()), "unSetMode\nsetMode 320 200\n")
@@ -27,12 +28,12 @@ function dido.update()
 	drawsAt[frame] = draws
 	if frame == 5 then
 		focus = {}
-		C.kill(C.getpid(), SIGUSR1)
+		C.raise(SIGUSR1)
 	elseif frame == 15 then
 		t.eq("focus lost on backgrounding", focus, {{5, false}})
 		t.eq("no draw while in the background", draws, drawsAt[6])
 		t.eq("updates went on", frame - 5, 10)
-		C.kill(C.getpid(), SIGUSR2)
+		C.raise(SIGUSR2)
 	elseif frame == 20 then
 		t.eq("focus back on foregrounding", focus[#focus], {15, true})
 		t.eq("drawing resumed", draws > drawsAt[16], true)
