@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the image test fixtures and what they must decode to.
 
-    tools/make_image_fixtures.py [output folder, default tests/fixtures/image]
+    tools/make_image_fixtures.py [--compressed] [output folder, default tests/fixtures/image]
+
+--compressed writes only the compressed containers (no ImageMagick needed).
 
 pixels/   PNG files in every colour type, bit depth and interlace, written here
           with zlib; JPEG, BMP and TGA files written by ImageMagick (Debian's
@@ -421,6 +423,8 @@ def compressed_cases():
     ok("dds_dx10_bc6h.dds", dds_file(16, 8, 1, b"DX10", dxgi=95, block=16), "BC6h")
     ok("dds_dx10_bc7_srgb.dds", dds_file(8, 8, 4, b"DX10", dxgi=99, block=16), "BC7", True)
     ok("dds_dx10_bc1_srgb.dds", dds_file(8, 8, 1, b"DX10", dxgi=72, dimension=0), "DXT1")
+    err("dds_many_mips.dds", dds_file(4, 4, 4), "Could not parse compressed data: Too many mipmap levels.")
+    ok("dds_dxt1_full_chain.dds", dds_file(1, 9, 4), "DXT1")
     err("dds_truncated_mip.dds", dds_file(64, 64, 5, truncate=1), "Could not parse compressed data: No readable texture data.")
     err("dds_dx10_array.dds", dds_file(8, 8, 1, b"DX10", dxgi=71, array=2), "Could not parse compressed data: Unsupported format.")
     err("dds_dx10_volume.dds", dds_file(8, 8, 1, b"DX10", dxgi=71, dimension=4), "Could not parse compressed data: Unsupported format.")
@@ -442,13 +446,14 @@ def compressed_cases():
         ok("pvr3_bc6h_sfloat_%s.pvr" % o, pvr3_file(14, 8, 8, 1, channel=12, big=big), "BC6hs")
         ok("pvr3_astc8x8_%s.pvr" % o, pvr3_file(34, 20, 20, 3, big=big), "ASTC8x8")
         ok("pvr3_eacrgs_%s.pvr" % o, pvr3_file(26, 8, 4, 1, channel=5, big=big), "EACrgs")
-    ok("pvr3_dxt5_40mips.pvr", pvr3_file(11, 4, 4, 40), "DXT5")
+    err("pvr3_dxt5_40mips.pvr", pvr3_file(11, 4, 4, 40), "Could not parse PVR file: too many mipmap levels.")
     err("pvr3_depth2.pvr", pvr3_file(7, 8, 8, 1, depth=2), "Image depths greater than 1 in PVR files are unsupported.")
     err("pvr3_format5.pvr", pvr3_file(5, 8, 8, 1, levels=0) [0] + bytes(64), "Could not parse PVR file: unsupported image format.")
     err("pvr3_truncated.pvr", pvr3_file(7, 32, 32, 3, truncate=1), "Could not parse PVR file: invalid size calculation.")
     err("pvr3_huge.pvr", pvr3_file(7, 0xFFFFFFFF, 0xFFFFFFFF, 1, levels=0)[0] + bytes(64),
         "Could not parse PVR file: invalid size calculation.")
-    err("pvr3_many_mips.pvr", pvr3_file(7, 4, 4, 0xFFFFFFFF, levels=3)[0], "Could not parse PVR file: invalid size calculation.")
+    err("pvr3_many_mips.pvr", pvr3_file(7, 4, 4, 0xFFFFFFFF, levels=3)[0], "Could not parse PVR file: too many mipmap levels.")
+    ok("pvr3_dxt1_full_chain.pvr", pvr3_file(7, 5, 3, 3), "DXT1")
     err("pvr3_no_mips.pvr", pvr3_file(7, 4, 4, 0, levels=0)[0] + bytes(8), "Could not parse compressed data: No valid data?")
 
     # PVR legacy: the count leaves out the top level when the file holds one more
@@ -459,6 +464,7 @@ def compressed_cases():
         ok("pvr2_pvrtc4_%s.pvr" % o, pvr2_file(25, 32, 32, 2, 2, big), "PVR1rgba4")
     ok("pvr2_dxt1_count_with_top.pvr", pvr2_file(32, 16, 16, 4, 4), "DXT1")
     ok("pvr2_etc1.pvr", pvr2_file(54, 8, 8, 1, 2), "ETC1")
+    err("pvr2_dxt1_many_mips.pvr", pvr2_file(32, 16, 16, 6, 7), "Could not parse PVR file: too many mipmap levels.")
     err("pvr2_unsupported.pvr", pvr2_file(99, 8, 8, 0, 1), "Could not parse PVR file: unsupported image format.")
 
     # KTX, both byte orders
@@ -471,6 +477,7 @@ def compressed_cases():
     ok("ktx_1d.ktx", ktx_file(0x83F0, 16, 0, 3, [32, 16, 8]), "DXT1")
     ok("ktx_astc_srgb.ktx", ktx_file(0x93D4, 12, 12, 1, [16 * 4]), "ASTC6x6", True)
     ok("ktx_bc6hs.ktx", ktx_file(0x8E8E, 4, 4, 1, [16]), "BC6hs")
+    err("ktx_many_mips.ktx", ktx_file(0x83F0, 4, 0, 4, [8, 8, 8, 8]), "Could not parse KTX file: too many mipmap levels.")
     err("ktx_rgba8.ktx", ktx_file(0x8058, 4, 4, 1, [64]), "Unsupported image format in KTX file.")
     err("ktx_array.ktx", ktx_file(0x83F0, 4, 4, 1, [8], array=2), "Texture arrays in KTX files are not supported.")
     err("ktx_3d.ktx", ktx_file(0x83F0, 4, 4, 1, [8], depth=2), "3D textures in KTX files are not supported.")
@@ -506,11 +513,19 @@ def compressed_cases():
 # --- main -------------------------------------------------------------------
 
 def main():
-    out = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "tests", "fixtures", "image")
+    args = sys.argv[1:]
+    compressed_only = "--compressed" in args
+    args = [a for a in args if a != "--compressed"]
+    out = os.path.abspath(args[0]) if args else os.path.join(ROOT, "tests", "fixtures", "image")
     pixdir, compdir = os.path.join(out, "pixels"), os.path.join(out, "compressed")
     os.makedirs(pixdir, exist_ok=True)
     os.makedirs(compdir, exist_ok=True)
+    if not compressed_only:
+        write_pixels(out, pixdir)
+    write_compressed(out, compdir)
 
+
+def write_pixels(out, pixdir):
     manifest = []
     for name, w, h, ct, depth, interlace, px, palette, trns in png_cases():
         path = os.path.join(pixdir, name + ".png")
@@ -558,6 +573,8 @@ def main():
         f.write("# file\twidth\theight\ttolerance (made by tools/make_image_fixtures.py)\n")
         f.write("\n".join(sorted(manifest)) + "\n")
 
+
+def write_compressed(out, compdir):
     lines = []
     for name, data, expect in compressed_cases():
         with open(os.path.join(compdir, name), "wb") as f:

@@ -1,6 +1,7 @@
 // PNG, JPEG, BMP and TGA decoding against fixtures and an independent
 // decoder's pixels, the PNG failure paths and the zlib hooks.
 #include "image_fixture.h"
+#include "largest_allocation.h"
 #include "modules/image/magpie/PNGHandler.h"
 
 #include <zlib.h>
@@ -11,6 +12,7 @@
 using namespace dido;
 using namespace dido::image;
 using namespace image_test;
+using test_memory::LargestAllocation;
 
 namespace
 {
@@ -34,6 +36,15 @@ std::string deflate(const std::string &raw)
 	uLongf n = compressBound((uLong) raw.size());
 	std::string out(n, '\0');
 	compress((Bytef *) &out[0], &n, (const Bytef *) raw.data(), (uLong) raw.size());
+	out.resize(n);
+	return out;
+}
+
+std::string deflateAt(const std::string &raw, int level)
+{
+	uLongf n = compressBound((uLong) raw.size());
+	std::string out(n, '\0');
+	compress2((Bytef *) &out[0], &n, (const Bytef *) raw.data(), (uLong) raw.size(), level);
 	out.resize(n);
 	return out;
 }
@@ -121,12 +132,31 @@ TEST(ImageCodecs, PngFailures)
 
 TEST(ImageCodecs, HugeHeaderWithTinyDataFailsWithoutInflatingToTheHeadersSize)
 {
-	// 40000 x 40000 grey promises 1.6 GB of scanlines; the few bytes of data
+	// 8000 x 8000 grey promises 64 MB of scanlines; the few bytes of data
 	// can never fill them, so the decoder must not reserve that much.
+	LargestAllocation watch;
 	auto start = std::chrono::steady_clock::now();
-	EXPECT_EQ(decodeError(png(40000, 40000, 8, 0, deflate(std::string(100, '\0'))), "big.png"),
+	EXPECT_EQ(decodeError(png(8000, 8000, 8, 0, deflate(std::string(100, '\0'))), "big.png"),
 		"Could not decode PNG image (invalid decompressed idat size)");
 	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+	if (LargestAllocation::available())
+	{
+		EXPECT_LT(watch.bytes(), 1u << 20);
+	}
+}
+
+TEST(ImageCodecs, PixelCountIsCappedBeforeAnyDecoding)
+{
+	const std::string row = std::string(1, '\0') + "\x10\x20\x30\x40";
+	const int cap = magpie::FormatHandler::MAX_PIXELS;
+	EXPECT_EQ(cap, 8192 * 8192);
+	EXPECT_EQ(decodeError(png(8192, 8193, 8, 0, deflate(row)), "tall.png"),
+		"Could not decode PNG image (image too large: 8192x8193 pixels, more than 67108864)");
+	EXPECT_EQ(decodeError(png(1u << 27, 1, 8, 0, deflate(row)), "wide.png"),
+		"Could not decode PNG image (image too large: 134217728x1 pixels, more than 67108864)");
+	// At the cap the header passes, and only the data is wrong.
+	EXPECT_EQ(decodeError(png(8192, 8192, 8, 0, deflate(row)), "square.png"),
+		"Could not decode PNG image (invalid decompressed idat size)");
 }
 
 TEST(ImageCodecs, StbFailureNamesItsReason)
@@ -168,18 +198,79 @@ TEST(ImageCodecs, InflateHookNeverLeavesAFreedBuffer)
 
 TEST(ImageCodecs, InflateHookStopsAtWhatDeflateCanHold)
 {
-	// A stream that claims more than deflate's 1032:1 can hold fails rather
-	// than growing its buffer without end. Built by hand: a stored block
-	// that never ends its stream, so zlib keeps asking for room.
-	std::string raw(1 << 20, 'z');
-	std::string z = deflate(raw);
-	z.resize(z.size() - 4); // no checksum: the stream is cut short
+	// Zeros at zlib's best level come close to deflate's 1032:1, the most
+	// any stream can hold: the buffer grows up to that bound for the input's
+	// size (plus the byte that tells a longer stream apart) and no further,
+	// where doubling alone would have gone on to twice the output.
+	std::string raw(4 << 20, '\0');
+	std::string z = deflateAt(raw, 9);
+	const size_t bound = z.size() * 1032 + 1024;
+	ASSERT_GT(bound, raw.size());
+	ASSERT_LT(bound, raw.size() + raw.size() / 8);
+
 	unsigned char *out = nullptr;
 	size_t outsize = 0;
 	LodePNGDecompressSettings settings;
 	lodepng_decompress_settings_init(&settings);
-	EXPECT_EQ(magpie::zlibDecompress(&out, &outsize, (const unsigned char *) z.data(), z.size(), &settings), 10000u);
+	LargestAllocation watch;
+	ASSERT_EQ(magpie::zlibDecompress(&out, &outsize, (const unsigned char *) z.data(), z.size(), &settings), 0u);
+	size_t largest = watch.bytes();
+	EXPECT_TRUE(outsize == raw.size() && memcmp(out, raw.data(), raw.size()) == 0);
+	free(out);
+	if (LargestAllocation::available())
+	{
+		EXPECT_GE(largest, raw.size());
+		EXPECT_LE(largest, bound + 1);
+	}
+}
+
+TEST(ImageCodecs, InflateHookHonoursTheKitsOutputCap)
+{
+	// The kit caps text chunks and colour profiles: the hook stops there, and
+	// reports a size past the cap so the kit names that as the reason.
+	std::string raw(4 << 20, 'z');
+	std::string z = deflateAt(raw, 9);
+	const size_t cap = 64 << 10;
+
+	unsigned char *out = nullptr;
+	size_t outsize = 0;
+	LodePNGDecompressSettings settings;
+	lodepng_decompress_settings_init(&settings);
+	settings.max_output_size = cap;
+	LargestAllocation watch;
+	EXPECT_NE(magpie::zlibDecompress(&out, &outsize, (const unsigned char *) z.data(), z.size(), &settings), 0u);
 	EXPECT_EQ(out, nullptr);
+	EXPECT_GT(outsize, cap);
+	if (LargestAllocation::available())
+	{
+		EXPECT_LE(watch.bytes(), cap + 1);
+	}
+
+	// A stream that fits the cap passes.
+	settings.max_output_size = raw.size();
+	ASSERT_EQ(magpie::zlibDecompress(&out, &outsize, (const unsigned char *) z.data(), z.size(), &settings), 0u);
+	EXPECT_EQ(outsize, raw.size());
+	free(out);
+}
+
+TEST(ImageCodecs, CompressedTextBombStopsAtTheKitsTextCap)
+{
+	// A 1 x 1 image whose text chunk inflates to 64 MiB: inflating stops at
+	// the kit's cap for text (16 MiB) and the file is refused with the kit's reason.
+	std::string text = std::string("Comment", 8) + std::string(1, '\0') + deflateAt(std::string(64 << 20, ' '), 9);
+	const std::string row = std::string(1, '\0') + "\x10\x20\x30\x40";
+	std::string ihdr = be32(1) + be32(1) + std::string{8, 6, 0, 0, 0};
+	std::string bomb = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("zTXt", text)
+		+ chunk("IDAT", deflate(row)) + chunk("IEND", "");
+
+	lodepng::State defaults;
+	LargestAllocation watch;
+	std::string err = decodeError(bomb, "bomb.png");
+	EXPECT_EQ(err, "Could not decode PNG image (compressed text unreasonably large)");
+	if (LargestAllocation::available())
+	{
+		EXPECT_LE(watch.bytes(), defaults.decoder.max_text_size + 1);
+	}
 }
 
 TEST(ImageCodecs, DeflateHookRoundTrips)

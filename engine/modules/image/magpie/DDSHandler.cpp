@@ -60,6 +60,11 @@ uint8_t *DDSHandler::parse(filesystem::FileData *filedata, std::vector<Compresse
 	images.clear();
 	dataSize = 0;
 
+	// A chain longer than the size allows is refused before the parser walks it.
+	const uint8_t *header = (const uint8_t *) filedata->getData();
+	if (containers::readLE32(header + 28) > containers::maxMipmapLevels(containers::readLE32(header + 16), containers::readLE32(header + 12)))
+		throw Exception("Could not parse compressed data: Too many mipmap levels.");
+
 	uint8_t *block = nullptr;
 	try
 	{

@@ -32,6 +32,10 @@ public:
 		uint8_t *data = nullptr;
 	};
 
+	// Decoders refuse images of more pixels before allocating any: 8192 x 8192,
+	// 256 MiB of RGBA. A file may declare any size its header holds.
+	static const int MAX_PIXELS = 1 << 26;
+
 	FormatHandler();
 	virtual ~FormatHandler();
 

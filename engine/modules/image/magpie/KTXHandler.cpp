@@ -116,6 +116,8 @@ uint8_t *KTXHandler::parse(filesystem::FileData *filedata, std::vector<Compresse
 	uint32_t levels = field(56);
 	if (levels == 0)
 		levels = 1;
+	if (levels > maxMipmapLevels(width, height))
+		throw Exception("Could not parse KTX file: too many mipmap levels.");
 
 	struct Level
 	{

@@ -129,67 +129,124 @@ bool InflateHint::isImageStream(const unsigned char *in, size_t insize) const
 unsigned zlibDecompress(unsigned char **out, size_t *outsize, const unsigned char *in, size_t insize,
 	const LodePNGDecompressSettings *settings)
 {
-	// Nothing shorter than a zlib header can inflate; with no input the
-	// growth below would also never end.
+	// Nothing shorter than a zlib header can inflate.
 	if (in == nullptr || insize < 2)
 		return hookFailed(ERROR_ZLIB);
 
 	const InflateHint *hint = settings != nullptr ? (const InflateHint *) settings->custom_context : nullptr;
 	const bool imageStream = hint != nullptr && hint->expected > 0 && hint->isImageStream(in, insize);
-	const size_t limit = inflateLimit(insize);
+	const size_t cap = settings != nullptr ? settings->max_output_size : 0;
 
-	// The image stream's size is known from the header: one inflate into a
-	// buffer of exactly that size. Other streams start at twice their input.
-	size_t n = imageStream ? hint->expected : saturatingMul(insize, 2);
-	n = std::min(n, limit);
+	// The most this stream may hold: what deflate can give for its size, and
+	// no more than the header promises (the image) or the kit allows (text
+	// chunks and colour profiles).
+	size_t bound = inflateLimit(insize);
+	if (imageStream)
+		bound = std::min(bound, hint->expected);
+	else if (cap != 0)
+		bound = std::min(bound, cap);
+	// One byte beyond the bound tells a stream that ends there from one that goes on.
+	const size_t room = bound + 1;
+
+	// The image stream starts at its full size; others at twice their input.
+	size_t capacity = std::min(imageStream ? room : saturatingMul(insize, 2), room);
 
 	unsigned char *buffer;
 	if (out != nullptr && *out != nullptr)
 	{
-		buffer = (unsigned char *) realloc(*out, n);
+		buffer = (unsigned char *) realloc(*out, capacity);
 		if (buffer == nullptr)
 			return hookFailed(ERROR_OUT_OF_MEMORY); // the slot still holds the old, live buffer
 		*out = nullptr; // held here until success, so no failure leaves it behind
 	}
 	else
-		buffer = (unsigned char *) malloc(n);
-
+		buffer = (unsigned char *) malloc(capacity);
 	if (buffer == nullptr)
 		return hookFailed(ERROR_OUT_OF_MEMORY);
 
-	size_t factor = 2;
+	z_stream zs;
+	memset(&zs, 0, sizeof(zs));
+	if (inflateInit(&zs) != Z_OK)
+	{
+		::free(buffer);
+		return hookFailed(ERROR_OUT_OF_MEMORY);
+	}
+
+	// One pass over the input into a buffer that grows in place, in pieces
+	// zlib's 32-bit counts can hold.
+	const unsigned char *nextIn = in;
+	size_t inLeft = insize;
+	size_t produced = 0;
+	unsigned failure = 0;
 	for (;;)
 	{
-		uLongf length = n;
-		int status = uncompress(buffer, &length, in, (uLong) insize);
-		if (status == Z_OK)
+		if (zs.avail_in == 0 && inLeft > 0)
 		{
-			if (out != nullptr)
-				*out = buffer;
-			else
-				::free(buffer);
-			if (outsize != nullptr)
-				*outsize = length;
-			return 0;
+			zs.next_in = (Bytef *) nextIn;
+			zs.avail_in = (uInt) std::min<size_t>(inLeft, UINT_MAX);
+			nextIn += zs.avail_in;
+			inLeft -= zs.avail_in;
+		}
+		if (produced == capacity)
+		{
+			if (capacity >= room)
+			{
+				failure = imageStream && bound == hint->expected ? ERROR_SIZE_MISMATCH : ERROR_ZLIB;
+				break;
+			}
+			size_t grown = std::min(saturatingMul(capacity, 2), room);
+			unsigned char *larger = (unsigned char *) realloc(buffer, grown);
+			if (larger == nullptr)
+			{
+				failure = ERROR_OUT_OF_MEMORY;
+				break;
+			}
+			buffer = larger;
+			capacity = grown;
 		}
 
-		::free(buffer);
+		zs.next_out = buffer + produced;
+		zs.avail_out = (uInt) std::min<size_t>(capacity - produced, UINT_MAX);
+		const uInt before = zs.avail_out;
+		int status = inflate(&zs, Z_NO_FLUSH);
+		produced += before - zs.avail_out;
 
-		if (status != Z_BUF_ERROR)
-			return hookFailed(ERROR_ZLIB);
-
-		// The image stream holds more than its header allows.
-		if (imageStream && n >= hint->expected)
-			return hookFailed(ERROR_SIZE_MISMATCH);
-		if (n >= limit)
-			return hookFailed(ERROR_ZLIB);
-
-		factor = saturatingMul(factor, 2);
-		n = std::min(saturatingMul(insize, factor), limit);
-		buffer = (unsigned char *) malloc(n);
-		if (buffer == nullptr)
-			return hookFailed(ERROR_OUT_OF_MEMORY);
+		if (status == Z_STREAM_END)
+		{
+			if (produced > bound)
+				failure = imageStream && bound == hint->expected ? ERROR_SIZE_MISMATCH : ERROR_ZLIB;
+			break;
+		}
+		// No progress with room left: the input ended before the stream did.
+		if (status == Z_BUF_ERROR && zs.avail_out > 0)
+		{
+			failure = ERROR_ZLIB;
+			break;
+		}
+		if (status != Z_OK && status != Z_BUF_ERROR)
+		{
+			failure = status == Z_MEM_ERROR ? ERROR_OUT_OF_MEMORY : ERROR_ZLIB;
+			break;
+		}
 	}
+	inflateEnd(&zs);
+
+	if (failure != 0)
+	{
+		::free(buffer);
+		// A size past the kit's own cap lets it report that instead.
+		if (!imageStream && cap != 0 && produced > cap && outsize != nullptr)
+			*outsize = produced;
+		return hookFailed(failure);
+	}
+
+	if (out != nullptr)
+		*out = buffer;
+	else
+		::free(buffer);
+	if (outsize != nullptr)
+		*outsize = produced;
+	return 0;
 }
 
 unsigned zlibCompress(unsigned char **out, size_t *outsize, const unsigned char *in, size_t insize,
@@ -243,6 +300,8 @@ FormatHandler::DecodedImage PNGHandler::decode(filesystem::FileData *fd)
 			// Refused before inflating: ImageData counts its pixels in 32 bits.
 			if (w > INT_MAX || h > INT_MAX || !ImageData::validSize((int) w, (int) h))
 				throw Exception("Could not decode PNG image (%s)", lodepng_error_text(ERROR_SIZE_OVERFLOW));
+			if ((uint64_t) w * h > (uint64_t) MAX_PIXELS)
+				throw Exception("Could not decode PNG image (image too large: %ux%u pixels, more than %d)", w, h, MAX_PIXELS);
 			hint.expected = rawImageSize(w, h, lodepng_get_bpp(&header.info_png.color), header.info_png.interlace_method != 0);
 			findImageStream(in, insize, hint);
 		}

@@ -248,18 +248,28 @@ uint8_t *PVRHandler::parse(filesystem::FileData *filedata, std::vector<Compresse
 	const uint64_t available = fileSize >= dataStart ? fileSize - dataStart : 0;
 	const BlockInfo block = blockInfo(h.formatId);
 
+	// A count beyond the chain the size allows is refused before any level is laid out.
+	const uint64_t maxLevels = maxMipmapLevels(h.width, h.height);
 	std::vector<Level> levels;
-	bool fits;
+	bool fits = false;
 	if (h.legacy)
 	{
 		// The legacy count usually leaves out the top level: take n + 1 levels
 		// when the file holds them, else n (at least one).
-		fits = fileSize >= dataStart && layoutLevels(h, block, (uint64_t) h.mipmaps + 1, available, levels);
+		uint64_t n = h.mipmaps > 0 ? h.mipmaps : 1;
+		if (n > maxLevels)
+			throw Exception("Could not parse PVR file: too many mipmap levels.");
+		if ((uint64_t) h.mipmaps + 1 <= maxLevels)
+			fits = fileSize >= dataStart && layoutLevels(h, block, (uint64_t) h.mipmaps + 1, available, levels);
 		if (!fits)
-			fits = fileSize >= dataStart && layoutLevels(h, block, h.mipmaps > 0 ? h.mipmaps : 1, available, levels);
+			fits = fileSize >= dataStart && layoutLevels(h, block, n, available, levels);
 	}
 	else
+	{
+		if (h.mipmaps > maxLevels)
+			throw Exception("Could not parse PVR file: too many mipmap levels.");
 		fits = fileSize >= dataStart && layoutLevels(h, block, h.mipmaps, available, levels);
+	}
 
 	if (!fits)
 		throw Exception("Could not parse PVR file: invalid size calculation.");

@@ -59,6 +59,19 @@ inline uint64_t ceilDiv(uint64_t a, uint64_t b)
 	return a / b + (a % b != 0);
 }
 
+// Levels a mipmap chain of this size has: it halves until both sides are 1.
+inline uint64_t maxMipmapLevels(uint64_t width, uint64_t height)
+{
+	uint64_t side = width > height ? width : height;
+	uint64_t levels = 1;
+	while (side > 1)
+	{
+		side >>= 1;
+		levels++;
+	}
+	return levels;
+}
+
 // A new[] block; "Out of memory." on failure. A block with bytes no level
 // fills must be zeroed, so no stale heap bytes reach scripts.
 inline std::unique_ptr<uint8_t[]> allocateBlock(uint64_t size, bool zeroed = false)
