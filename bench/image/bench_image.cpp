@@ -173,7 +173,7 @@ void BM_PngDecodeLodepng(benchmark::State &state)
 BENCHMARK(BM_PngDecodeLodepng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The engine's zlib hook without the header's size: the buffer starts at
-// twice the input and grows, inflating again each time it proves too small.
+// twice the input and grows in place, within what the input can hold.
 void BM_PngDecodeGrowthOnly(benchmark::State &state)
 {
 	const auto &file = pngFile();
