@@ -62,6 +62,8 @@ def jpeg(w, h, before_frame=b"", after_scan=b"", scan_bytes=None, scan_tables=0x
 
 # Counts that declare 510 codes where stb keeps room for 256.
 OVERSIZED = dht(0, 1, [0] * 14 + [255, 255], [7] * 510)
+# The same table as the second of one segment, after a good one.
+OVERSIZED_SECOND = segment(0xC4, bytes([0x00, 1] + [0] * 15 + [0]) + bytes([0x01] + [0] * 14 + [255, 255]) + bytes([7] * 510))
 
 
 # --- BMP and TGA --------------------------------------------------------------
@@ -140,6 +142,12 @@ def cases():
     add("jpeg_ok.jpg", "image", "ok 16x8", jpeg(16, 8))
     add("jpeg_huffman_overflow.jpg", "image", stb("bad Huffman table"), jpeg(16, 8, before_frame=OVERSIZED))
     add("jpeg_huffman_overflow_after_scan.jpg", "image", stb("bad Huffman table"), jpeg(16, 8, after_scan=OVERSIZED))
+    # stb also reads a table after fill bytes, after stray bytes between segments, and second in its segment.
+    add("jpeg_huffman_overflow_fill.jpg", "image", stb("bad Huffman table"), jpeg(16, 8, before_frame=b"\xFF\xFF" + OVERSIZED))
+    add("jpeg_huffman_overflow_stray.jpg", "image", stb("bad Huffman table"), jpeg(16, 8, before_frame=b"stray" + OVERSIZED))
+    add("jpeg_huffman_overflow_second.jpg", "image", stb("bad Huffman table"), jpeg(16, 8, before_frame=OVERSIZED_SECOND))
+    # Stray bytes and fill bytes stb skips, with good tables: it decodes.
+    add("jpeg_stray_ok.jpg", "image", "ok 16x8", jpeg(16, 8, before_frame=b"stray\xFF"))
     # The scan names AC table 3, which no segment defined; its codes then all read as 0.
     add("jpeg_undefined_table.jpg", "image", "ok 16x8", jpeg(16, 8, scan_tables=0x03, scan_bytes=64))
     add("jpeg_16000.jpg", "image", stb(too_large(16000, 16000)), jpeg(16000, 16000, scan_bytes=16))

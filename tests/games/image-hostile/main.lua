@@ -11,10 +11,12 @@ for line in dido.filesystem.lines("hostile/hostile.txt") do
 end
 t.truthy("the table has rows", #rows >= 15)
 
+-- The time bound is the process's own CPU time, so other work on the machine
+-- does not count against a row.
 for _, row in ipairs(rows) do
-	local start = dido.timer.getTime()
+	local start = os.clock()
 	local ok, result = pcall(load[row.loader], "hostile/" .. row.name)
-	local seconds = dido.timer.getTime() - start
+	local seconds = os.clock() - start
 	local w, h = row.expect:match("^ok (%d+)x(%d+)$")
 	if w then
 		t.eq(row.name .. " decodes", ok and {result:getDimensions()} or tostring(result), {tonumber(w), tonumber(h)})
