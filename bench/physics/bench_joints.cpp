@@ -1,19 +1,15 @@
 // Joints from Lua beside Box2D driven from C++: a chain of 200 revolute
 // joints and 50 cars on motor-driven wheel joints, each stepped 600 times at
 // 1/60. The wheel springs, kept as frequency and damping ratio, are turned
-// into 2.4.1's stiffness before every step; that refresh is timed on its own.
+// into 2.4.1's stiffness before every step; that refresh is set beside the
+// steps it belongs to.
+#include "compare.h"
 #include "common/runtime.h"
 #include "modules/physics/box2d/Box2D.h"
 #include "modules/physics/box2d/Contacts.h"
 #include "modules/physics/box2d/World.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <map>
-#include <string>
 
 extern "C" int luaopen_dido_physics(lua_State *L);
 
@@ -62,38 +58,6 @@ for i = 0, 49 do
 end
 )";
 
-std::map<std::string, double> best;
-
-void record(const std::string &name, double seconds)
-{
-	auto it = best.find(name);
-	if (it == best.end() || seconds < it->second)
-		best[name] = seconds;
-}
-
-struct Report
-{
-	~Report()
-	{
-		auto get = [](const char *n) { auto it = best.find(n); return it == best.end() ? 0.0 : it->second; };
-		if (get("chain (c++)") == 0.0)
-			return;
-		printf("\n%-24s %12s %12s %8s\n", "joints through Lua", "ms/step", "c++ ms/step", "ratio");
-		for (const char *scene : {"chain", "cars"})
-		{
-			double l = get((std::string(scene) + " (lua)").c_str());
-			double c = get((std::string(scene) + " (c++)").c_str());
-			printf("%-24s %12.3f %12.3f %7.2fx\n", scene, l * 1e3 / STEPS, c * 1e3 / STEPS, l / c);
-		}
-		double refresh = get("refresh");
-		double cars = get("cars (lua)");
-		printf("spring refresh of 100 wheel joints: %.2f us a step, %.2f%% of a step\n",
-			refresh * 1e6 / STEPS, refresh / cars * 100.0);
-	}
-};
-
-Report report;
-
 void check(lua_State *L, int status)
 {
 	if (status != 0)
@@ -119,11 +83,9 @@ double runLua(const char *code)
 {
 	lua_State *L = scene(code);
 	check(L, luaL_loadstring(L, "local w = world for i = 1, 600 do w:update(1 / 60) end"));
-	auto start = std::chrono::steady_clock::now();
-	check(L, lua_pcall(L, 0, 0, 0));
-	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+	double t = bench::cpuTimeOf([&] { check(L, lua_pcall(L, 0, 0, 0)); });
 	lua_close(L);
-	return took.count();
+	return t;
 }
 
 double runRefresh()
@@ -131,16 +93,17 @@ double runRefresh()
 	lua_State *L = scene(CARS);
 	lua_getglobal(L, "world");
 	physics::box2d::World *world = luax_checktype<physics::box2d::World>(L, -1, TYPE_WORLD);
-	auto start = std::chrono::steady_clock::now();
-	for (int i = 0; i < STEPS; i++)
-		world->refreshJoints();
-	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+	double t = bench::cpuTimeOf([&] {
+		for (int i = 0; i < STEPS; i++)
+			world->refreshJoints();
+	});
 	lua_close(L);
-	return took.count();
+	return t;
 }
 
 double runChain()
 {
+	physics::box2d::removeContactHooks();
 	b2World world(b2Vec2(0.0f, G));
 	b2BodyDef def;
 	b2Body *previous = world.CreateBody(&def);
@@ -157,15 +120,17 @@ double runChain()
 		world.CreateJoint(&jd);
 		previous = b;
 	}
-	auto start = std::chrono::steady_clock::now();
-	for (int i = 0; i < STEPS; i++)
-		world.Step(1.0f / 60.0f, 8, 6);
-	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-	return took.count();
+	double t = bench::cpuTimeOf([&] {
+		for (int i = 0; i < STEPS; i++)
+			world.Step(1.0f / 60.0f, 8, 6);
+	});
+	physics::box2d::installContactHooks();
+	return t;
 }
 
 double runCars()
 {
+	physics::box2d::removeContactHooks();
 	b2World world(b2Vec2(0.0f, G));
 	b2BodyDef def;
 	def.position.Set(0.0f, 300.0f / METER);
@@ -199,27 +164,43 @@ double runCars()
 			world.CreateJoint(&jd);
 		}
 	}
-	auto start = std::chrono::steady_clock::now();
-	for (int i = 0; i < STEPS; i++)
-		world.Step(1.0f / 60.0f, 8, 6);
-	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-	return took.count();
+	double t = bench::cpuTimeOf([&] {
+		for (int i = 0; i < STEPS; i++)
+			world.Step(1.0f / 60.0f, 8, 6);
+	});
+	physics::box2d::installContactHooks();
+	return t;
 }
 
-// Engine and library runs taken in turns.
-void BM_Joints(benchmark::State &state)
+bench::Figure steps(const char *name, double goal)
 {
-	for (auto _ : state)
-	{
-		record("chain (lua)", runLua(CHAIN));
-		record("cars (lua)", runLua(CARS));
-		record("refresh", runRefresh());
-		physics::box2d::removeContactHooks();
-		record("chain (c++)", runChain());
-		record("cars (c++)", runCars());
-		physics::box2d::installContactHooks();
-	}
+	bench::Figure f;
+	f.name = name;
+	f.items = STEPS;
+	f.unit = "step";
+	f.goal = goal;
+	f.turns = 5;
+	return f;
 }
-BENCHMARK(BM_Joints)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_JointChain(benchmark::State &state)
+{
+	bench::compare(state, steps("joints, a chain of 200 revolute joints", 1.1), [] { return runLua(CHAIN); }, runChain);
+}
+DIDO_FIGURE(BM_JointChain);
+
+void BM_JointCars(benchmark::State &state)
+{
+	bench::compare(state, steps("joints, 50 cars on wheel joints", 1.1), [] { return runLua(CARS); }, runCars);
+}
+DIDO_FIGURE(BM_JointCars);
+
+// The refresh against the engine's own steps of the same scene: the ratio is
+// the refresh's share of a step.
+void BM_JointSpringRefresh(benchmark::State &state)
+{
+	bench::compare(state, steps("joints, spring refresh / cars step", 0.01), runRefresh, [] { return runLua(CARS); });
+}
+DIDO_FIGURE(BM_JointSpringRefresh);
 
 } // anonymous

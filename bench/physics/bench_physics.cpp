@@ -1,16 +1,15 @@
 // dido.physics from Lua beside Box2D driven from C++: one fixed scene (a
 // 20-row box pyramid and 500 circles in a chain bowl) stepped 600 times at
-// 1/60, with no callbacks, four empty Lua callbacks, a Lua filter, and every
-// body's position read from Lua each frame. The ratios print at the end.
+// 1/60, with no callbacks, with four empty callbacks and with a filter (Lua
+// functions against empty C++ listeners), and every body's position read
+// from Lua each frame against a bare C function doing the same read.
+#include "compare.h"
 #include "common/runtime.h"
 #include "modules/physics/box2d/Box2D.h"
+#include "modules/physics/box2d/Body.h"
 #include "modules/physics/box2d/Contacts.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 
 extern "C" int luaopen_dido_physics(lua_State *L);
@@ -21,6 +20,7 @@ namespace
 {
 
 const int STEPS = 600;
+const int BODIES = 710;
 const float METER = 30.0f;
 
 // The scene, in game units; the C++ side divides by the meter as the engine does.
@@ -46,65 +46,6 @@ for i = 0, 499 do
 end
 )";
 
-const char *VARIANTS[][2] = {
-	{"no callbacks (lua)", ""},
-	{"four empty callbacks (lua)", "local f = function() end world:setCallbacks(f, f, f, f)"},
-	{"a filter (lua)", "world:setContactFilter(function() return true end)"},
-	{"reading positions (lua)", ""},
-	{"positions only (lua)", ""},
-};
-
-struct Counts
-{
-	long begin = 0, end = 0, pre = 0, post = 0, filter = 0;
-};
-
-// Best seconds per run of each benchmark, for the ratios.
-struct Report
-{
-	std::map<std::string, double> best;
-	Counts counts;
-
-	void record(const std::string &name, double seconds)
-	{
-		auto it = best.find(name);
-		if (it == best.end() || seconds < it->second)
-			best[name] = seconds;
-	}
-
-	~Report()
-	{
-		auto get = [&](const char *n) { auto it = best.find(n); return it == best.end() ? 0.0 : it->second; };
-		double c = get("scene (c++)");
-		if (c == 0.0)
-			return;
-		printf("\n%-30s %12s %12s %8s\n", "engine through Lua", "ms/step", "c++ ms/step", "ratio");
-		for (int i = 0; i < 4; i++)
-		{
-			auto &v = VARIANTS[i];
-			double l = get(v[0]);
-			if (l > 0.0)
-				printf("%-30s %12.3f %12.3f %7.2fx\n", v[0], l * 1e3 / STEPS, c * 1e3 / STEPS, l / c);
-		}
-		double hooked = get("scene (c++, engine tables)");
-		if (hooked > 0.0)
-			printf("%-30s %12.3f %12.3f %7.2fx  (C++ with the engine's contact tables, against the library's)\n",
-				"scene (c++, engine tables)", hooked * 1e3 / STEPS, c * 1e3 / STEPS, hooked / c);
-		double none = get(VARIANTS[0][0]);
-		long contacts = counts.begin + counts.end + counts.pre + counts.post;
-		if (none > 0.0 && contacts > 0)
-			printf("cost per contact callback: %.3f us (%ld calls)\n", (get(VARIANTS[1][0]) - none) * 1e6 / contacts, contacts);
-		if (none > 0.0 && counts.filter > 0)
-			printf("cost per filter call: %.3f us (%ld calls)\n", (get(VARIANTS[2][0]) - none) * 1e6 / counts.filter, counts.filter);
-		double lua = get(VARIANTS[4][0]), cpp = get("positions only (c++)");
-		if (lua > 0.0 && cpp > 0.0)
-			printf("reading 710 positions a frame: %.3f us from Lua, %.3f us from C++ (%.1fx)\n",
-				lua * 1e6 / STEPS, cpp * 1e6 / STEPS, lua / cpp);
-	}
-};
-
-Report report;
-
 void check(lua_State *L, int status)
 {
 	if (status != 0)
@@ -114,15 +55,8 @@ void check(lua_State *L, int status)
 	}
 }
 
-double runLua(int variant)
+lua_State *luaScene(const char *extra)
 {
-	const char *loops[] = {
-		"local w = world for i = 1, 600 do w:update(1 / 60) end",
-		"local w = world for i = 1, 600 do w:update(1 / 60) end",
-		"local w = world for i = 1, 600 do w:update(1 / 60) end",
-		"local w, list = world, bodies for i = 1, 600 do w:update(1 / 60) for j = 1, #list do local x, y = list[j]:getPosition() end end",
-		"local list = bodies for i = 1, 600 do for j = 1, #list do local x, y = list[j]:getPosition() end end",
-	};
 	lua_State *L = luax_newstate();
 	luax_insistpinnedthread(L);
 	lua_newtable(L);
@@ -130,39 +64,45 @@ double runLua(int variant)
 	lua_pushcfunction(L, luaopen_dido_physics);
 	lua_call(L, 0, 0);
 	check(L, luaL_dostring(L, SCENE));
-	check(L, luaL_dostring(L, VARIANTS[variant][1]));
-	check(L, luaL_loadstring(L, loops[variant]));
-	auto start = std::chrono::steady_clock::now();
-	check(L, lua_pcall(L, 0, 0, 0));
-	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-	lua_close(L);
-	return took.count();
+	check(L, luaL_dostring(L, extra));
+	return L;
 }
 
-struct Counter : public b2ContactListener, public b2ContactFilter
+double runLua(const char *extra)
 {
-	Counts counts;
-	void BeginContact(b2Contact *) override { counts.begin++; }
-	void EndContact(b2Contact *) override { counts.end++; }
-	void PreSolve(b2Contact *, const b2Manifold *) override { counts.pre++; }
-	void PostSolve(b2Contact *, const b2ContactImpulse *) override { counts.post++; }
+	lua_State *L = luaScene(extra);
+	check(L, luaL_loadstring(L, "local w = world for i = 1, 600 do w:update(1 / 60) end"));
+	double t = bench::cpuTimeOf([&] { check(L, lua_pcall(L, 0, 0, 0)); });
+	lua_close(L);
+	return t;
+}
+
+struct Listener : public b2ContactListener, public b2ContactFilter
+{
+	bool listen, filter;
+	long calls = 0;
+	void BeginContact(b2Contact *) override { calls++; }
+	void EndContact(b2Contact *) override { calls++; }
+	void PreSolve(b2Contact *, const b2Manifold *) override { calls++; }
+	void PostSolve(b2Contact *, const b2ContactImpulse *) override { calls++; }
 	bool ShouldCollide(b2Fixture *a, b2Fixture *b) override
 	{
-		counts.filter++;
+		calls++;
 		return b2ContactFilter::ShouldCollide(a, b);
 	}
 };
 
-// The same scene made and stepped by Box2D alone; or, with positionsOnly,
-// made once and its positions read every frame.
-void runScene(Counter *counter, bool positionsOnly = false)
+// The same scene made and stepped by Box2D alone, with Box2D's own contact
+// tables, as a program using the library alone has them.
+double runCpp(bool listen, bool filter, long *calls = nullptr)
 {
+	physics::box2d::removeContactHooks();
 	b2World world(b2Vec2(0.0f, 9.81f));
-	if (counter != nullptr)
-	{
-		world.SetContactListener(counter);
-		world.SetContactFilter(counter);
-	}
+	Listener listener;
+	if (listen)
+		world.SetContactListener(&listener);
+	if (filter)
+		world.SetContactFilter(&listener);
 	b2BodyDef def;
 	b2Body *bowl = world.CreateBody(&def);
 	b2Vec2 points[] = {{-600, -1200}, {-600, 600}, {600, 600}, {600, -1200}};
@@ -190,55 +130,107 @@ void runScene(Counter *counter, bool positionsOnly = false)
 		def.position.Set((-500.0f + (i % 50) * 20) / METER, (-100.0f - (i / 50) * 20) / METER);
 		world.CreateBody(&def)->CreateFixture(&ball, 1.0f);
 	}
-	if (positionsOnly)
-	{
-		auto start = std::chrono::steady_clock::now();
+	double t = bench::cpuTimeOf([&] {
 		for (int i = 0; i < STEPS; i++)
-		{
-			for (b2Body *b = world.GetBodyList(); b != nullptr; b = b->GetNext())
-			{
-				b2Vec2 p = b->GetPosition();
-				float x = p.x * METER, y = p.y * METER;
-				benchmark::DoNotOptimize(x);
-				benchmark::DoNotOptimize(y);
-			}
-		}
-		std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-		report.record("positions only (c++)", took.count());
-		return;
-	}
-	for (int i = 0; i < STEPS; i++)
-		world.Step(1.0f / 60.0f, 8, 6);
-}
-
-// Engine and library runs taken in turns, so a busy machine slows both alike.
-void BM_Scene(benchmark::State &state)
-{
-	for (auto _ : state)
-	{
-		for (int v = 0; v < 5; v++)
-			report.record(VARIANTS[v][0], runLua(v));
-
-		// Box2D's own contact tables, as a program using the library alone has them.
-		physics::box2d::removeContactHooks();
-		auto start = std::chrono::steady_clock::now();
-		runScene(nullptr);
-		std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-		report.record("scene (c++)", took.count());
-		runScene(nullptr, true);
-		physics::box2d::installContactHooks();
-
-		start = std::chrono::steady_clock::now();
-		runScene(nullptr);
-		took = std::chrono::steady_clock::now() - start;
-		report.record("scene (c++, engine tables)", took.count());
-	}
-	physics::box2d::removeContactHooks();
-	Counter counter;
-	runScene(&counter);
-	report.counts = counter.counts;
+			world.Step(1.0f / 60.0f, 8, 6);
+	});
 	physics::box2d::installContactHooks();
+	if (calls != nullptr)
+		*calls = listener.calls;
+	return t;
 }
-BENCHMARK(BM_Scene)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+bench::Figure steps(const char *name, double goal)
+{
+	bench::Figure f;
+	f.name = name;
+	f.items = STEPS;
+	f.unit = "step";
+	f.goal = goal;
+	f.turns = 3;
+	return f;
+}
+
+void BM_PhysicsScene(benchmark::State &state)
+{
+	bench::compare(state, steps("physics scene, no callbacks", 1.1),
+		[] { return runLua(""); }, [] { return runCpp(false, false); });
+}
+DIDO_FIGURE(BM_PhysicsScene);
+
+// Shown for what a Lua callback costs beside an empty C++ one.
+void BM_PhysicsCallbacks(benchmark::State &state)
+{
+	long calls = 0;
+	runCpp(true, false, &calls);
+	bench::Figure f = steps("physics scene, four empty Lua callbacks", 0);
+	bench::compare(state, f, [] { return runLua("local f = function() end world:setCallbacks(f, f, f, f)"); },
+		[] { return runCpp(true, false); });
+	printf("(%ld contact callbacks in the scene)\n", calls);
+}
+DIDO_FIGURE(BM_PhysicsCallbacks);
+
+void BM_PhysicsFilter(benchmark::State &state)
+{
+	long calls = 0;
+	runCpp(false, true, &calls);
+	bench::compare(state, steps("physics scene, a Lua contact filter", 0),
+		[] { return runLua("world:setContactFilter(function() return true end)"); }, [] { return runCpp(false, true); });
+	printf("(%ld filter calls in the scene)\n", calls);
+}
+DIDO_FIGURE(BM_PhysicsFilter);
+
+int bare_getPosition(lua_State *L)
+{
+	const b2Vec2 &p = (*(b2Body **) lua_touserdata(L, 1))->GetPosition();
+	lua_pushnumber(L, p.x * METER);
+	lua_pushnumber(L, p.y * METER);
+	return 2;
+}
+
+// Every body's position read from Lua each frame, beside the same loop over
+// bare userdata holding the same Box2D bodies.
+void BM_PhysicsPositions(benchmark::State &state)
+{
+	lua_State *L = luaScene("");
+	lua_newtable(L);
+	lua_getglobal(L, "bodies");
+	for (int i = 1; i <= BODIES; i++)
+	{
+		lua_rawgeti(L, -1, i);
+		physics::box2d::Body *b = luax_checktype<physics::box2d::Body>(L, -1, TYPE_BODY);
+		lua_pop(L, 1);
+		b2Body **bare = (b2Body **) lua_newuserdata(L, sizeof(b2Body *));
+		*bare = b->getBox2DBody();
+		if (luaL_newmetatable(L, "bare.Body"))
+		{
+			lua_pushvalue(L, -1);
+			lua_setfield(L, -2, "__index");
+			lua_pushcfunction(L, bare_getPosition);
+			lua_setfield(L, -2, "getPosition");
+		}
+		lua_setmetatable(L, -2);
+		lua_rawseti(L, -3, i);
+	}
+	lua_pop(L, 1);
+	lua_setglobal(L, "bare");
+	const char *loop = "local list = ... for i = 1, 600 do for j = 1, #list do local x, y = list[j]:getPosition() end end";
+	check(L, luaL_loadstring(L, loop));
+	int fn = luaL_ref(L, LUA_REGISTRYINDEX);
+	auto run = [&](const char *list) {
+		lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+		lua_getglobal(L, list);
+		return bench::cpuTimeOf([&] { check(L, lua_pcall(L, 1, 0, 0)); });
+	};
+	bench::Figure f;
+	f.name = "physics Body:getPosition from Lua";
+	f.items = STEPS * BODIES;
+	f.unit = "call";
+	f.goal = 1.2;
+	f.turns = 7;
+	bench::compare(state, f, [&] { return run("bodies"); }, [&] { return run("bare"); });
+	lua_close(L);
+}
+DIDO_FIGURE(BM_PhysicsPositions);
 
 } // anonymous

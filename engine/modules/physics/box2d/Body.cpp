@@ -123,13 +123,6 @@ float Body::getY() const
 	return Physics::scaleUp(body->GetPosition().y);
 }
 
-void Body::getPosition(float &x, float &y) const
-{
-	b2Vec2 p = Physics::scaleUp(body->GetPosition());
-	x = p.x;
-	y = p.y;
-}
-
 float Body::getAngle() const
 {
 	return body->GetAngle();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Box2D.h"
+#include "Physics.h"
 #include "modules/physics/Body.h"
 
 struct lua_State;
@@ -35,7 +36,12 @@ public:
 
 	float getX() const;
 	float getY() const;
-	void getPosition(float &x, float &y) const;
+	void getPosition(float &x, float &y) const
+	{
+		b2Vec2 p = Physics::scaleUp(body->GetPosition());
+		x = p.x;
+		y = p.y;
+	}
 	float getAngle() const;
 	void getLinearVelocity(float &x, float &y) const;
 	void getWorldCenter(float &x, float &y) const;

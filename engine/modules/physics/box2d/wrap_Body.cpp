@@ -9,14 +9,6 @@ namespace physics
 namespace box2d
 {
 
-Body *luax_checkbody(lua_State *L, int idx)
-{
-	Body *b = luax_checktype<Body>(L, idx, TYPE_BODY);
-	if (!b->isValid())
-		luaL_error(L, "Attempt to use destroyed body.");
-	return b;
-}
-
 namespace
 {
 
@@ -105,7 +97,9 @@ int w_Body_getAngle(lua_State *L)
 
 int w_Body_getPosition(lua_State *L)
 {
-	return getpair(L, &Body::getPosition);
+	float x, y;
+	luax_checkbody(L, 1)->getPosition(x, y);
+	return pushpair(L, x, y);
 }
 
 int w_Body_getLinearVelocity(lua_State *L)

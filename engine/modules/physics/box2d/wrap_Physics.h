@@ -19,7 +19,14 @@ namespace box2d
 {
 
 World *luax_checkworld(lua_State *L, int idx);
-Body *luax_checkbody(lua_State *L, int idx);
+// Inline: every Body method starts with it, and games call them per frame.
+inline Body *luax_checkbody(lua_State *L, int idx)
+{
+	Body *b = luax_checktype<Body>(L, idx, TYPE_BODY);
+	if (!b->isValid())
+		luaL_error(L, "Attempt to use destroyed body.");
+	return b;
+}
 Fixture *luax_checkfixture(lua_State *L, int idx);
 Contact *luax_checkcontact(lua_State *L, int idx);
 Shape *luax_checkshape(lua_State *L, int idx);
