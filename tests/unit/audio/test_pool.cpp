@@ -30,6 +30,20 @@ void wait(int ms)
 	std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// Waits (three seconds at most: the mixer runs in real time, and a busy
+// machine may be slow) until done() holds.
+template <typename F>
+bool waitFor(F done)
+{
+	for (int i = 0; i < 300; i++)
+	{
+		if (done())
+			return true;
+		wait(10);
+	}
+	return done();
+}
+
 // A Source that counts its live instances.
 class CountingSource : public Source
 {
@@ -63,10 +77,10 @@ struct PoolTest : public ::testing::Test
 		}
 	}
 
-	// Silence of the given length, 16-bit mono at 44100 Hz.
+	// Silence of the given length, 16-bit mono at 8000 Hz.
 	StrongRef<Source> tone(double seconds)
 	{
-		StrongRef<sound::SoundData> sd(new sound::SoundData((int) (seconds * 44100), 44100, 16, 1), Acquire::NORETAIN);
+		StrongRef<sound::SoundData> sd(new sound::SoundData((int) (seconds * 8000), 8000, 16, 1), Acquire::NORETAIN);
 		return StrongRef<Source>(new Source(pool, sd.get()), Acquire::NORETAIN);
 	}
 
@@ -82,13 +96,13 @@ TEST_F(PoolTest, FreeListIsFirstInFirstOutAndRunsOut)
 	std::vector<StrongRef<Source>> sources;
 	for (int i = 0; i < max; i++)
 	{
-		sources.push_back(tone(2));
+		sources.push_back(tone(30));
 		ASSERT_TRUE(sources.back()->play());
 	}
 	EXPECT_EQ(pool->getSourceCount(), max);
 	EXPECT_FALSE(pool->isAvailable());
 
-	StrongRef<Source> extra = tone(2), another = tone(2);
+	StrongRef<Source> extra = tone(30), another = tone(30);
 	EXPECT_FALSE(extra->play());
 	EXPECT_EQ(pool->getSourceCount(), max);
 
@@ -108,9 +122,9 @@ TEST_F(PoolTest, FreeListIsFirstInFirstOutAndRunsOut)
 
 TEST_F(PoolTest, PlayingAgainDoesNotRestart)
 {
-	StrongRef<Source> s = tone(2);
+	StrongRef<Source> s = tone(30);
 	ASSERT_TRUE(s->play());
-	wait(150);
+	waitFor([&]() { return s->tell(audio::Source::UNIT_SAMPLES) > 0.0f; });
 	float before = s->tell(audio::Source::UNIT_SAMPLES);
 	ASSERT_GT(before, 0.0f);
 	EXPECT_TRUE(s->play());
@@ -128,9 +142,10 @@ TEST_F(PoolTest, DroppedSourcePlaysOnAndIsDeletedOnceDone)
 	pool->update();
 	EXPECT_EQ(pool->getSourceCount(), 1);
 
-	wait(300);
-	pool->update();
-	EXPECT_EQ(pool->getSourceCount(), 0);
+	EXPECT_TRUE(waitFor([&]() {
+		pool->update();
+		return pool->getSourceCount() == 0;
+	}));
 	EXPECT_EQ(CountingSource::live, 0);
 }
 
@@ -138,8 +153,7 @@ TEST_F(PoolTest, EndedButNotCollectedPlaysAgain)
 {
 	StrongRef<Source> s = tone(0.05);
 	ASSERT_TRUE(s->play());
-	wait(200);
-	EXPECT_TRUE(s->isStopped());
+	EXPECT_TRUE(waitFor([&]() { return s->isStopped(); }));
 	EXPECT_TRUE(s->play());
 	EXPECT_FALSE(s->isStopped());
 }
@@ -152,8 +166,7 @@ TEST_F(PoolTest, StreamThatRanDryIsRestarted)
 	ASSERT_TRUE(s->play());
 
 	// Eight buffers of 256 frames last about 46 ms; nothing refills them meanwhile.
-	wait(250);
-	ASSERT_TRUE(s->isStopped());
+	ASSERT_TRUE(waitFor([&]() { return s->isStopped(); }));
 	ASSERT_FALSE(d->isFinished());
 	pool->update();
 	EXPECT_FALSE(s->isStopped());
@@ -248,8 +261,10 @@ TEST(OpenALAudio, AnInterruptionPausesTheContextAndItsEndResumesIt)
 	ALCcontext *context = alcGetCurrentContext();
 	ASSERT_NE(context, nullptr);
 
+	// Looping, so it still plays however long a busy machine keeps the test waiting.
 	StrongRef<sound::SoundData> sd(new sound::SoundData(44100, 44100, 16, 1), Acquire::NORETAIN);
 	StrongRef<audio::Source> s(a->newSource(sd.get()), Acquire::NORETAIN);
+	s->setLooping(true);
 	ASSERT_TRUE(s->play());
 
 	ios::test::postAudioInterruption(1);
