@@ -4,6 +4,14 @@ local t = require("testing")
 local audio, sound = dido.audio, dido.sound
 
 local function path(name) return "fixtures/" .. name end
+-- Sound plays in real time: wait for it (three seconds at most, for a busy machine).
+local function waitUntil(done)
+	for _ = 1, 150 do
+		if done() then return true end
+		dido.timer.sleep(0.02)
+	end
+	return done()
+end
 local function err(f, ...)
 	local ok, e = pcall(f, ...)
 	return ok and "no error" or tostring(e):gsub("^.-:%d+: ", "")
@@ -36,8 +44,7 @@ t.eq("seek on a stopped Source does nothing", stream:tell(), 0)
 audio.newSource(path("tone-s16.wav"), "static"):play()
 collectgarbage()
 t.eq("dropped and still playing", audio.getSourceCount(), 1)
-dido.timer.sleep(0.5)
-t.eq("collected once it ended", audio.getSourceCount(), 0)
+t.eq("collected once it ended", waitUntil(function() return audio.getSourceCount() == 0 end), true)
 
 -- Ended but not yet collected plays again.
 local blip = audio.newSource(sound.newSoundData(441, 44100, 16, 1), "static")
@@ -60,8 +67,7 @@ t.truthy("tell wraps at the loop point (" .. worst .. ")", worst < 0.25)
 loop:stop()
 local once = audio.newSource(sound.newDecoder(path("mono.ogg"), 2048))
 once:play()
-dido.timer.sleep(0.6)
-t.eq("a stream that is not looping ends", {once:isStopped(), audio.getSourceCount()}, {true, 0})
+t.eq("a stream that is not looping ends", waitUntil(function() return once:isStopped() and audio.getSourceCount() == 0 end), true)
 
 -- Properties.
 local mono = audio.newSource(path("tone-s16.wav"), "static")
