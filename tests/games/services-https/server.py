@@ -46,7 +46,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(400, "unknown")
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+class Server(http.server.ThreadingHTTPServer):
+    # Room for a burst of connections (the benchmark opens a hundred at once).
+    request_queue_size = 256
+
+
+server = Server(("127.0.0.1", 0), Handler)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(sys.argv[1], sys.argv[2])
 server.socket = context.wrap_socket(server.socket, server_side=True)
