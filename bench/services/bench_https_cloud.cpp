@@ -4,6 +4,8 @@
 // synchronize beside writing the same bytes to a file.
 #include "services/dido_services.h"
 
+#include "compare.h"
+
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -19,12 +21,7 @@
 namespace
 {
 
-typedef std::chrono::steady_clock Clock;
-
-double seconds(Clock::time_point since)
-{
-	return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using namespace dido;
 
 const int REQUESTS = 100;
 
@@ -34,10 +31,11 @@ size_t discard(char *, size_t size, size_t count, void *userdata)
 	return size * count;
 }
 
-// The raw side: one multi handle, the same verification and protocol settings.
+// The raw side: one multi handle kept across turns (its connections are
+// reused, as the service's are), the same verification and protocol settings.
 void curlMulti(const std::string &url, const char *ca)
 {
-	CURLM *multi = curl_multi_init();
+	static CURLM *multi = curl_multi_init();
 	std::vector<CURL *> handles;
 	std::vector<std::string> bodies(REQUESTS);
 	for (int i = 0; i < REQUESTS; i++)
@@ -47,6 +45,8 @@ void curlMulti(const std::string &url, const char *ca)
 		curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
 		curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
 		curl_easy_setopt(e, CURLOPT_CAINFO, ca);
+		curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+		curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
 		curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, discard);
 		curl_easy_setopt(e, CURLOPT_WRITEDATA, &bodies[i]);
 		curl_multi_add_handle(multi, e);
@@ -64,7 +64,6 @@ void curlMulti(const std::string &url, const char *ca)
 		curl_multi_remove_handle(multi, e);
 		curl_easy_cleanup(e);
 	}
-	curl_multi_cleanup(multi);
 }
 
 void service(const std::string &url)
@@ -86,73 +85,68 @@ void BM_Https100Concurrent(benchmark::State &state)
 	const char *ca = getenv("DIDO_HTTPS_CA_FILE");
 	if (url == nullptr || ca == nullptr)
 	{
-		state.SkipWithError("run through bench/services/https.sh (BENCH_HTTPS_URL, DIDO_HTTPS_CA_FILE)");
+		state.SkipWithError("needs a server: run bench/services/https.sh");
 		return;
 	}
 	zhttps_init_service();
-	service(url); // warm: the session's thread and its CA list
+	service(url); // warm: the session's thread, its CA list and connections
+	// The same trusted list the service reads: the system's CAs and the test's.
+	static std::string trusted = std::string(getenv("DIDO_APP_HOME") ? getenv("DIDO_APP_HOME") : "") + "/Library/Caches/https-trusted-cas.pem";
+	if (access(trusted.c_str(), R_OK) == 0)
+		ca = trusted.c_str();
+	curlMulti(url, ca);
 
-	double engine = 0, baseline = 0;
-	for (auto _ : state)
-	{
-		Clock::time_point start = Clock::now();
-		service(url);
-		engine += seconds(start);
-
-		start = Clock::now();
-		curlMulti(url, ca);
-		baseline += seconds(start);
-	}
-	state.counters["service_ms"] = benchmark::Counter(engine * 1000 / state.iterations());
-	state.counters["curl_multi_ms"] = benchmark::Counter(baseline * 1000 / state.iterations());
-	state.counters["ratio"] = benchmark::Counter(engine / baseline);
+	bench::Figure figure;
+	figure.name = "services: 100 concurrent HTTPS GETs";
+	figure.items = REQUESTS;
+	figure.unit = "GET";
+	figure.goal = 1.2;
+	figure.turns = 5;
+	bench::compare(state, figure, [&] { return bench::timeOf([&] { service(url); }); },
+		[&] { return bench::timeOf([&] { curlMulti(url, ca); }); });
 }
-BENCHMARK(BM_Https100Concurrent)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+DIDO_FIGURE(BM_Https100Concurrent);
 
 void BM_CloudPushAndSynchronize(benchmark::State &state)
 {
-	char home[] = "/tmp/dido-bench-cloud-XXXXXX";
-	if (mkdtemp(home) == nullptr)
-	{
-		state.SkipWithError("no temporary folder");
-		return;
-	}
-	setenv("DIDO_APP_HOME", home, 1);
-	if (!zcloud_initialize())
+	static char home[] = "/tmp/dido-bench-cloud-XXXXXX";
+	static bool started = mkdtemp(home) != nullptr && setenv("DIDO_APP_HOME", home, 1) == 0 && zcloud_initialize();
+	if (!started)
 	{
 		state.SkipWithError("the cloud store did not start");
 		return;
 	}
 	const std::string value(state.range(0), 's');
 	const std::string file = std::string(home) + "/plain.txt";
-
-	double engine = 0, baseline = 0;
 	int n = 0;
-	for (auto _ : state)
-	{
-		std::string key = "slot_" + std::to_string(n++ % 3);
-		Clock::time_point start = Clock::now();
-		int id = zcloud_create_request_push_slot(key.c_str(), 0, value.c_str(), false);
-		while (zcloud_get_request_status(id) == 1)
-			std::this_thread::sleep_for(std::chrono::microseconds(50));
-		zcloud_delete_request(id);
-		engine += seconds(start);
 
-		// The least a durable save can do: the bytes, synced, renamed into place.
-		start = Clock::now();
-		std::string temp = file + ".tmp";
-		int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		if (write(fd, value.data(), value.size()) != (ssize_t) value.size())
-			state.SkipWithError("write failed");
-		fsync(fd);
-		close(fd);
-		rename(temp.c_str(), file.c_str());
-		baseline += seconds(start);
-	}
-	state.counters["push_ms"] = benchmark::Counter(engine * 1000 / state.iterations());
-	state.counters["file_ms"] = benchmark::Counter(baseline * 1000 / state.iterations());
-	state.counters["ratio"] = benchmark::Counter(engine / baseline);
+	bench::Figure figure;
+	figure.name = "services: cloud push + synchronize, " + std::to_string(state.range(0) / 1024) + " KiB";
+	figure.unit = "push";
+	// A whole-store rewrite beside the least a durable save can do: shown for what it tells.
+	figure.goal = 0;
+	bench::compare(state, figure,
+		[&] {
+			return bench::timeOf([&] {
+				std::string key = "slot_" + std::to_string(n++ % 3);
+				int id = zcloud_create_request_push_slot(key.c_str(), 0, value.c_str(), false);
+				while (zcloud_get_request_status(id) == 1)
+					std::this_thread::sleep_for(std::chrono::microseconds(50));
+				zcloud_delete_request(id);
+			});
+		},
+		[&] {
+			return bench::timeOf([&] {
+				std::string temp = file + ".tmp";
+				int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+				if (write(fd, value.data(), value.size()) != (ssize_t) value.size())
+					abort();
+				fsync(fd);
+				close(fd);
+				rename(temp.c_str(), file.c_str());
+			});
+		});
 }
-BENCHMARK(BM_CloudPushAndSynchronize)->Arg(1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
+BENCHMARK(BM_CloudPushAndSynchronize)->Arg(1024)->Arg(64 * 1024)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // anonymous

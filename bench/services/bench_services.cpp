@@ -5,9 +5,7 @@
 #include "services/dido_services.h"
 #include "services/zrequest/ZRequest.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include "compare.h"
 
 // No service of its own creates requests without outside work: the
 // benchmark's stand-in for a create_request_* function.
@@ -20,18 +18,13 @@ extern "C" __attribute__((visibility("default"))) int bench_create_request(int t
 namespace
 {
 
-typedef std::chrono::steady_clock Clock;
+using namespace dido;
 
 const int CALLS = 100000;
 
-double seconds(Clock::time_point since)
-{
-	return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
 void BM_RequestRoundTrip(benchmark::State &state)
 {
-	lua_State *L = dido::luax_newstate();
+	lua_State *L = luax_newstate();
 	const char *code =
 		"local ffi = require('ffi')\n"
 		"ffi.cdef[[ int bench_create_request(int type);\n"
@@ -52,31 +45,32 @@ void BM_RequestRoundTrip(benchmark::State &state)
 	}
 	int fn = luaL_ref(L, LUA_REGISTRYINDEX);
 
-	double engine = 0, baseline = 0;
-	for (auto _ : state)
-	{
-		Clock::time_point start = Clock::now();
-		lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-		lua_pushinteger(L, CALLS);
-		lua_call(L, 1, 0);
-		engine += seconds(start);
-
-		start = Clock::now();
-		for (int i = 0; i < CALLS; i++)
-		{
-			int id = bench_create_request(101);
-			benchmark::DoNotOptimize(gkw_get_request_status(id));
-			gkw_delete_request(id);
-		}
-		baseline += seconds(start);
-	}
-	double trips = (double) CALLS * state.iterations();
-	state.counters["ffi_ns"] = benchmark::Counter(engine * 1e9 / trips);
-	state.counters["c_ns"] = benchmark::Counter(baseline * 1e9 / trips);
-	state.counters["ffi_trips_per_s"] = benchmark::Counter(trips / engine);
-	state.counters["ratio"] = benchmark::Counter(engine / baseline);
+	bench::Figure figure;
+	figure.name = "services: request round trip, ffi.C vs C";
+	figure.items = CALLS;
+	figure.unit = "trip";
+	// The interpreter's FFI call against a direct call: shown for what it tells.
+	figure.goal = 0;
+	bench::compare(state, figure,
+		[&] {
+			return bench::cpuTimeOf([&] {
+				lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+				lua_pushinteger(L, CALLS);
+				lua_call(L, 1, 0);
+			});
+		},
+		[&] {
+			return bench::cpuTimeOf([&] {
+				for (int i = 0; i < CALLS; i++)
+				{
+					int id = bench_create_request(101);
+					benchmark::DoNotOptimize(gkw_get_request_status(id));
+					gkw_delete_request(id);
+				}
+			});
+		});
 	lua_close(L);
 }
-BENCHMARK(BM_RequestRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+DIDO_FIGURE(BM_RequestRoundTrip);
 
 } // anonymous

@@ -14,5 +14,5 @@ printf "subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n" > leaf.ext
 openssl x509 -req -in leaf.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 1 -extfile leaf.ext -out leaf.pem 2>/dev/null
 python3 "$root/tests/games/services-https/server.py" leaf.pem leaf.key "$tmp/port" & server=$!
 for _ in $(seq 100); do [ -f port ] && break; sleep 0.05; done
-BENCH_HTTPS_URL="https://127.0.0.1:$(cat port)/bytes/1024" DIDO_HTTPS_CA_FILE="$tmp/ca.pem" \
+DIDO_APP_HOME="$tmp/home" BENCH_HTTPS_URL="https://127.0.0.1:$(cat port)/bytes/1024" DIDO_HTTPS_CA_FILE="$tmp/ca.pem" \
 	"$bench" --benchmark_filter='Https|Cloud'

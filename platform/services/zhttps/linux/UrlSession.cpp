@@ -67,16 +67,20 @@ size_t writeBody(char *data, size_t size, size_t count, void *userdata)
 	return n;
 }
 
-// The system's CAs, plus the one DIDO_HTTPS_CA_FILE names (for a test's own server).
-std::string trustedCAs()
+// The system's CAs, plus the one DIDO_HTTPS_CA_FILE names (for a test's own
+// server): one file written once under the app's caches, so libcurl parses
+// it once and keeps it for every connection; empty for the system's own.
+std::string trustedCAFile()
 {
-	std::string pem;
-	readFile("/etc/ssl/certs/ca-certificates.crt", pem);
 	const char *extra = getenv("DIDO_HTTPS_CA_FILE");
-	std::string more;
-	if (extra != nullptr && *extra != '\0' && readFile(extra, more))
-		pem += "\n" + more;
-	return pem;
+	std::string more, pem;
+	if (extra == nullptr || *extra == '\0' || !readFile(extra, more))
+		return "";
+	readFile("/etc/ssl/certs/ca-certificates.crt", pem);
+	std::string path = appHomePath("Library/Caches/https-trusted-cas.pem");
+	if (!writeFileAtomically(path, pem + "\n" + more))
+		return "";
+	return path;
 }
 
 // URLs the session refuses before any transfer: the device's parser takes only ASCII without blanks.
@@ -99,7 +103,11 @@ public:
 	{
 		curl_global_init(CURL_GLOBAL_DEFAULT);
 		multi = curl_multi_init();
-		cas = trustedCAs();
+		// Idle connections are kept for reuse however few transfers run at a
+		// time (libcurl's own limit follows the number of running transfers,
+		// so a burst added one by one would lose them and shake hands again).
+		curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 128L);
+		caFile = trustedCAFile();
 		std::thread([this]() { run(); }).detach();
 	}
 
@@ -136,8 +144,8 @@ public:
 			curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, (long) timeout);
 			curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
 			curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-			curl_blob blob = {const_cast<char *>(cas.data()), cas.size(), CURL_BLOB_COPY};
-			curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+			if (!caFile.empty())
+				curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
 			curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
 			curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
 			curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
@@ -237,7 +245,7 @@ private:
 	}
 
 	CURLM *multi;
-	std::string cas;
+	std::string caFile;
 	std::mutex mutex;
 	std::deque<Transfer *> pending;
 	std::deque<Transfer *> refused;
