@@ -20,9 +20,21 @@ size_t zv_get_device_model(char *buf, size_t len);
 size_t zv_get_nsuserdefaults_data(char *buf, size_t len);
 void skw_request_review(void);
 
-/* The request protocol, under every asynchronous service's prefix. */
+/* Game Center. */
+bool gkw_initialize(void);
+void gkw_shutdown(void);
+int gkw_get_status(void);
 int gkw_get_request_status(int id);
 void gkw_delete_request(int id);
+bool gkw_ach_unlock(const char *id);
+bool gkw_ach_reset_all(void);
+const char *gkw_ach_get_cached(void);
+int gkw_create_request_ach_sync(void);
+void gkw_ach_show(void);
+void gkw_lb_submit_score(const char *board, int score);
+void gkw_lb_show_board(const char *board);
+
+/* The request protocol, under the other asynchronous services' prefixes. */
 int zfb_get_request_status(int id);
 void zfb_delete_request(int id);
 int zadmob_get_request_status(int id);

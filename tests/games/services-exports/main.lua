@@ -1,5 +1,5 @@
--- Every exported service function of the device, request, deep-link, HTTPS
--- and cloud-save services is a C symbol of the shipping executable that ffi.C finds by name,
+-- Every exported service function of the device, request, deep-link, HTTPS,
+-- cloud-save and Game Center services is a C symbol of the shipping executable that ffi.C finds by name,
 -- and the test controls are not.
 local t = require("testing")
 local ffi = require("ffi")
@@ -19,6 +19,8 @@ local names = {
 	"zcloud_initialize", "zcloud_shutdown", "zcloud_get_status", "zcloud_do_signin", "zcloud_do_signout",
 	"zcloud_get_cached_file", "zcloud_create_request_push_slot", "zcloud_create_request_delete_file",
 	"zcloud_create_request_sync_slots", "zcloud_get_last_sync",
+	"gkw_initialize", "gkw_shutdown", "gkw_get_status", "gkw_ach_unlock", "gkw_ach_reset_all", "gkw_ach_get_cached",
+	"gkw_create_request_ach_sync", "gkw_ach_show", "gkw_lb_submit_score", "gkw_lb_show_board",
 }
 for _, prefix in ipairs({"gkw_", "zfb_", "zadmob_", "zgump_", "zhttps_", "zcloud_"}) do
 	names[#names + 1] = prefix .. "get_request_status"
