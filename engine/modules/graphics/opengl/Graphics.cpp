@@ -104,6 +104,9 @@ bool Graphics::setMode(int w, int h)
 
 	created = true;
 
+	// What the last context could render to says nothing about this one.
+	Canvas::resetFormatSupport();
+
 	glEnable(GL_BLEND);
 	if (!gl.getCaps().es || !gl.getCaps().isCore30())
 		glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
@@ -134,6 +137,8 @@ bool Graphics::setMode(int w, int h)
 	}
 	else
 		setDebug(false);
+
+	Canvas::screenHasSRGB = isGammaCorrect();
 
 	if (!Volatile::loadAll())
 		printf("Could not reload all volatile objects.\n");
@@ -179,6 +184,10 @@ void Graphics::unSetMode()
 	if (!created)
 		return;
 
+	// The record keeps its canvases; the next context binds them again.
+	if (Canvas::current != nullptr)
+		Canvas::current->stopGrab(false);
+
 	Volatile::unloadAll();
 	gl.deInitContext();
 	created = false;
@@ -205,13 +214,19 @@ void Graphics::setViewportSize(int w, int h)
 	if (!created)
 		return;
 
+	std::vector<StrongRef<Canvas>> canvases = states.back().canvases;
+	setCanvas();
+
 	OpenGL::Viewport view;
 	view.w = w;
 	view.h = h;
 	gl.setViewport(view);
+	Canvas::systemViewport = gl.getViewport();
 
 	// Top-left origin, y downward.
 	gl.matrices.projection.back() = Matrix4::ortho(0.0f, (float) w, (float) h, 0.0f);
+
+	setCanvas(canvases);
 }
 
 void Graphics::setDebug(bool enable)
@@ -414,6 +429,9 @@ void Graphics::drawToStencilBuffer(StencilAction action, int value)
 
 	writingToStencil = true;
 
+	if (Canvas::current != nullptr)
+		Canvas::current->checkCreateStencil();
+
 	glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
 	glEnable(GL_STENCIL_TEST);
 	glStencilFunc(GL_ALWAYS, value, 0xFFFFFFFF);
@@ -472,6 +490,9 @@ void Graphics::setStencilTest(CompareMode compare, int value)
 		glDisable(GL_STENCIL_TEST);
 		return;
 	}
+
+	if (Canvas::current != nullptr)
+		Canvas::current->checkCreateStencil();
 
 	// GL compares the test value against the stored one, so each mode maps to its mirror.
 	GLenum glcompare = GL_EQUAL;
@@ -541,6 +562,67 @@ void Graphics::setShader()
 	states.back().shader.set(nullptr);
 }
 
+void Graphics::setCanvas(Canvas *canvas)
+{
+	if (canvas == nullptr)
+	{
+		setCanvas();
+		return;
+	}
+	if (created)
+		canvas->startGrab();
+
+	std::vector<StrongRef<Canvas>> list;
+	list.emplace_back(canvas);
+	states.back().canvases = std::move(list);
+}
+
+void Graphics::setCanvas(const std::vector<Canvas *> &canvases)
+{
+	if (canvases.empty())
+	{
+		setCanvas();
+		return;
+	}
+	if (canvases.size() == 1)
+	{
+		setCanvas(canvases[0]);
+		return;
+	}
+
+	// Without a context the list waits for the next one.
+	if (created)
+		canvases[0]->startGrab(std::vector<Canvas *>(canvases.begin() + 1, canvases.end()));
+
+	std::vector<StrongRef<Canvas>> list;
+	for (Canvas *c : canvases)
+		list.emplace_back(c);
+	states.back().canvases = std::move(list);
+}
+
+void Graphics::setCanvas(const std::vector<StrongRef<Canvas>> &canvases)
+{
+	std::vector<Canvas *> list;
+	for (const StrongRef<Canvas> &c : canvases)
+		list.push_back(c.get());
+	setCanvas(list);
+}
+
+void Graphics::setCanvas()
+{
+	if (Canvas::current != nullptr)
+		Canvas::current->stopGrab(false);
+	states.back().canvases.clear();
+}
+
+std::vector<Canvas *> Graphics::getCanvas() const
+{
+	std::vector<Canvas *> list;
+	for (const StrongRef<Canvas> &c : states.back().canvases)
+		list.push_back(c.get());
+	return list;
+}
+
 void Graphics::setColorMask(ColorMask mask)
 {
 	if (created)
@@ -567,6 +649,8 @@ void Graphics::setDefaultFilter(const Texture::Filter &f)
 void Graphics::setDefaultMipmapFilter(Texture::FilterMode filter, float sharpness)
 {
 	// Images read these when they are made.
+	Image::setDefaultMipmapFilter(filter);
+	Image::setDefaultMipmapSharpness(sharpness);
 	states.back().defaultMipmapFilter = filter;
 	states.back().defaultMipmapSharpness = sharpness;
 }
@@ -624,6 +708,8 @@ void Graphics::restoreState(const DisplayState &s)
 
 	setShader(s.shader.get());
 
+	setCanvas(s.canvases);
+
 	setColorMask(s.colorMask);
 	setWireframe(s.wireframe);
 
@@ -663,6 +749,12 @@ void Graphics::restoreStateChecked(const DisplayState &s)
 
 	setShader(s.shader.get());
 
+	bool canvaseschanged = s.canvases.size() != cur.canvases.size();
+	for (size_t i = 0; i < s.canvases.size() && !canvaseschanged; i++)
+		canvaseschanged = s.canvases[i].get() != cur.canvases[i].get();
+	if (canvaseschanged)
+		setCanvas(s.canvases);
+
 	if (s.colorMask != cur.colorMask)
 		setColorMask(s.colorMask);
 
@@ -689,9 +781,49 @@ void Graphics::clear(const std::vector<OptionalColorf> &colors)
 	if (colors.empty())
 		return;
 
-	// With no canvas bound only the first entry counts.
-	if (colors[0].enabled)
-		clear(Colorf(colors[0].r, colors[0].g, colors[0].b, colors[0].a));
+	size_t ncanvases = states.back().canvases.size();
+	if (ncanvases > 0 && colors.size() != ncanvases)
+		throw Exception("Number of clear colors must match the number of active canvases (%ld)", (long) ncanvases);
+
+	// With none or one canvas bound only the first entry counts.
+	if (ncanvases <= 1)
+	{
+		if (colors[0].enabled)
+			clear(Colorf(colors[0].r, colors[0].g, colors[0].b, colors[0].a));
+		return;
+	}
+
+	if (!created)
+		return;
+
+	const GLCaps &caps = gl.getCaps();
+	bool drawbuffer = false;
+	for (size_t i = 0; i < colors.size(); i++)
+	{
+		if (!colors[i].enabled)
+			continue;
+		Colorf c = toGLColor(Colorf(colors[i].r, colors[i].g, colors[i].b, colors[i].a));
+		const GLfloat rgba[] = {c.r, c.g, c.b, c.a};
+		if (caps.isCore30())
+			glClearBufferfv(GL_COLOR, (GLint) i, rgba);
+		else
+		{
+			glDrawBuffer(GL_COLOR_ATTACHMENT0 + (GLenum) i);
+			glClearColor(c.r, c.g, c.b, c.a);
+			glClear(GL_COLOR_BUFFER_BIT);
+			drawbuffer = true;
+		}
+	}
+
+	glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+	if (drawbuffer)
+	{
+		std::vector<GLenum> bufs;
+		for (size_t i = 0; i < ncanvases; i++)
+			bufs.push_back(GL_COLOR_ATTACHMENT0 + (GLenum) i);
+		glDrawBuffers((GLsizei) bufs.size(), bufs.data());
+	}
 }
 
 void Graphics::discard(const std::vector<bool> &colorbuffers, bool depthstencil)
@@ -716,7 +848,7 @@ void Graphics::discard(const std::vector<bool> &colorbuffers, bool depthstencil)
 	else
 	{
 		// The screen here is an application-owned framebuffer.
-		size_t rendertargets = 1;
+		size_t rendertargets = std::max<size_t>(states.back().canvases.size(), 1);
 		for (size_t i = 0; i < colorbuffers.size() && i < rendertargets; i++)
 		{
 			if (colorbuffers[i])
@@ -743,6 +875,10 @@ void Graphics::present()
 	if (!isActive())
 		return;
 
+	// Presenting leaves the script drawing where it was.
+	std::vector<StrongRef<Canvas>> canvases = states.back().canvases;
+	setCanvas();
+
 	discard(std::vector<bool>(), true);
 
 	// The device presents the colour renderbuffer bound at the swap.
@@ -751,6 +887,8 @@ void Graphics::present()
 
 	if (currentWindow)
 		currentWindow->swapBuffers();
+
+	setCanvas(canvases);
 
 	gl.stats.drawCalls = 0;
 	gl.stats.framebufferBinds = 0;
@@ -823,9 +961,9 @@ Graphics::Stats Graphics::getStats() const
 	stats.drawCalls = gl.stats.drawCalls;
 	stats.canvasSwitches = gl.stats.framebufferBinds;
 	stats.shaderSwitches = gl.stats.shaderSwitches;
-	// Canvases, images and fonts count themselves once those types exist.
-	stats.canvases = 0;
-	stats.images = 0;
+	stats.canvases = Canvas::canvasCount;
+	stats.images = Image::imageCount;
+	// Fonts count themselves once that type exists.
 	stats.fonts = 0;
 	stats.textureMemory = (int64_t) gl.stats.textureMemory;
 	return stats;
@@ -1135,6 +1273,11 @@ image::ImageData *Graphics::newScreenshot(image::Image *imageModule, bool copyAl
 	if (!created || w <= 0 || h <= 0)
 		throw Exception("Cannot take a screenshot without a window.");
 
+	// The window is read, not the canvas being drawn to; that one is bound
+	// again afterwards.
+	std::vector<StrongRef<Canvas>> canvases = states.back().canvases;
+	setCanvas();
+
 	size_t row = (size_t) w * 4;
 	size_t size = row * (size_t) h;
 
@@ -1144,6 +1287,7 @@ image::ImageData *Graphics::newScreenshot(image::Image *imageModule, bool copyAl
 	{
 		delete[] pixels;
 		delete[] screenshot;
+		setCanvas(canvases);
 		throw Exception("Out of memory.");
 	}
 
@@ -1175,22 +1319,96 @@ image::ImageData *Graphics::newScreenshot(image::Image *imageModule, bool copyAl
 		memcpy(screenshot + row * (size_t) (h - 1 - i), pixels + row * (size_t) i, row);
 	delete[] pixels;
 
+	image::ImageData *result = nullptr;
 	try
 	{
-		return imageModule->newImageData(w, h, screenshot, true);
+		result = imageModule->newImageData(w, h, screenshot, true);
 	}
 	catch (...)
 	{
 		delete[] screenshot;
+		setCanvas(canvases);
 		throw;
 	}
+
+	setCanvas(canvases);
+	return result;
 }
 
 // Factories
 
+Image *Graphics::newImage(const std::vector<image::ImageData *> &data, const Image::Flags &flags)
+{
+	return new Image(data, flags);
+}
+
+Image *Graphics::newImage(const std::vector<image::CompressedImageData *> &cdata, const Image::Flags &flags)
+{
+	return new Image(cdata, flags);
+}
+
 Quad *Graphics::newQuad(Quad::Viewport v, double sw, double sh)
 {
 	return new Quad(v, sw, sh);
+}
+
+Canvas *Graphics::newCanvas(int w, int h, Canvas::Format format, int msaa)
+{
+	if (!Canvas::isSupported())
+		throw Exception("Canvases are not supported by your OpenGL drivers!");
+
+	if (!Canvas::isFormatSupported(format))
+	{
+		const char *name = nullptr;
+		if (!Canvas::getConstant(Canvas::getSizedFormat(format), name))
+			name = "rgba8";
+		throw Exception("The %s canvas format is not supported by your OpenGL drivers.", name);
+	}
+
+	// Zero or negative sizes would otherwise surface as a format error.
+	if (w <= 0 || h <= 0)
+		throw Exception("Cannot create canvas: width and height must be greater than 0 (got %dx%d).", w, h);
+
+	if (w > gl.getMaxTextureSize())
+		throw Exception("Cannot create canvas: width of %d pixels is too large for this system.", w);
+	if (h > gl.getMaxTextureSize())
+		throw Exception("Cannot create canvas: height of %d pixels is too large for this system.", h);
+
+	OpenGL::drainErrors();
+
+	Canvas *canvas = new Canvas(w, h, format, msaa);
+	GLenum status = canvas->getStatus();
+	if (status == GL_FRAMEBUFFER_COMPLETE)
+		return canvas;
+
+	canvas->release();
+
+	const char *reason = nullptr;
+	switch (status)
+	{
+	case GL_FRAMEBUFFER_UNDEFINED:
+	case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+	case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER:
+	case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER:
+	case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE:
+		reason = "Error in graphics driver.";
+		break;
+	case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+		reason = "Texture format cannot be rendered to on this system.";
+		break;
+	case GL_FRAMEBUFFER_UNSUPPORTED:
+		reason = "Not supported by your OpenGL drivers.";
+		break;
+	default:
+	{
+		GLenum err = glGetError();
+		if (err != GL_NO_ERROR)
+			throw Exception("Cannot create canvas: Aliens did it (OpenGL error code: %d)", (int) err);
+		reason = "May not be supported by your OpenGL drivers.";
+		break;
+	}
+	}
+	throw Exception("Cannot create canvas: %s", reason);
 }
 
 Shader *Graphics::newShader(const Shader::ShaderSource &source)

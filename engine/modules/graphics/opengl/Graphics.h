@@ -1,7 +1,9 @@
 #pragma once
 
 #include "OpenGL.h"
+#include "Canvas.h"
 #include "GLBuffer.h"
+#include "Image.h"
 #include "Shader.h"
 #include "modules/graphics/Graphics.h"
 #include "modules/graphics/Quad.h"
@@ -50,6 +52,7 @@ public:
 		CompareMode stencilCompare = COMPARE_ALWAYS;
 		int stencilTestValue = 0;
 		StrongRef<Shader> shader;
+		std::vector<StrongRef<Canvas>> canvases;
 		ColorMask colorMask;
 		bool wireframe = false;
 		Texture::Filter defaultFilter;
@@ -131,6 +134,14 @@ public:
 	void setShader();
 	Shader *getShader() const { return states.back().shader.get(); }
 
+	// Draws go to these canvases (all of one size) until the next call; none
+	// draws to the screen. The state keeps its list when binding fails.
+	void setCanvas(Canvas *canvas);
+	void setCanvas(const std::vector<Canvas *> &canvases);
+	void setCanvas(const std::vector<StrongRef<Canvas>> &canvases);
+	void setCanvas();
+	std::vector<Canvas *> getCanvas() const;
+
 	void setColorMask(ColorMask mask);
 	ColorMask getColorMask() const { return states.back().colorMask; }
 	void setWireframe(bool enable);
@@ -187,7 +198,10 @@ public:
 	void createDefaultShaders();
 
 	// Factories: new objects with one reference, owned by the caller.
+	Image *newImage(const std::vector<image::ImageData *> &data, const Image::Flags &flags);
+	Image *newImage(const std::vector<image::CompressedImageData *> &cdata, const Image::Flags &flags);
 	Quad *newQuad(Quad::Viewport v, double sw, double sh);
+	Canvas *newCanvas(int width, int height, Canvas::Format format, int msaa);
 	Shader *newShader(const Shader::ShaderSource &source);
 
 	// The shared quad index buffer, made by setMode.

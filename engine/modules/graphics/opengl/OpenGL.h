@@ -52,7 +52,8 @@ enum VertexAttribFlags
 	X(EXT_texture_rg) X(EXT_texture_sRGB) X(EXT_draw_buffers) X(IMG_texture_compression_pvrtc) \
 	X(KHR_debug) X(KHR_texture_compression_astc_ldr) X(NV_framebuffer_blit) \
 	X(NV_framebuffer_multisample) X(NV_texture_border_clamp) X(OES_compressed_ETC1_RGB8_texture) \
-	X(OES_packed_depth_stencil) X(OES_rgb8_rgba8) X(OES_texture_half_float) X(OES_depth24)
+	X(OES_packed_depth_stencil) X(OES_rgb8_rgba8) X(OES_texture_half_float) X(OES_depth24) \
+	X(OES_texture_npot) X(ARM_rgba8)
 
 // What the current context offers: its kind, version and extensions. Every
 // capability test of the renderer reads this, so tests can script a profile.

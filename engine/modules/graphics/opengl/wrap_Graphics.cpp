@@ -2,6 +2,8 @@
 #include "Graphics.h"
 #include "Shader.h"
 #include "wrap_Shader.h"
+#include "wrap_Image.h"
+#include "wrap_Canvas.h"
 #include "modules/graphics/wrap_Texture.h"
 #include "modules/image/Image.h"
 #include "modules/image/ImageData.h"
@@ -1125,7 +1127,9 @@ const luaL_Reg functions[] =
 	{"clear", w_clear},
 	{"discard", w_discard},
 	{"present", w_present},
+	{"newImage", w_newImage},
 	{"newQuad", w_newQuad},
+	{"newCanvas", w_newCanvas},
 	{"newShader", w_newShader},
 	{"setColor", w_setColor},
 	{"getColor", w_getColor},
@@ -1152,6 +1156,10 @@ const luaL_Reg functions[] =
 	{"newScreenshot", w_newScreenshot},
 	{"setShader", w_setShader},
 	{"getShader", w_getShader},
+	{"setCanvas", w_setCanvas},
+	{"getCanvas", w_getCanvas},
+	{"getCanvasFormats", w_getCanvasFormats},
+	{"getCompressedImageFormats", w_getCompressedImageFormats},
 	{"_setDefaultShaderCode", w_setDefaultShaderCode},
 	{"getSupported", w_getSupported},
 	{"getRendererInfo", w_getRendererInfo},
@@ -1191,7 +1199,9 @@ const lua_CFunction types[] =
 {
 	luaopen_drawable,
 	luaopen_texture,
+	luaopen_image,
 	luaopen_quad,
+	luaopen_canvas,
 	luaopen_shader,
 	nullptr
 };

@@ -1,0 +1,193 @@
+#include "wrap_Canvas.h"
+#include "Graphics.h"
+#include "modules/graphics/wrap_Texture.h"
+#include "modules/image/Image.h"
+#include "modules/image/wrap_ImageData.h"
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+Canvas *luax_checkcanvas(lua_State *L, int idx)
+{
+	return luax_checktype<Canvas>(L, idx, TYPE_CANVAS);
+}
+
+namespace
+{
+
+Graphics *instance()
+{
+	return Module::getInstance<Graphics>(Module::MODULE_GRAPHICS);
+}
+
+int w_Canvas_renderTo(lua_State *L)
+{
+	Canvas *canvas = luax_checkcanvas(L, 1);
+	luaL_checktype(L, 2, LUA_TFUNCTION);
+
+	Graphics *g = instance();
+	if (g == nullptr)
+		return 0;
+
+	// The previous targets are held while the function runs: it may drop them.
+	std::vector<StrongRef<Canvas>> previous = g->getState().canvases;
+
+	luax_catchexcept(L, [&]() { g->setCanvas(canvas); });
+
+	lua_settop(L, 2);
+	int status = lua_pcall(L, 0, 0, 0);
+
+	luax_catchexcept(L, [&]() { g->setCanvas(previous); });
+	previous.clear();
+
+	if (status != 0)
+		return lua_error(L);
+	return 0;
+}
+
+int w_Canvas_newImageData(lua_State *L)
+{
+	Canvas *canvas = luax_checkcanvas(L, 1);
+	image::Image *imagemodule = luax_getmodule<image::Image>(L, TYPE_IMAGE_MODULE);
+	int x = image::luax_optint(L, 2, 0);
+	int y = image::luax_optint(L, 3, 0);
+	int w = image::luax_optint(L, 4, canvas->getWidth());
+	int h = image::luax_optint(L, 5, canvas->getHeight());
+
+	image::ImageData *data = nullptr;
+	luax_catchexcept(L, [&]() { data = canvas->newImageData(imagemodule, x, y, w, h); });
+
+	luax_pushtype(L, TYPE_IMAGE_DATA, data);
+	data->release();
+	return 1;
+}
+
+int w_Canvas_getFormat(lua_State *L)
+{
+	Canvas *canvas = luax_checkcanvas(L, 1);
+	const char *name = nullptr;
+	if (!Canvas::getConstant(canvas->getTextureFormat(), name))
+		return luaL_error(L, "Unknown Canvas format.");
+	lua_pushstring(L, name);
+	return 1;
+}
+
+int w_Canvas_getMSAA(lua_State *L)
+{
+	lua_pushinteger(L, luax_checkcanvas(L, 1)->getMSAA());
+	return 1;
+}
+
+const luaL_Reg w_Canvas_functions[] =
+{
+	{"renderTo", w_Canvas_renderTo},
+	{"newImageData", w_Canvas_newImageData},
+	{"getFormat", w_Canvas_getFormat},
+	{"getMSAA", w_Canvas_getMSAA},
+	{nullptr, nullptr}
+};
+
+} // anonymous
+
+int luaopen_canvas(lua_State *L)
+{
+	return luax_register_type(L, TYPE_CANVAS, "Canvas", w_Texture_functions, w_Canvas_functions, nullptr);
+}
+
+int w_newCanvas(lua_State *L)
+{
+	Graphics *g = instance();
+	if (g == nullptr || !g->isCreated())
+		return luaL_error(L, "dido.graphics cannot function without a window!");
+
+	int width = image::luax_optint(L, 1, g->getWidth());
+	int height = image::luax_optint(L, 2, g->getHeight());
+	const char *name = luaL_optstring(L, 3, "normal");
+	int msaa = image::luax_optint(L, 4, 0);
+
+	Canvas::Format format;
+	if (!Canvas::getConstant(name, format))
+		return luaL_error(L, "Invalid Canvas format: %s", name);
+
+	Canvas *canvas = nullptr;
+	luax_catchexcept(L, [&]() { canvas = g->newCanvas(width, height, format, msaa); });
+
+	if (canvas == nullptr)
+		return luaL_error(L, "Canvas not created, but no error thrown. I don't even...");
+
+	luax_pushtype(L, TYPE_CANVAS, canvas);
+	canvas->release();
+	return 1;
+}
+
+int w_setCanvas(lua_State *L)
+{
+	Graphics *g = instance();
+
+	if (lua_isnoneornil(L, 1))
+	{
+		g->setCanvas();
+		return 0;
+	}
+
+	std::vector<Canvas *> canvases;
+	if (lua_istable(L, 1))
+	{
+		size_t n = luax_objlen(L, 1);
+		for (size_t i = 1; i <= n; i++)
+		{
+			lua_rawgeti(L, 1, (int) i);
+			canvases.push_back(luax_checkcanvas(L, -1));
+			lua_pop(L, 1);
+		}
+	}
+	else
+	{
+		for (int i = 1; i <= lua_gettop(L); i++)
+			canvases.push_back(luax_checkcanvas(L, i));
+	}
+
+	luax_catchexcept(L, [&]() {
+		if (canvases.empty())
+			g->setCanvas();
+		else
+			g->setCanvas(canvases);
+	});
+	return 0;
+}
+
+int w_getCanvas(lua_State *L)
+{
+	std::vector<Canvas *> canvases = instance()->getCanvas();
+	if (canvases.empty())
+	{
+		lua_pushnil(L);
+		return 1;
+	}
+	for (Canvas *c : canvases)
+		luax_pushtype(L, TYPE_CANVAS, c);
+	return (int) canvases.size();
+}
+
+int w_getCanvasFormats(lua_State *L)
+{
+	lua_createtable(L, 0, (int) Canvas::FORMAT_MAX_ENUM);
+	for (int i = 0; i < (int) Canvas::FORMAT_MAX_ENUM; i++)
+	{
+		auto format = (Canvas::Format) i;
+		const char *name = nullptr;
+		if (!Canvas::getConstant(format, name))
+			continue;
+		lua_pushboolean(L, Canvas::isFormatSupported(format));
+		lua_setfield(L, -2, name);
+	}
+	return 1;
+}
+
+} // opengl
+} // graphics
+} // dido
