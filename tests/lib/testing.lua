@@ -124,6 +124,14 @@ function testing.pixel(data, x, y)
 	return {data:getPixel(x, y)}
 end
 
+-- Whether two colours {r, g, b[, a]} differ by at most tolerance in every channel.
+function testing.close(a, b, tolerance)
+	for i = 1, math.max(#a, #b) do
+		if math.abs((a[i] or 255) - (b[i] or 255)) > (tolerance or 0) then return false end
+	end
+	return true
+end
+
 -- Colours equal within a tolerance per channel.
 function testing.color(name, got, expected, tolerance)
 	tolerance = tolerance or 1
