@@ -131,16 +131,72 @@ void GLAD_API_PTR fake_glLoadMatrixf(const GLfloat *m)
 	record("glLoadMatrixf", {m[0], m[12], m[13]});
 }
 
+void GLAD_API_PTR fake_glGenFramebuffers(GLsizei n, GLuint *names)
+{
+	for (GLsizei i = 0; i < n; i++)
+		names[i] = FakeGL::active->nextName++;
+	record("glGenFramebuffers", {(double) n});
+}
+
+void GLAD_API_PTR fake_glGenRenderbuffers(GLsizei n, GLuint *names)
+{
+	for (GLsizei i = 0; i < n; i++)
+		names[i] = FakeGL::active->nextName++;
+	record("glGenRenderbuffers", {(double) n});
+}
+
+GLenum GLAD_API_PTR fake_glCheckFramebufferStatus(GLenum target)
+{
+	record("glCheckFramebufferStatus", {(double) target});
+	return FakeGL::active->framebufferStatus;
+}
+
+void GLAD_API_PTR fake_glGetRenderbufferParameteriv(GLenum target, GLenum pname, GLint *data)
+{
+	auto it = FakeGL::active->ints.find(pname);
+	*data = it != FakeGL::active->ints.end() && !it->second.empty() ? it->second[0] : 0;
+}
+
+void GLAD_API_PTR fake_glPixelStorei(GLenum pname, GLint value)
+{
+	if (pname == GL_UNPACK_ROW_LENGTH)
+		FakeGL::active->unpackRowLength = value;
+	record("glPixelStorei", {(double) pname, (double) value});
+}
+
+void GLAD_API_PTR fake_glTexSubImage2D(GLenum t, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum ty,
+	const void *pixels)
+{
+	record("glTexSubImage2D", {(double) t, (double) level, (double) x, (double) y, (double) w, (double) h, (double) f});
+	// RGBA8 rows as GL reads them: row length pixels apart, or packed.
+	FakeGL::Upload u{level, x, y, w, h, {}};
+	size_t stride = (size_t) (FakeGL::active->unpackRowLength > 0 ? FakeGL::active->unpackRowLength : w) * 4;
+	const uint8_t *p = (const uint8_t *) pixels;
+	for (GLsizei r = 0; r < h; r++)
+		u.bytes.insert(u.bytes.end(), p + stride * (size_t) r, p + stride * (size_t) r + (size_t) w * 4);
+	FakeGL::active->uploads.push_back(u);
+}
+
 STUB(glEnable, (GLenum c), (double) c)
 STUB(glDisable, (GLenum c), (double) c)
 STUB(glHint, (GLenum a, GLenum b), (double) a, (double) b)
-STUB(glPixelStorei, (GLenum a, GLint b), (double) a, (double) b)
 STUB(glActiveTexture, (GLenum t), (double) t)
 STUB(glBindTexture, (GLenum t, GLuint n), (double) t, (double) n)
 STUB(glTexParameteri, (GLenum t, GLenum p, GLint v), (double) t, (double) p, (double) v)
 STUB(glTexParameterf, (GLenum t, GLenum p, GLfloat v), (double) t, (double) p, (double) v)
 STUB(glTexImage2D, (GLenum t, GLint l, GLint i, GLsizei w, GLsizei h, GLint b, GLenum f, GLenum ty, const void *),
-	(double) t, (double) l, (double) w, (double) h)
+	(double) t, (double) l, (double) w, (double) h, (double) i, (double) f)
+STUB(glCompressedTexImage2D, (GLenum t, GLint l, GLenum i, GLsizei w, GLsizei h, GLint b, GLsizei size, const void *),
+	(double) t, (double) l, (double) i, (double) w, (double) h, (double) size)
+STUB(glGenerateMipmap, (GLenum t), (double) t)
+STUB(glFramebufferTexture2D, (GLenum t, GLenum a, GLenum tt, GLuint tex, GLint l), (double) t, (double) a, (double) tt, (double) tex)
+STUB(glFramebufferRenderbuffer, (GLenum t, GLenum a, GLenum rt, GLuint rb), (double) t, (double) a, (double) rb)
+STUB(glDrawBuffers, (GLsizei n, const GLenum *), (double) n)
+STUB(glRenderbufferStorageMultisample, (GLenum t, GLsizei s, GLenum i, GLsizei w, GLsizei h),
+	(double) t, (double) s, (double) i, (double) w, (double) h)
+STUB(glRenderbufferStorage, (GLenum t, GLenum i, GLsizei w, GLsizei h), (double) t, (double) i, (double) w, (double) h)
+STUB(glDeleteFramebuffers, (GLsizei n, const GLuint *names), (double) n, (double) names[0])
+STUB(glDeleteRenderbuffers, (GLsizei n, const GLuint *names), (double) n, (double) names[0])
 STUB(glVertexAttrib4f, (GLuint i, GLfloat a, GLfloat b, GLfloat c, GLfloat d),
 	(double) i, (double) a, (double) b, (double) c, (double) d)
 STUB(glEnableVertexAttribArray, (GLuint i), (double) i)
@@ -182,7 +238,10 @@ const Entry entries[] = {
 	E(glViewport), E(glScissor), E(glPointSize), E(glMatrixMode), E(glUseProgram), E(glDrawArrays),
 	E(glBindFramebuffer), E(glBindBuffer), E(glBufferSubData), E(glBlendEquation), E(glBlendFuncSeparate),
 	E(glColorMask), E(glStencilFunc), E(glStencilOp), E(glClear), E(glClearColor), E(glPolygonMode),
-	E(glFinish),
+	E(glFinish), E(glGenFramebuffers), E(glGenRenderbuffers), E(glCheckFramebufferStatus),
+	E(glGetRenderbufferParameteriv), E(glTexSubImage2D), E(glCompressedTexImage2D), E(glGenerateMipmap),
+	E(glFramebufferTexture2D), E(glFramebufferRenderbuffer), E(glDrawBuffers), E(glRenderbufferStorageMultisample),
+	E(glRenderbufferStorage), E(glDeleteFramebuffers), E(glDeleteRenderbuffers),
 };
 #undef E
 

@@ -6,6 +6,7 @@
 
 #include "modules/graphics/opengl/OpenGL.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,18 @@ struct FakeGL
 	std::vector<GLenum> errors;
 	std::vector<std::string> calls;
 	GLuint nextName = 100;
+	// What glCheckFramebufferStatus answers.
+	GLenum framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
+	// The last GL_UNPACK_ROW_LENGTH set; sub-image uploads read rows with it.
+	GLint unpackRowLength = 0;
+
+	// Each glTexSubImage2D with the bytes GL would have read.
+	struct Upload
+	{
+		int level, x, y, w, h;
+		std::vector<uint8_t> bytes;
+	};
+	std::vector<Upload> uploads;
 
 	FakeGL();
 	~FakeGL();
