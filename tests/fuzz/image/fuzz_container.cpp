@@ -1,12 +1,14 @@
 // One compressed-texture parser over arbitrary bytes: it must answer with a
-// texture or a dido::Exception, and every level it reports must lie inside
-// its block. Built once per parser with FUZZ_HANDLER naming the class.
+// texture or a dido::Exception, every level it reports must lie inside its
+// block, and there are no more levels than the size allows. Built once per
+// parser with FUZZ_HANDLER naming the class.
 #include "modules/filesystem/FileData.h"
 #include "modules/image/magpie/DDSHandler.h"
 #include "modules/image/magpie/PVRHandler.h"
 #include "modules/image/magpie/KTXHandler.h"
 #include "modules/image/magpie/PKMHandler.h"
 #include "modules/image/magpie/ASTCHandler.h"
+#include "modules/image/magpie/containers.h"
 #include "common/Exception.h"
 
 #include <cstdint>
@@ -33,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 		try
 		{
 			uint8_t *block = handler->parse(fd, images, dataSize, format, sRGB);
+			// Never a longer mipmap chain than the top level's size allows.
+			if (!images.empty() && images.size() > magpie::containers::maxMipmapLevels(images[0].width, images[0].height))
+				abort();
 			volatile uint8_t sink = 0;
 			for (const auto &img : images)
 			{
