@@ -133,6 +133,8 @@ function dido.draw()
 	t.eq("placeholder filter is nearest", {tooWide:getFilter()}, {"nearest", "nearest", 1})
 	t.ok("refresh of the placeholder does nothing", function() tooWide:refresh() end)
 	if compressed.dxt1 then
+		dido.filesystem.write("red.dds", dds)
+		t.eq("a file name is read and parsed", g.newImage("red.dds"):isCompressed(), true)
 		t.eq("one compressed level asked for mipmaps has none",
 			g.newImage(dido.filesystem.newFileData(dds, "red.dds"), {mipmaps = true}):getFlags().mipmaps, false)
 	end

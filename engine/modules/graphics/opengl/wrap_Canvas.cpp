@@ -61,8 +61,7 @@ int w_Canvas_newImageData(lua_State *L)
 	image::ImageData *data = nullptr;
 	luax_catchexcept(L, [&]() { data = canvas->newImageData(imagemodule, x, y, w, h); });
 
-	luax_pushtype(L, TYPE_IMAGE_DATA, data);
-	data->release();
+	luax_pushnew(L, TYPE_IMAGE_DATA, data);
 	return 1;
 }
 
@@ -119,8 +118,7 @@ int w_newCanvas(lua_State *L)
 	if (canvas == nullptr)
 		return luaL_error(L, "Canvas not created, but no error thrown. I don't even...");
 
-	luax_pushtype(L, TYPE_CANVAS, canvas);
-	canvas->release();
+	luax_pushnew(L, TYPE_CANVAS, canvas);
 	return 1;
 }
 

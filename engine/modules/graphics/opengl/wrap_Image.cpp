@@ -156,7 +156,8 @@ int w_newImage(lua_State *L)
 	// Levels decoded here are ours to release; levels passed as objects are borrowed.
 	std::vector<image::ImageData *> data;
 	std::vector<image::CompressedImageData *> cdata;
-	StrongRef<Object> decoded;
+	StrongRef<image::ImageData> decodedData;
+	StrongRef<image::CompressedImageData> decodedCompressed;
 
 	if (filesystem::luax_cangetfiledata(L, 1))
 	{
@@ -165,22 +166,18 @@ int w_newImage(lua_State *L)
 			return luaL_error(L, "Cannot load images without the dido.image module.");
 
 		filesystem::FileData *fdata = filesystem::luax_getfiledata(L, 1);
-		StrongRef<filesystem::FileData> fref(fdata, Acquire::NORETAIN);
+		StrongRef<filesystem::FileData> fref = adopt(fdata);
 
 		luax_catchexcept(L, [&]() {
 			if (imagemodule->isCompressed(fdata))
 			{
-				image::CompressedImageData *c = imagemodule->newCompressedData(fdata);
-				decoded.set(c);
-				c->release();
-				cdata.push_back(c);
+				decodedCompressed = adopt(imagemodule->newCompressedData(fdata));
+				cdata.push_back(decodedCompressed.get());
 			}
 			else
 			{
-				image::ImageData *d = imagemodule->newImageData(fdata);
-				decoded.set(d);
-				d->release();
-				data.push_back(d);
+				decodedData = adopt(imagemodule->newImageData(fdata));
+				data.push_back(decodedData.get());
 			}
 		});
 	}
@@ -228,8 +225,7 @@ int w_newImage(lua_State *L)
 	if (img == nullptr)
 		return luaL_error(L, "Could not load image.");
 
-	luax_pushtype(L, TYPE_IMAGE, img);
-	img->release();
+	luax_pushnew(L, TYPE_IMAGE, img);
 	return 1;
 }
 
