@@ -1,0 +1,144 @@
+// Texture traffic beside bare GL on Mesa's OpenGL ES context: a 2048 x 2048
+// Image made from its ImageData against glTexImage2D of the same bytes, and a
+// 1024 x 1024 Canvas read back with newImageData against glReadPixels of the
+// same framebuffer into a buffer of our own.
+#include "compare.h"
+#include "modules/graphics/opengl/Canvas.h"
+#include "modules/graphics/opengl/Image.h"
+#include "modules/graphics/opengl/OpenGL.h"
+#include "modules/image/Image.h"
+#include "common/StrongRef.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace dido;
+using namespace dido::graphics;
+using namespace dido::graphics::opengl;
+
+namespace
+{
+
+struct Context
+{
+	SDL_Window *window = nullptr;
+	SDL_GLContext context = nullptr;
+	std::unique_ptr<image::Image> images;
+
+	Context()
+	{
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
+		SDL_InitSubSystem(SDL_INIT_VIDEO);
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+		window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+		context = window ? SDL_GL_CreateContext(window) : nullptr;
+		if (context == nullptr || !gl.initContext())
+		{
+			fprintf(stderr, "no GL context: %s\n", SDL_GetError());
+			exit(1);
+		}
+		gl.setupContext();
+		glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+		images.reset(image::Image::create());
+	}
+};
+
+Context &context()
+{
+	static Context c;
+	return c;
+}
+
+bench::Figure figure(const char *name, double items)
+{
+	bench::Figure f;
+	f.name = name;
+	f.items = items;
+	f.unit = "byte";
+	f.goal = 1.1;
+	return f;
+}
+
+void BM_ImageUpload(benchmark::State &state)
+{
+	Context &c = context();
+	const int size = 2048;
+	StrongRef<image::ImageData> data(c.images->newImageData(size, size), Acquire::NORETAIN);
+	uint8_t *p = (uint8_t *) data->getData();
+	for (size_t i = 0; i < data->getSize(); i++)
+		p[i] = (uint8_t) (i * 7);
+
+	bench::compare(state, figure("image upload 2048x2048, Image vs glTexImage2D", (double) data->getSize()),
+		[&]() {
+			Image *img = nullptr;
+			double t = bench::timeOf([&]() {
+				img = new Image({data.get()}, Image::Flags());
+				glFinish();
+			});
+			img->release();
+			glFinish();
+			return t;
+		},
+		[&]() {
+			GLuint tex = 0;
+			double t = bench::timeOf([&]() {
+				glGenTextures(1, &tex);
+				glBindTexture(GL_TEXTURE_2D, tex);
+				glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+				glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+				glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, data->getData());
+				glFinish();
+			});
+			glBindTexture(GL_TEXTURE_2D, 0);
+			glDeleteTextures(1, &tex);
+			// The cache's idea of the bound texture is stale after this.
+			gl.bindTexture(0);
+			glFinish();
+			return t;
+		});
+}
+DIDO_FIGURE(BM_ImageUpload);
+
+void BM_CanvasReadBack(benchmark::State &state)
+{
+	Context &c = context();
+	const int size = 1024;
+	StrongRef<Canvas> canvas(new Canvas(size, size, Canvas::FORMAT_RGBA8, 0), Acquire::NORETAIN);
+	canvas->startGrab();
+	glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+	glClear(GL_COLOR_BUFFER_BIT);
+	canvas->stopGrab();
+
+	GLint fbo = 0;
+	canvas->startGrab();
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+	canvas->stopGrab();
+
+	bench::compare(state, figure("canvas read 1024x1024, newImageData vs glReadPixels", (double) size * size * 4),
+		[&]() {
+			image::ImageData *d = nullptr;
+			double t = bench::timeOf([&]() { d = canvas->newImageData(c.images.get(), 0, 0, size, size); });
+			d->release();
+			return t;
+		},
+		[&]() {
+			uint8_t *pixels = nullptr;
+			double t = bench::timeOf([&]() {
+				pixels = new uint8_t[(size_t) size * size * 4];
+				glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) fbo);
+				glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+				glBindFramebuffer(GL_FRAMEBUFFER, 0);
+			});
+			delete[] pixels;
+			return t;
+		});
+}
+DIDO_FIGURE(BM_CanvasReadBack);
+
+} // anonymous
