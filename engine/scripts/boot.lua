@@ -467,7 +467,9 @@ function dido.errhand(msg)
 
 	error_printer(msg, 2)
 
-	if not dido.window or not dido.graphics or not dido.event then
+	-- The error screen needs text on the screen; without it the printed
+	-- message above is all there is.
+	if not dido.window or not dido.graphics or not dido.event or not dido.graphics.printf then
 		return
 	end
 
