@@ -467,9 +467,7 @@ function dido.errhand(msg)
 
 	error_printer(msg, 2)
 
-	-- The error screen needs text on the screen; without it the printed
-	-- message above is all there is.
-	if not dido.window or not dido.graphics or not dido.event or not dido.graphics.printf then
+	if not dido.window or not dido.graphics or not dido.event then
 		return
 	end
 
@@ -478,6 +476,12 @@ function dido.errhand(msg)
 		if not success or not status then
 			return
 		end
+	end
+
+	-- The error screen needs text on the screen; without it the printed
+	-- message above is all there is.
+	if not dido.graphics.printf then
+		return
 	end
 
 	if dido.mouse then
