@@ -462,6 +462,8 @@ end
 -- The error screen
 -----------------------------------------------------------------------------
 
+local drawnErrorScreen = false
+
 function dido.errhand(msg)
 	msg = tostring(msg)
 
@@ -478,9 +480,9 @@ function dido.errhand(msg)
 		end
 	end
 
-	-- The error screen needs text on the screen; without it the printed
-	-- message above is all there is.
-	if not dido.graphics.printf then
+	-- The drawn error screen is not part of this build: the printed message
+	-- above is all there is.
+	if not drawnErrorScreen then
 		return
 	end
 

@@ -18,12 +18,10 @@ function dido.nogame()
 	end
 
 	function dido.load()
-		-- Without a window and text on it there is nothing to show: say so and leave.
-		if not dido.graphics or not dido.graphics.printf or not dido.window then
-			print("No game found. Give a game folder or a .dido archive on the command line,")
-			print("or put a .dido archive in the bundle folder.")
-			os.exit(1, true)
-		end
+		-- The drawn screen is not part of this build: say so and leave.
+		print("No game found. Give a game folder or a .dido archive on the command line,")
+		print("or put a .dido archive in the bundle folder.")
+		os.exit(1, true)
 	end
 end
 

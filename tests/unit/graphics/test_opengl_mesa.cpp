@@ -8,12 +8,8 @@
 #include "common/scripts.h"
 #include "common/Exception.h"
 
-#include <SDL.h>
-#include <gtest/gtest.h>
+#include "mesa_context.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <memory>
 
 using namespace dido;
@@ -42,67 +38,12 @@ void loadDefaultShaderCode(bool es)
 	ASSERT_EQ(L.run(std::string(chunk->data, chunk->size)), "");
 }
 
-// Mesa unloads its driver when the display goes, and what it leaked then has
-// no library name to suppress by; loaded for good, its leaks stay attributable.
-void keepDriverLoaded()
-{
-	const char *libs[] = {"libEGL_mesa.so.0", "libLLVM-15.so.1", "libglapi.so.0",
-		"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
-	for (const char *lib : libs)
-		dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-}
-
-class MesaContext : public ::testing::Test
+class MesaGraphics : public MesaContext
 {
 protected:
-	SDL_Window *window = nullptr;
-	SDL_GLContext context = nullptr;
-
-	void open(bool es)
-	{
-		keepDriverLoaded();
-		setenv("SDL_VIDEODRIVER", "offscreen", 1);
-		ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-		window = SDL_CreateWindow("test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-		ASSERT_NE(window, nullptr) << SDL_GetError();
-		makeContext(es);
-	}
-
-	void makeContext(bool es)
-	{
-		SDL_GL_ResetAttributes();
-		SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-		if (es)
-		{
-			SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-			SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-			SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-		}
-		else
-		{
-			SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-			SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-			SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-		}
-		context = SDL_GL_CreateContext(window);
-		ASSERT_NE(context, nullptr) << SDL_GetError();
-		ASSERT_EQ(SDL_GL_MakeCurrent(window, context), 0);
-	}
-
-	void dropContext()
-	{
-		SDL_GL_DeleteContext(context);
-		context = nullptr;
-	}
-
 	void TearDown() override
 	{
-		if (context)
-			dropContext();
-		if (window)
-			SDL_DestroyWindow(window);
-		// The video subsystem stays up: quitting it unloads Mesa's driver,
-		// whose own leaks then cannot be told apart by library.
+		MesaContext::TearDown();
 		setGammaCorrect(false);
 	}
 
@@ -128,7 +69,7 @@ protected:
 
 } // anonymous
 
-TEST_F(MesaContext, LimitsAreReadFromTheContext)
+TEST_F(MesaGraphics, LimitsAreReadFromTheContext)
 {
 	open(true);
 	gl = OpenGL();
@@ -144,7 +85,7 @@ TEST_F(MesaContext, LimitsAreReadFromTheContext)
 	gl.deInitContext();
 }
 
-TEST_F(MesaContext, EveryDefaultShaderCompilesAndLinks)
+TEST_F(MesaGraphics, EveryDefaultShaderCompilesAndLinks)
 {
 	for (bool es : {true, false})
 	{
@@ -177,12 +118,11 @@ TEST_F(MesaContext, EveryDefaultShaderCompilesAndLinks)
 		}
 		Shader::current = nullptr;
 		gl.deInitContext();
-		TearDown();
-		window = nullptr;
+		MesaContext::TearDown();
 	}
 }
 
-TEST_F(MesaContext, ClearAndABlendedDrawReadBack)
+TEST_F(MesaGraphics, ClearAndABlendedDrawReadBack)
 {
 	open(true);
 	loadDefaultShaderCode(true);
@@ -206,7 +146,7 @@ TEST_F(MesaContext, ClearAndABlendedDrawReadBack)
 	EXPECT_EQ(gl.stats.drawCalls, 1);
 }
 
-TEST_F(MesaContext, ReCreatingTheContextKeepsShadersAndBuffersWorking)
+TEST_F(MesaGraphics, ReCreatingTheContextKeepsShadersAndBuffersWorking)
 {
 	open(true);
 	loadDefaultShaderCode(true);
@@ -242,7 +182,7 @@ TEST_F(MesaContext, ReCreatingTheContextKeepsShadersAndBuffersWorking)
 	buf.reset();
 }
 
-TEST_F(MesaContext, ALargeQuadIndexBufferReadsBackAs32BitIndices)
+TEST_F(MesaGraphics, ALargeQuadIndexBufferReadsBackAs32BitIndices)
 {
 	open(true);
 	gl = OpenGL();

@@ -93,6 +93,9 @@ public:
 
 	static const size_t MAX_QUADS = 178956970;
 
+	// Quads the shared buffer covers: its index type is the one to draw with.
+	static size_t maxSizeMade() { return maxSize; }
+
 private:
 	template <typename T>
 	static void fill(char *indices, size_t quads);

@@ -4,6 +4,7 @@
 #include "modules/image/Image.h"
 #include "modules/image/ImageData.h"
 #include "modules/window/Window.h"
+#include "modules/font/Font.h"
 #include "common/Exception.h"
 
 #include <SDL.h>
@@ -75,6 +76,7 @@ Graphics::Graphics()
 Graphics::~Graphics()
 {
 	states.clear();
+	defaultFont.set(nullptr);
 
 	if (Shader::defaultShader != nullptr)
 	{
@@ -141,7 +143,7 @@ bool Graphics::setMode(int w, int h)
 	Canvas::screenHasSRGB = isGammaCorrect();
 
 	if (!Volatile::loadAll())
-		printf("Could not reload all volatile objects.\n");
+		::printf("Could not reload all volatile objects.\n");
 
 	if (!quadIndices)
 		quadIndices.reset(new QuadIndices(20));
@@ -262,7 +264,7 @@ void Graphics::setDebug(bool enable)
 	if (khr)
 		glEnable(GL_DEBUG_OUTPUT);
 
-	printf("OpenGL debug output enabled (DIDO_GRAPHICS_DEBUG=1)\n");
+	::printf("OpenGL debug output enabled (DIDO_GRAPHICS_DEBUG=1)\n");
 }
 
 // Display state
@@ -545,6 +547,51 @@ void Graphics::clearStencil()
 		glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+void Graphics::setFont(Font *font)
+{
+	states.back().font.set(font);
+}
+
+void Graphics::checkSetDefaultFont()
+{
+	if (states.back().font)
+		return;
+
+	if (!defaultFont)
+	{
+		font::Font *fontmodule = Module::getInstance<font::Font>(MODULE_FONT);
+		if (fontmodule == nullptr)
+			throw Exception("Font module has not been loaded.");
+
+		StrongRef<font::Rasterizer> r = adopt(fontmodule->newTrueTypeRasterizer(12, font::TrueTypeRasterizer::HINTING_NORMAL));
+		defaultFont = adopt(newFont(r.get(), Texture::getDefaultFilter()));
+	}
+
+	states.back().font.set(defaultFont.get());
+}
+
+Font *Graphics::getFont()
+{
+	checkSetDefaultFont();
+	return states.back().font.get();
+}
+
+void Graphics::print(const std::vector<Font::ColoredString> &str, float x, float y, float angle, float sx, float sy,
+	float ox, float oy, float kx, float ky)
+{
+	checkSetDefaultFont();
+	if (created && states.back().font)
+		states.back().font->print(str, x, y, angle, sx, sy, ox, oy, kx, ky);
+}
+
+void Graphics::printf(const std::vector<Font::ColoredString> &str, float x, float y, float wrap, Font::AlignMode align,
+	float angle, float sx, float sy, float ox, float oy, float kx, float ky)
+{
+	checkSetDefaultFont();
+	if (created && states.back().font)
+		states.back().font->printf(str, x, y, wrap, align, angle, sx, sy, ox, oy, kx, ky);
+}
+
 void Graphics::setShader(Shader *shader)
 {
 	if (shader == nullptr)
@@ -706,6 +753,7 @@ void Graphics::restoreState(const DisplayState &s)
 
 	setStencilTest(s.stencilCompare, s.stencilTestValue);
 
+	setFont(s.font.get());
 	setShader(s.shader.get());
 
 	setCanvas(s.canvases);
@@ -747,6 +795,7 @@ void Graphics::restoreStateChecked(const DisplayState &s)
 	if (s.stencilCompare != cur.stencilCompare || s.stencilTestValue != cur.stencilTestValue)
 		setStencilTest(s.stencilCompare, s.stencilTestValue);
 
+	setFont(s.font.get());
 	setShader(s.shader.get());
 
 	bool canvaseschanged = s.canvases.size() != cur.canvases.size();
@@ -963,8 +1012,7 @@ Graphics::Stats Graphics::getStats() const
 	stats.shaderSwitches = gl.stats.shaderSwitches;
 	stats.canvases = Canvas::canvasCount;
 	stats.images = Image::imageCount;
-	// Fonts count themselves once that type exists.
-	stats.fonts = 0;
+	stats.fonts = Font::fontCount;
 	stats.textureMemory = (int64_t) gl.stats.textureMemory;
 	return stats;
 }
@@ -1414,6 +1462,16 @@ Canvas *Graphics::newCanvas(int w, int h, Canvas::Format format, int msaa)
 Shader *Graphics::newShader(const Shader::ShaderSource &source)
 {
 	return new Shader(source);
+}
+
+Font *Graphics::newFont(font::Rasterizer *r, const Texture::Filter &filter)
+{
+	return new Font(r, filter);
+}
+
+Text *Graphics::newText(Font *font, const std::vector<Font::ColoredString> &text)
+{
+	return new Text(font, text);
 }
 
 } // opengl

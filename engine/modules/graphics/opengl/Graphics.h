@@ -5,6 +5,8 @@
 #include "GLBuffer.h"
 #include "Image.h"
 #include "Shader.h"
+#include "Font.h"
+#include "Text.h"
 #include "modules/graphics/Graphics.h"
 #include "modules/graphics/Quad.h"
 #include "modules/graphics/Texture.h"
@@ -51,6 +53,7 @@ public:
 		OpenGL::Viewport scissorRect;
 		CompareMode stencilCompare = COMPARE_ALWAYS;
 		int stencilTestValue = 0;
+		StrongRef<Font> font;
 		StrongRef<Shader> shader;
 		std::vector<StrongRef<Canvas>> canvases;
 		ColorMask colorMask;
@@ -130,6 +133,16 @@ public:
 	void getStencilTest(CompareMode &compare, int &value) const;
 	void clearStencil();
 
+	void setFont(Font *font);
+	// The current font; the 12-pixel default one is made when there is none.
+	Font *getFont();
+	void checkSetDefaultFont();
+
+	void print(const std::vector<Font::ColoredString> &str, float x, float y, float angle, float sx, float sy,
+		float ox, float oy, float kx, float ky);
+	void printf(const std::vector<Font::ColoredString> &str, float x, float y, float wrap, Font::AlignMode align,
+		float angle, float sx, float sy, float ox, float oy, float kx, float ky);
+
 	void setShader(Shader *shader);
 	void setShader();
 	Shader *getShader() const { return states.back().shader.get(); }
@@ -203,6 +216,8 @@ public:
 	Quad *newQuad(Quad::Viewport v, double sw, double sh);
 	Canvas *newCanvas(int width, int height, Canvas::Format format, int msaa);
 	Shader *newShader(const Shader::ShaderSource &source);
+	Font *newFont(font::Rasterizer *r, const Texture::Filter &filter);
+	Text *newText(Font *font, const std::vector<Font::ColoredString> &text = {});
 
 	// The shared quad index buffer, made by setMode.
 	const QuadIndices *getQuadIndices() const { return quadIndices.get(); }
@@ -210,6 +225,7 @@ public:
 private:
 	// The window module whose context this draws into.
 	StrongRef<window::Window> currentWindow;
+	StrongRef<Font> defaultFont;
 	std::vector<double> pixelSizeStack;
 	std::unique_ptr<QuadIndices> quadIndices;
 	int width = 0;

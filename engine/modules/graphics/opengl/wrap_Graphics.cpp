@@ -4,6 +4,9 @@
 #include "wrap_Shader.h"
 #include "wrap_Image.h"
 #include "wrap_Canvas.h"
+#include "wrap_Font.h"
+#include "modules/font/Rasterizer.h"
+#include "modules/font/wrap_Rasterizer.h"
 #include "modules/graphics/wrap_Texture.h"
 #include "modules/image/Image.h"
 #include "modules/image/ImageData.h"
@@ -766,6 +769,142 @@ int w_newShader(lua_State *L)
 	return 1;
 }
 
+int w_newFont(lua_State *L)
+{
+	checkCreated(L);
+
+	// Anything but a rasterizer goes through dido.font.newRasterizer first.
+	if (!luax_istype(L, 1, TYPE_RASTERIZER))
+	{
+		std::vector<int> idxs;
+		for (int i = 0; i < lua_gettop(L); i++)
+			idxs.push_back(i + 1);
+		luax_convobj(L, idxs.data(), (int) idxs.size(), "font", "newRasterizer");
+	}
+
+	font::Rasterizer *rasterizer = luax_checktype<font::Rasterizer>(L, 1, TYPE_RASTERIZER);
+
+	Font *font = nullptr;
+	luax_catchexcept(L, [&]() { font = instance()->newFont(rasterizer, Texture::getDefaultFilter()); });
+	luax_pushnew(L, TYPE_FONT, font);
+	return 1;
+}
+
+int w_newImageFont(lua_State *L)
+{
+	checkCreated(L);
+
+	Texture::Filter filter = Texture::getDefaultFilter();
+
+	if (!luax_istype(L, 1, TYPE_RASTERIZER))
+	{
+		luaL_checkstring(L, 2);
+
+		std::vector<int> idxs;
+		for (int i = 0; i < lua_gettop(L); i++)
+			idxs.push_back(i + 1);
+		luax_convobj(L, idxs.data(), (int) idxs.size(), "font", "newImageRasterizer");
+	}
+
+	font::Rasterizer *rasterizer = luax_checktype<font::Rasterizer>(L, 1, TYPE_RASTERIZER);
+
+	Font *font = nullptr;
+	luax_catchexcept(L, [&]() { font = instance()->newFont(rasterizer, filter); });
+	luax_pushnew(L, TYPE_FONT, font);
+	return 1;
+}
+
+int w_setNewFont(lua_State *L)
+{
+	int ret = w_newFont(L);
+	Font *font = luax_checkfont(L, -1);
+	instance()->setFont(font);
+	return ret;
+}
+
+int w_setFont(lua_State *L)
+{
+	Font *font = luax_checkfont(L, 1);
+	instance()->setFont(font);
+	return 0;
+}
+
+int w_getFont(lua_State *L)
+{
+	Font *f = nullptr;
+	luax_catchexcept(L, [&]() { f = instance()->getFont(); });
+	luax_pushtype(L, TYPE_FONT, f);
+	return 1;
+}
+
+int w_newText(lua_State *L)
+{
+	checkCreated(L);
+
+	Font *font = luax_checkfont(L, 1);
+	Text *t = nullptr;
+
+	if (lua_isnoneornil(L, 2))
+		luax_catchexcept(L, [&]() { t = instance()->newText(font); });
+	else
+	{
+		std::vector<Font::ColoredString> text;
+		luax_checkcoloredstring(L, 2, text);
+		luax_catchexcept(L, [&]() { t = instance()->newText(font, text); });
+	}
+
+	luax_pushnew(L, TYPE_TEXT, t);
+	return 1;
+}
+
+int w_print(lua_State *L)
+{
+	std::vector<Font::ColoredString> str;
+	luax_checkcoloredstring(L, 1, str);
+
+	float x = optfloat(L, 2, 0.0f);
+	float y = optfloat(L, 3, 0.0f);
+	float angle = optfloat(L, 4, 0.0f);
+	float sx = optfloat(L, 5, 1.0f);
+	float sy = optfloat(L, 6, sx);
+	float ox = optfloat(L, 7, 0.0f);
+	float oy = optfloat(L, 8, 0.0f);
+	float kx = optfloat(L, 9, 0.0f);
+	float ky = optfloat(L, 10, 0.0f);
+
+	luax_catchexcept(L, [&]() { instance()->print(str, x, y, angle, sx, sy, ox, oy, kx, ky); });
+	return 0;
+}
+
+int w_printf(lua_State *L)
+{
+	std::vector<Font::ColoredString> str;
+	luax_checkcoloredstring(L, 1, str);
+
+	float x = checkfloat(L, 2);
+	float y = checkfloat(L, 3);
+	float wrap = checkfloat(L, 4);
+
+	Font::AlignMode align = Font::ALIGN_LEFT;
+	if (!lua_isnoneornil(L, 5))
+	{
+		const char *astr = luaL_checkstring(L, 5);
+		if (!Font::getConstant(astr, align))
+			return luaL_error(L, "Incorrect alignment: %s", astr);
+	}
+
+	float angle = optfloat(L, 6, 0.0f);
+	float sx = optfloat(L, 7, 1.0f);
+	float sy = optfloat(L, 8, sx);
+	float ox = optfloat(L, 9, 0.0f);
+	float oy = optfloat(L, 10, 0.0f);
+	float kx = optfloat(L, 11, 0.0f);
+	float ky = optfloat(L, 12, 0.0f);
+
+	luax_catchexcept(L, [&]() { instance()->printf(str, x, y, wrap, align, angle, sx, sy, ox, oy, kx, ky); });
+	return 0;
+}
+
 int w_newScreenshot(lua_State *L)
 {
 	image::Image *imagemodule = luax_getmodule<image::Image>(L, TYPE_IMAGE_MODULE);
@@ -1130,7 +1269,15 @@ const luaL_Reg functions[] =
 	{"newImage", w_newImage},
 	{"newQuad", w_newQuad},
 	{"newCanvas", w_newCanvas},
+	{"newFont", w_newFont},
+	{"newImageFont", w_newImageFont},
 	{"newShader", w_newShader},
+	{"newText", w_newText},
+	{"setNewFont", w_setNewFont},
+	{"setFont", w_setFont},
+	{"getFont", w_getFont},
+	{"print", w_print},
+	{"printf", w_printf},
 	{"setColor", w_setColor},
 	{"getColor", w_getColor},
 	{"setBackgroundColor", w_setBackgroundColor},
@@ -1199,10 +1346,12 @@ const lua_CFunction types[] =
 {
 	luaopen_drawable,
 	luaopen_texture,
+	luaopen_font,
 	luaopen_image,
 	luaopen_quad,
 	luaopen_canvas,
 	luaopen_shader,
+	luaopen_text,
 	nullptr
 };
 

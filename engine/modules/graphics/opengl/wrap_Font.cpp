@@ -1,0 +1,423 @@
+#include "wrap_Font.h"
+#include "modules/graphics/wrap_Texture.h"
+
+#include <cmath>
+#include <climits>
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+Font *luax_checkfont(lua_State *L, int idx)
+{
+	return luax_checktype<Font>(L, idx, TYPE_FONT);
+}
+
+Text *luax_checktext(lua_State *L, int idx)
+{
+	return luax_checktype<Text>(L, idx, TYPE_TEXT);
+}
+
+namespace
+{
+
+int toint(lua_Number n)
+{
+	if (std::isnan(n))
+		return 0;
+	if (n >= (lua_Number) INT_MAX)
+		return INT_MAX;
+	if (n <= (lua_Number) INT_MIN)
+		return INT_MIN;
+	return (int) n;
+}
+
+// The low 8 bits of a truncated component: 256 is 0, -1 is 255.
+unsigned char colorByte(lua_Number n)
+{
+	return (unsigned char) (toint(n) & 0xFF);
+}
+
+} // anonymous
+
+void luax_checkcoloredstring(lua_State *L, int idx, std::vector<Font::ColoredString> &strings)
+{
+	Font::ColoredString coloredstr;
+	coloredstr.color = Color(255, 255, 255, 255);
+
+	if (!lua_istable(L, idx))
+	{
+		coloredstr.str = luax_checkstring(L, idx);
+		strings.push_back(coloredstr);
+		return;
+	}
+
+	int len = (int) luax_objlen(L, idx);
+	for (int i = 1; i <= len; i++)
+	{
+		lua_rawgeti(L, idx, i);
+
+		if (lua_istable(L, -1))
+		{
+			for (int j = 1; j <= 4; j++)
+				lua_rawgeti(L, -j, j);
+
+			coloredstr.color.r = colorByte(luaL_checknumber(L, -4));
+			coloredstr.color.g = colorByte(luaL_checknumber(L, -3));
+			coloredstr.color.b = colorByte(luaL_checknumber(L, -2));
+			coloredstr.color.a = colorByte(luaL_optnumber(L, -1, 255));
+
+			lua_pop(L, 4);
+		}
+		else
+		{
+			coloredstr.str = luax_checkstring(L, -1);
+			strings.push_back(coloredstr);
+		}
+
+		lua_pop(L, 1);
+	}
+}
+
+namespace
+{
+
+Font::AlignMode checkalign(lua_State *L, int idx)
+{
+	const char *str = luaL_checkstring(L, idx);
+	Font::AlignMode align;
+	if (!Font::getConstant(str, align))
+		luaL_error(L, "Invalid align mode: %s", str);
+	return align;
+}
+
+int w_Font_getHeight(lua_State *L)
+{
+	lua_pushnumber(L, luax_checkfont(L, 1)->getHeight());
+	return 1;
+}
+
+int w_Font_getWidth(lua_State *L)
+{
+	Font *f = luax_checkfont(L, 1);
+	std::string str = luax_checkstring(L, 2);
+	luax_catchexcept(L, [&]() { lua_pushinteger(L, f->getWidth(str)); });
+	return 1;
+}
+
+int w_Font_getWrap(lua_State *L)
+{
+	Font *f = luax_checkfont(L, 1);
+
+	std::vector<Font::ColoredString> text;
+	luax_checkcoloredstring(L, 2, text);
+
+	float wrap = (float) luaL_checknumber(L, 3);
+	int maxwidth = 0;
+	std::vector<std::string> lines;
+	std::vector<int> widths;
+
+	luax_catchexcept(L, [&]() { f->getWrap(text, wrap, lines, &widths); });
+
+	for (int width : widths)
+		maxwidth = std::max(maxwidth, width);
+
+	lua_pushinteger(L, maxwidth);
+	lua_createtable(L, (int) lines.size(), 0);
+	for (int i = 0; i < (int) lines.size(); i++)
+	{
+		lua_pushstring(L, lines[i].c_str());
+		lua_rawseti(L, -2, i + 1);
+	}
+
+	return 2;
+}
+
+int w_Font_setLineHeight(lua_State *L)
+{
+	luax_checkfont(L, 1)->setLineHeight((float) luaL_checknumber(L, 2));
+	return 0;
+}
+
+int w_Font_getLineHeight(lua_State *L)
+{
+	lua_pushnumber(L, luax_checkfont(L, 1)->getLineHeight());
+	return 1;
+}
+
+int w_Font_setFilter(lua_State *L)
+{
+	Font *f = luax_checkfont(L, 1);
+	Texture::Filter filter = f->getFilter();
+
+	const char *minstr = luaL_checkstring(L, 2);
+	const char *magstr = luaL_optstring(L, 3, minstr);
+
+	if (!Texture::getConstant(minstr, filter.min))
+		return luaL_error(L, "Invalid filter mode: %s", minstr);
+	if (!Texture::getConstant(magstr, filter.mag))
+		return luaL_error(L, "Invalid filter mode: %s", magstr);
+
+	filter.anisotropy = (float) luaL_optnumber(L, 4, 1.0);
+
+	luax_catchexcept(L, [&]() { f->setFilter(filter); });
+	return 0;
+}
+
+int w_Font_getFilter(lua_State *L)
+{
+	Font *f = luax_checkfont(L, 1);
+	const Texture::Filter &filter = f->getFilter();
+	const char *minstr = nullptr;
+	const char *magstr = nullptr;
+	Texture::getConstant(filter.min, minstr);
+	Texture::getConstant(filter.mag, magstr);
+	lua_pushstring(L, minstr);
+	lua_pushstring(L, magstr);
+	lua_pushnumber(L, filter.anisotropy);
+	return 3;
+}
+
+int w_Font_getAscent(lua_State *L)
+{
+	lua_pushnumber(L, luax_checkfont(L, 1)->getAscent());
+	return 1;
+}
+
+int w_Font_getDescent(lua_State *L)
+{
+	lua_pushnumber(L, luax_checkfont(L, 1)->getDescent());
+	return 1;
+}
+
+int w_Font_getBaseline(lua_State *L)
+{
+	lua_pushnumber(L, luax_checkfont(L, 1)->getBaseline());
+	return 1;
+}
+
+int w_Font_hasGlyphs(lua_State *L)
+{
+	Font *f = luax_checkfont(L, 1);
+	bool hasglyph = false;
+
+	int count = std::max(lua_gettop(L) - 1, 1);
+
+	luax_catchexcept(L, [&]() {
+		for (int i = 2; i < count + 2; i++)
+		{
+			if (lua_type(L, i) == LUA_TSTRING)
+				hasglyph = f->hasGlyphs(luax_tostring(L, i));
+			else
+				hasglyph = f->hasGlyph((uint32_t) luaL_checknumber(L, i));
+
+			if (!hasglyph)
+				break;
+		}
+	});
+
+	luax_pushboolean(L, hasglyph);
+	return 1;
+}
+
+int w_Font_setFallbacks(lua_State *L)
+{
+	Font *f = luax_checkfont(L, 1);
+	std::vector<Font *> fallbacks;
+
+	for (int i = 2; i <= lua_gettop(L); i++)
+		fallbacks.push_back(luax_checkfont(L, i));
+
+	luax_catchexcept(L, [&]() { f->setFallbacks(fallbacks); });
+	return 0;
+}
+
+const luaL_Reg w_Font_functions[] =
+{
+	{"getHeight", w_Font_getHeight},
+	{"getWidth", w_Font_getWidth},
+	{"getWrap", w_Font_getWrap},
+	{"setLineHeight", w_Font_setLineHeight},
+	{"getLineHeight", w_Font_getLineHeight},
+	{"setFilter", w_Font_setFilter},
+	{"getFilter", w_Font_getFilter},
+	{"getAscent", w_Font_getAscent},
+	{"getDescent", w_Font_getDescent},
+	{"getBaseline", w_Font_getBaseline},
+	{"hasGlyphs", w_Font_hasGlyphs},
+	{"setFallbacks", w_Font_setFallbacks},
+	{nullptr, nullptr}
+};
+
+int w_Text_set(lua_State *L)
+{
+	Text *t = luax_checktext(L, 1);
+
+	if (lua_isnoneornil(L, 2))
+	{
+		luax_catchexcept(L, [&]() { t->set(); });
+		return 0;
+	}
+
+	std::vector<Font::ColoredString> newtext;
+	luax_checkcoloredstring(L, 2, newtext);
+
+	if (lua_isnoneornil(L, 3))
+	{
+		luax_catchexcept(L, [&]() { t->set(newtext); });
+		return 0;
+	}
+
+	float wraplimit = (float) luaL_checknumber(L, 3);
+	Font::AlignMode align = checkalign(L, 4);
+	luax_catchexcept(L, [&]() { t->set(newtext, wraplimit, align); });
+	return 0;
+}
+
+int w_Text_setf(lua_State *L)
+{
+	Text *t = luax_checktext(L, 1);
+
+	float wraplimit = (float) luaL_checknumber(L, 3);
+	Font::AlignMode align = checkalign(L, 4);
+
+	std::vector<Font::ColoredString> newtext;
+	luax_checkcoloredstring(L, 2, newtext);
+
+	luax_catchexcept(L, [&]() { t->set(newtext, wraplimit, align); });
+	return 0;
+}
+
+int w_Text_add(lua_State *L)
+{
+	Text *t = luax_checktext(L, 1);
+
+	std::vector<Font::ColoredString> text;
+	luax_checkcoloredstring(L, 2, text);
+
+	float x = (float) luaL_optnumber(L, 3, 0.0);
+	float y = (float) luaL_optnumber(L, 4, 0.0);
+	float a = (float) luaL_optnumber(L, 5, 0.0);
+	float sx = (float) luaL_optnumber(L, 6, 1.0);
+	float sy = (float) luaL_optnumber(L, 7, sx);
+	float ox = (float) luaL_optnumber(L, 8, 0.0);
+	float oy = (float) luaL_optnumber(L, 9, 0.0);
+	float kx = (float) luaL_optnumber(L, 10, 0.0);
+	float ky = (float) luaL_optnumber(L, 11, 0.0);
+
+	int index = 0;
+	luax_catchexcept(L, [&]() { index = t->add(text, x, y, a, sx, sy, ox, oy, kx, ky); });
+	lua_pushnumber(L, index + 1);
+	return 1;
+}
+
+int w_Text_addf(lua_State *L)
+{
+	Text *t = luax_checktext(L, 1);
+
+	std::vector<Font::ColoredString> text;
+	luax_checkcoloredstring(L, 2, text);
+
+	float wrap = (float) luaL_checknumber(L, 3);
+	Font::AlignMode align = checkalign(L, 4);
+
+	float x = (float) luaL_optnumber(L, 5, 0.0);
+	float y = (float) luaL_optnumber(L, 6, 0.0);
+	float a = (float) luaL_optnumber(L, 7, 0.0);
+	float sx = (float) luaL_optnumber(L, 8, 1.0);
+	float sy = (float) luaL_optnumber(L, 9, sx);
+	float ox = (float) luaL_optnumber(L, 10, 0.0);
+	float oy = (float) luaL_optnumber(L, 11, 0.0);
+	float kx = (float) luaL_optnumber(L, 12, 0.0);
+	float ky = (float) luaL_optnumber(L, 13, 0.0);
+
+	int index = 0;
+	luax_catchexcept(L, [&]() { index = t->addf(text, wrap, align, x, y, a, sx, sy, ox, oy, kx, ky); });
+	lua_pushnumber(L, index + 1);
+	return 1;
+}
+
+int w_Text_clear(lua_State *L)
+{
+	Text *t = luax_checktext(L, 1);
+	luax_catchexcept(L, [&]() { t->clear(); });
+	return 0;
+}
+
+int w_Text_setFont(lua_State *L)
+{
+	Text *t = luax_checktext(L, 1);
+	Font *f = luax_checkfont(L, 2);
+	luax_catchexcept(L, [&]() { t->setFont(f); });
+	return 0;
+}
+
+int w_Text_getFont(lua_State *L)
+{
+	Text *t = luax_checktext(L, 1);
+	luax_pushtype(L, TYPE_FONT, t->getFont());
+	return 1;
+}
+
+// 1-based from Lua; 0 or less means the last entry.
+int entryIndex(lua_State *L, int idx)
+{
+	return toint(luaL_optnumber(L, idx, 0)) - 1;
+}
+
+int w_Text_getWidth(lua_State *L)
+{
+	Text *t = luax_checktext(L, 1);
+	lua_pushnumber(L, t->getWidth(entryIndex(L, 2)));
+	return 1;
+}
+
+int w_Text_getHeight(lua_State *L)
+{
+	Text *t = luax_checktext(L, 1);
+	lua_pushnumber(L, t->getHeight(entryIndex(L, 2)));
+	return 1;
+}
+
+int w_Text_getDimensions(lua_State *L)
+{
+	Text *t = luax_checktext(L, 1);
+	int index = entryIndex(L, 2);
+	lua_pushnumber(L, t->getWidth(index));
+	lua_pushnumber(L, t->getHeight(index));
+	return 2;
+}
+
+const luaL_Reg w_Text_functions[] =
+{
+	{"set", w_Text_set},
+	{"setf", w_Text_setf},
+	{"add", w_Text_add},
+	{"addf", w_Text_addf},
+	{"clear", w_Text_clear},
+	{"setFont", w_Text_setFont},
+	{"getFont", w_Text_getFont},
+	{"getWidth", w_Text_getWidth},
+	{"getHeight", w_Text_getHeight},
+	{"getDimensions", w_Text_getDimensions},
+	{nullptr, nullptr}
+};
+
+} // anonymous
+
+int luaopen_font(lua_State *L)
+{
+	return luax_register_type(L, TYPE_FONT, "Font", w_Font_functions, nullptr);
+}
+
+int luaopen_text(lua_State *L)
+{
+	return luax_register_type(L, TYPE_TEXT, "Text", w_Text_functions, nullptr);
+}
+
+} // opengl
+} // graphics
+} // dido
