@@ -122,6 +122,20 @@ function dido.draw()
 			end
 		end
 
+		-- A canvas gets its stencil buffer when a stencil is first drawn into it.
+		local stenciled = g.newCanvas(16, 16)
+		stenciled:renderTo(function()
+			g.clear(0, 0, 0, 255)
+			g.stencil(function() g.rectangle("fill", 0, 0, 8, 16) end, "replace", 1)
+			g.setStencilTest("equal", 1)
+			g.setColor(255, 255, 0)
+			g.rectangle("fill", 0, 0, 16, 16)
+			g.setColor(255, 255, 255)
+			g.setStencilTest()
+		end)
+		local sd = stenciled:newImageData()
+		t.eq("stencil inside a canvas", {t.pixel(sd, 2, 8), t.pixel(sd, 12, 8)}, {{255, 255, 0, 255}, {0, 0, 0, 255}})
+
 		-- The screenshot reads the window while a canvas is active, and leaves it active.
 		g.setCanvas(c)
 		local shot = g.newScreenshot()

@@ -68,7 +68,9 @@ if formats.ETC1 then
 	compressed.etc1 = g.newImage(dido.filesystem.newFileData(pkm, "magenta.pkm"))
 end
 
-local function checks(shot)
+-- After a new context every image is uploaded again from its kept levels:
+-- then the whole patch shows, changes outside the refreshed box included.
+local function checks(shot, reloaded)
 	local px = function(x, y) return t.pixel(shot, x, y) end
 
 	local exact = {}
@@ -92,11 +94,11 @@ local function checks(shot)
 	for y = 0, 7 do
 		for x = 0, 7 do
 			local want = {0, 0, 0, 255}
-			if x >= 2 and x <= 4 and y >= 2 and y <= 4 then want = {patch:getPixel(x, y)} end
+			if reloaded or (x >= 2 and x <= 4 and y >= 2 and y <= 4) then want = {patch:getPixel(x, y)} end
 			if not t.same(px(10 + x, 40 + y), want) then wrong[#wrong + 1] = ("%d,%d"):format(x, y) end
 		end
 	end
-	t.eq("refresh shows the box's changes and nothing else", wrong, {})
+	t.eq(reloaded and "the reloaded patch shows every change" or "refresh shows the box's changes and nothing else", wrong, {})
 
 	if compressed.dxt1 then
 		t.eq("DXT1 block draws red", px(30, 42), {255, 0, 0, 255})
@@ -106,7 +108,9 @@ local function checks(shot)
 	end
 end
 
-function dido.draw()
+local frame = 0
+
+local function scene()
 	g.clear(0, 0, 0, 255)
 	g.draw(fourImage, 10, 10)
 	g.draw(mipped, 20, 10, 0, 0.25, 0.25)
@@ -115,6 +119,16 @@ function dido.draw()
 	g.draw(patchImage, 10, 40)
 	if compressed.dxt1 then g.draw(compressed.dxt1, 30, 40) end
 	if compressed.etc1 then g.draw(compressed.etc1, 40, 40) end
+end
+
+function dido.draw()
+	frame = frame + 1
+	scene()
+	if frame == 2 then
+		-- The window was made again: a new context, the same images.
+		checks(t.screenshot(profile .. "-new-context"), true)
+		t.done()
+	end
 
 	checks(t.screenshot(profile))
 	t.eq("stats count live images", g.getStats().images >= 5, true)
@@ -169,5 +183,5 @@ function dido.draw()
 	t.eq("wrap read back", {npot:getWrap()}, {"repeat", "repeat"})
 
 	print(profile .. ": " .. name)
-	t.done()
+	t.eq("a new window and context", dido.window.setMode(96, 96), true)
 end
