@@ -130,8 +130,9 @@ TEST_F(FontLayout, WrappingTable)
 		{"", 100, {}, {}},
 		// Trailing spaces stay in the line but not in its width.
 		{"ab   ", 100, {"ab   "}, {12}},
-		// A limit of 0 drops every character.
-		{"ab", 0, {"", ""}, {0, 0}},
+		// A character wider than the limit keeps a line of its own.
+		{"ab", 0, {"a", "b"}, {6, 6}},
+		{"a wide", 4, {"a", " ", "w", "i", "d", "e"}, {6, 0, 6, 6, 6, 6}},
 	};
 	for (const Case &c : cases)
 	{

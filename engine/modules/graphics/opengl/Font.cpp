@@ -786,7 +786,12 @@ void Font::getWrap(const ColoredCodepoints &codepoints, float wraplimit, std::ve
 		{
 			if (wline.cps.empty())
 			{
-				// A lone character wider than the limit: skipped.
+				// A character wider than the limit keeps a line of its own
+				// instead of being lost.
+				if (addcurcolor)
+					wline.colors.push_back({curcolor, 0});
+				wline.cps.push_back(c);
+				width = newwidth;
 				i++;
 			}
 			else if (lastspaceindex != -1)
