@@ -192,6 +192,18 @@ function dido.draw()
 	t.eq("renderTo restored the previous canvas", g.getCanvas(), other)
 	g.setCanvas()
 
+	-- A new window and context while a canvas is bound: it is bound again,
+	-- cleared (its pixels went with the old context), and drawn into.
+	local bound = g.newCanvas(8, 8)
+	g.setCanvas(bound)
+	t.eq("new window", dido.window.setMode(96, 96), true)
+	t.eq("still bound after the new context", g.getCanvas(), bound)
+	g.setColor(0, 255, 255)
+	g.rectangle("fill", 0, 0, 8, 8)
+	g.setColor(255, 255, 255)
+	g.setCanvas()
+	t.eq("drawing went into it", t.pixel(bound:newImageData(), 4, 4), {0, 255, 255, 255})
+
 	local formats = g.getCanvasFormats()
 	local names = 0
 	for _ in pairs(formats) do names = names + 1 end
