@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-	build-essential cmake ninja-build pkg-config python3 zip unzip xvfb xauth x11-utils
+	build-essential cmake ninja-build pkg-config python3 zip unzip xvfb xauth x11-utils xdotool
 	googletest libgtest-dev libbenchmark-dev luajit
 	libsndfile1-dev sox libsox-fmt-base vorbis-tools lame
 	libluajit-5.1-dev libsdl2-dev libphysfs-dev zlib1g-dev liblz4-dev libenet-dev

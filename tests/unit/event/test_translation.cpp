@@ -1,5 +1,6 @@
 #include "modules/event/sdl/Event.h"
 #include "modules/touch/sdl/Touch.h"
+#include "modules/keyboard/sdl/Keyboard.h"
 #include "common/StrongRef.h"
 #include "uikit/lifecycle.h"
 #include "fake_graphics.h"
@@ -96,6 +97,16 @@ SDL_Event typed(Uint32 type)
 {
 	SDL_Event e = {};
 	e.type = type;
+	return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym, int scancode, bool isrepeat = false)
+{
+	SDL_Event e = {};
+	e.type = type;
+	e.key.keysym.sym = sym;
+	e.key.keysym.scancode = (SDL_Scancode) scancode;
+	e.key.repeat = isrepeat ? 1 : 0;
 	return e;
 }
 
@@ -280,4 +291,33 @@ TEST_F(TranslationTest, BackgroundingStopsDrawingBeforeThePump)
 		ADD_FAILURE() << "unexpected " << m->getName();
 		m->release();
 	}
+}
+
+TEST_F(TranslationTest, KeysAreNamedAndRepeatsFollowTheKeyboardModule)
+{
+	std::vector<Case> names = {
+		{"a letter", key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A), "keypressed(\"a\", \"a\", false)"},
+		{"a layout moves the letter", key(SDL_KEYUP, SDLK_q, SDL_SCANCODE_A), "keyreleased(\"q\", \"a\")"},
+		{"misspelt on purpose", key(SDL_KEYDOWN, SDLK_THOUSANDSSEPARATOR, SDL_SCANCODE_THOUSANDSSEPARATOR),
+			"keypressed(\"thsousandsseparator\", \"thsousandsseparator\", false)"},
+		{"application keys", key(SDL_KEYDOWN, SDLK_AC_BACK, SDL_SCANCODE_AC_BACK), "keypressed(\"appback\", \"acback\", false)"},
+		{"kp= and kp=400 share no key", key(SDL_KEYDOWN, SDLK_KP_EQUALSAS400, SDL_SCANCODE_KP_EQUALSAS400),
+			"keypressed(\"unknown\", \"kp=400\", false)"},
+		{"a keycode we do not name", key(SDL_KEYDOWN, 0x10000123, SDL_SCANCODE_B), "keypressed(\"unknown\", \"b\", false)"},
+		{"neither named", key(SDL_KEYUP, -5, 131), "keyreleased(\"unknown\", \"unknown\")"},
+		{"without a keyboard module repeats arrive", key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, true),
+			"keypressed(\"space\", \"space\", true)"},
+	};
+	expectAll(names);
+
+	StrongRef<keyboard::sdl::Keyboard> kb = adopt(new keyboard::sdl::Keyboard());
+	Module::registerInstance(kb.get());
+	expectAll({
+		{"repeat off drops repeats", key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, true), "none"},
+		{"but not the first press", key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE), "keypressed(\"space\", \"space\", false)"},
+	});
+	kb->setKeyRepeat(true);
+	expectAll({
+		{"repeat on marks them", key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, true), "keypressed(\"space\", \"space\", true)"},
+	});
 }

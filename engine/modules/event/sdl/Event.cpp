@@ -5,6 +5,7 @@
 #include "modules/filesystem/DroppedFile.h"
 #include "modules/filesystem/Filesystem.h"
 #include "modules/graphics/Graphics.h"
+#include "modules/keyboard/sdl/Keyboard.h"
 #include "modules/touch/sdl/Touch.h"
 #include "modules/window/Window.h"
 #include "uikit/lifecycle.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 
 namespace dido
 {
@@ -49,6 +51,27 @@ double gameButton(Uint8 button)
 	if (button == SDL_BUTTON_MIDDLE)
 		return 3;
 	return button;
+}
+
+const char *keyName(SDL_Keycode code)
+{
+	const std::map<int32_t, keyboard::Keyboard::Key> &keys = Event::keys();
+	auto it = keys.find((int32_t) code);
+	keyboard::Keyboard::Key key = it != keys.end() ? it->second : keyboard::Keyboard::KEY_UNKNOWN;
+	const char *name = nullptr;
+	if (!keyboard::Keyboard::getConstant(key, name))
+		name = "unknown";
+	return name;
+}
+
+const char *scancodeName(SDL_Scancode code)
+{
+	keyboard::Keyboard::Scancode scancode = keyboard::Keyboard::SCANCODE_UNKNOWN;
+	keyboard::sdl::Keyboard::getConstant(code, scancode);
+	const char *name = nullptr;
+	if (!keyboard::Keyboard::getConstant(scancode, name))
+		name = "unknown";
+	return name;
 }
 
 bool isDropEvent(Uint32 type)
@@ -132,6 +155,23 @@ Message *Event::convert(const SDL_Event &e) const
 		return new Message("lowmemory");
 	case SDL_WINDOWEVENT:
 		return convertWindowEvent(e);
+	case SDL_KEYDOWN:
+	{
+		if (e.key.repeat)
+		{
+			auto *kb = loaded<keyboard::Keyboard>(Module::MODULE_KEYBOARD);
+			if (kb != nullptr && !kb->hasKeyRepeat())
+				return nullptr;
+		}
+		vargs.push_back(stringArg(keyName(e.key.keysym.sym)));
+		vargs.push_back(stringArg(scancodeName(e.key.keysym.scancode)));
+		vargs.push_back(Variant(e.key.repeat != 0));
+		return new Message("keypressed", std::move(vargs));
+	}
+	case SDL_KEYUP:
+		vargs.push_back(stringArg(keyName(e.key.keysym.sym)));
+		vargs.push_back(stringArg(scancodeName(e.key.keysym.scancode)));
+		return new Message("keyreleased", std::move(vargs));
 	case SDL_TEXTEDITING:
 		vargs.push_back(stringArg(e.edit.text));
 		vargs.push_back(Variant((double) e.edit.start));
@@ -278,6 +318,19 @@ Message *Event::convertWindowEvent(const SDL_Event &e) const
 	default:
 		return nullptr;
 	}
+}
+
+const std::map<int32_t, keyboard::Keyboard::Key> &Event::keys()
+{
+	// The inverse of the keyboard's key-to-keycode table; built on first use.
+	static const std::map<int32_t, keyboard::Keyboard::Key> map = [] {
+		std::map<int32_t, keyboard::Keyboard::Key> m;
+		const uint32_t *codes = keyboard::sdl::Keyboard::keymap();
+		for (int k = 0; k < keyboard::Keyboard::KEY_MAX_ENUM; k++)
+			m.emplace((int32_t) codes[k], (keyboard::Keyboard::Key) k);
+		return m;
+	}();
+	return map;
 }
 
 int Event::watchAppEvents(void *, SDL_Event *event)

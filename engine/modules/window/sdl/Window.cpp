@@ -57,6 +57,9 @@ Window::Window()
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0)
 		throw Exception("Could not initialize SDL video subsystem (%s)", SDL_GetError());
 
+	// As on the device, text input waits for the game; SDL starts it on a desktop.
+	SDL_StopTextInput();
+
 	// The screen stays lit while the engine runs.
 	setDisplaySleepEnabled(false);
 
