@@ -209,6 +209,10 @@ function dido.draw()
 	for _ in pairs(formats) do names = names + 1 end
 	t.eq("17 canvas formats", names, 17)
 	t.eq("normal and rgba8 always render here", {formats.normal, formats.rgba4}, {true, true})
+	if profile ~= "es2" then
+		t.eq("hdr canvases render", formats.hdr, true)
+		t.ok("an hdr canvas is made", function() g.newCanvas(4, 4, "hdr") end)
+	end
 
 	print(profile .. ": " .. g.getRendererInfo())
 	t.done()

@@ -315,3 +315,33 @@ TEST_F(FakeTextures, FormatProbesAreCachedPerContext)
 		"Cannot create canvas: width and height must be greater than 0 (got 0x8).");
 	g.reset();
 }
+
+TEST_F(FakeTextures, HalfFloatCanvasesUseATypeTheContextTakes)
+{
+	struct Case
+	{
+		const char *version;
+		GLenum type;
+	};
+	// ES 3 takes only the core type with sized formats; ES 2 needs the OES one.
+	// Desktop contexts never carry the OES extension; the two ES ones do. The
+	// desktop case runs first: the loader keeps ES extension flags it set once.
+	const Case cases[] = {
+		{"3.3 fake", GL_FLOAT},
+		{"OpenGL ES 3.0 fake", GL_HALF_FLOAT},
+		{"OpenGL ES 2.0 fake", GL_HALF_FLOAT_OES},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.version);
+		if (std::string(c.version).find("ES") != std::string::npos)
+			attach(c.version, {"GL_OES_texture_half_float", "GL_EXT_color_buffer_half_float"});
+		else
+			attach(c.version);
+		GLenum iformat, eformat, type;
+		Canvas::convertFormat(Canvas::FORMAT_HDR, iformat, eformat, type);
+		EXPECT_EQ(iformat, (GLenum) GL_RGBA16F);
+		EXPECT_EQ(type, c.type);
+		gl.deInitContext();
+	}
+}

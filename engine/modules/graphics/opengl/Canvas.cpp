@@ -539,7 +539,13 @@ Canvas::Format Canvas::getSizedFormat(Format f)
 void Canvas::convertFormat(Format f, GLenum &iformat, GLenum &eformat, GLenum &type)
 {
 	const GLCaps &c = gl.getCaps();
-	GLenum halftype = c.OES_texture_half_float ? GL_HALF_FLOAT_OES : (c.isGL() ? GL_FLOAT : GL_HALF_FLOAT);
+	// ES 3 refuses the OES type with sized half-float formats (hdr would never
+	// render there), so the OES type is kept for ES 2's unsized uploads.
+	GLenum halftype = GL_HALF_FLOAT;
+	if (c.OES_texture_half_float && !c.isES(30))
+		halftype = GL_HALF_FLOAT_OES;
+	else if (c.isGL())
+		halftype = GL_FLOAT;
 
 	f = getSizedFormat(f);
 	eformat = GL_RGBA;
