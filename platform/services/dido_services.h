@@ -39,8 +39,19 @@ int zfb_get_request_status(int id);
 void zfb_delete_request(int id);
 int zadmob_get_request_status(int id);
 void zadmob_delete_request(int id);
+
+/* User consent. */
+void zgump_set_service_param(const char *key, const char *value);
+bool zgump_init_service(void);
 int zgump_get_request_status(int id);
 void zgump_delete_request(int id);
+int zgump_get_consent_status(void);
+int zgump_create_request_sync_consent_status(void);
+int zgump_create_request_show_consent_form(void);
+int zgump_create_request_show_consent_options(void);
+void zgump_reset_consent_status(void);
+void zgump_add_consent_test_device(const char *id);
+void zgump_add_consent_test_geography(const char *geography);
 
 /* HTTPS requests. */
 bool zhttps_init_service(void);

@@ -1,5 +1,5 @@
 -- Every exported service function of the device, request, deep-link, HTTPS,
--- cloud-save and Game Center services is a C symbol of the shipping executable that ffi.C finds by name,
+-- cloud-save, Game Center and consent services is a C symbol of the shipping executable that ffi.C finds by name,
 -- and the test controls are not.
 local t = require("testing")
 local ffi = require("ffi")
@@ -21,6 +21,10 @@ local names = {
 	"zcloud_create_request_sync_slots", "zcloud_get_last_sync",
 	"gkw_initialize", "gkw_shutdown", "gkw_get_status", "gkw_ach_unlock", "gkw_ach_reset_all", "gkw_ach_get_cached",
 	"gkw_create_request_ach_sync", "gkw_ach_show", "gkw_lb_submit_score", "gkw_lb_show_board",
+	"zgump_set_service_param", "zgump_init_service", "zgump_get_consent_status",
+	"zgump_create_request_sync_consent_status", "zgump_create_request_show_consent_form",
+	"zgump_create_request_show_consent_options", "zgump_reset_consent_status",
+	"zgump_add_consent_test_device", "zgump_add_consent_test_geography",
 }
 for _, prefix in ipairs({"gkw_", "zfb_", "zadmob_", "zgump_", "zhttps_", "zcloud_"}) do
 	names[#names + 1] = prefix .. "get_request_status"
