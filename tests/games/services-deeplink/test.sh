@@ -9,8 +9,8 @@ cat > "$scratch/answers.lua" <<'LUA'
 -- Both arrive shortly after the first service call (the game's first).
 return {
 	events = {
-		{ at_ms = 1500, type = "user_activity", url = "https://game.test/invite/42?token=SECRET-INVITE" },
-		{ at_ms = 1600, type = "user_activity", url = "https://user:SECRET-PASS@game.test/shop/1?token=SECRET-SHOP" },
+		{ at_ms = 3000, type = "user_activity", url = "https://game.test/invite/42?token=SECRET-INVITE" },
+		{ at_ms = 3100, type = "user_activity", url = "https://user:SECRET-PASS@game.test/shop/1?token=SECRET-SHOP" },
 	},
 }
 LUA
