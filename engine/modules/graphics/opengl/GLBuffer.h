@@ -46,6 +46,8 @@ public:
 	void unbind();
 
 	const void *getPointer(size_t offset) const { return reinterpret_cast<const void *>(offset); }
+	// The CPU copy, for readers that must not start an upload cycle.
+	const char *getCopy() const { return memoryCopy; }
 
 	size_t getSize() const { return size; }
 	GLenum getTarget() const { return target; }

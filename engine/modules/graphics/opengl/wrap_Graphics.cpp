@@ -7,10 +7,12 @@
 #include "wrap_Font.h"
 #include "modules/font/Rasterizer.h"
 #include "modules/font/wrap_Rasterizer.h"
+#include "wrap_Mesh.h"
 #include "modules/graphics/wrap_Texture.h"
 #include "modules/image/Image.h"
 #include "modules/image/ImageData.h"
 #include "common/scripts.h"
+#include "common/Data.h"
 
 #include <algorithm>
 #include <cmath>
@@ -666,6 +668,173 @@ int w_newQuad(lua_State *L)
 namespace
 {
 
+Mesh::DrawMode checkMeshDrawMode(lua_State *L, int idx)
+{
+	Mesh::DrawMode mode = Mesh::DRAWMODE_FAN;
+	if (!lua_isnoneornil(L, idx))
+	{
+		const char *str = luaL_checkstring(L, idx);
+		if (!Mesh::getConstant(str, mode))
+			luaL_error(L, "Invalid mesh draw mode: %s", str);
+	}
+	return mode;
+}
+
+Mesh::Usage checkMeshUsage(lua_State *L, int idx)
+{
+	Mesh::Usage usage = Mesh::USAGE_DYNAMIC;
+	if (!lua_isnoneornil(L, idx))
+	{
+		const char *str = luaL_checkstring(L, idx);
+		if (!Mesh::getConstant(str, usage))
+			luaL_error(L, "Invalid mesh usage hint: %s", str);
+	}
+	return usage;
+}
+
+int newCustomMesh(lua_State *L)
+{
+	Mesh::DrawMode mode = checkMeshDrawMode(L, 3);
+	Mesh::Usage usage = checkMeshUsage(L, 4);
+
+	lua_rawgeti(L, 1, 1);
+	if (!lua_istable(L, -1))
+		return luaL_argerror(L, 1, "table of tables expected");
+	lua_pop(L, 1);
+
+	std::vector<Mesh::AttribFormat> formats;
+	size_t nformats = luax_objlen(L, 1);
+	for (size_t i = 1; i <= nformats; i++)
+	{
+		lua_rawgeti(L, 1, (int) i);
+		luaL_checktype(L, -1, LUA_TTABLE);
+		lua_rawgeti(L, -1, 1);
+		lua_rawgeti(L, -2, 2);
+		lua_rawgeti(L, -3, 3);
+
+		Mesh::AttribFormat f;
+		f.name = luaL_checkstring(L, -3);
+		const char *tname = luaL_checkstring(L, -2);
+		if (!Mesh::getConstant(tname, f.type))
+			return luaL_error(L, "Invalid Mesh vertex data type name: %s", tname);
+		lua_Number c = luaL_checknumber(L, -1);
+		f.components = (std::isfinite(c) && c > -1000 && c < 1000) ? (int) c : 0;
+		if (f.components < 1 || f.components > 4)
+			return luaL_error(L, "Number of vertex attribute components must be between 1 and 4 (got %d)", f.components);
+
+		lua_pop(L, 4);
+		formats.push_back(f);
+	}
+
+	Mesh *mesh = nullptr;
+	if (lua_isnumber(L, 2))
+	{
+		int count = (int) luaL_checkinteger(L, 2);
+		luax_catchexcept(L, [&]() { mesh = new Mesh(formats, count, mode, usage); });
+	}
+	else if (luax_istype(L, 2, TYPE_DATA))
+	{
+		Data *d = luax_totype<Data>(L, 2, TYPE_DATA);
+		luax_catchexcept(L, [&]() { mesh = new Mesh(formats, d->getData(), d->getSize(), mode, usage); });
+	}
+	else
+	{
+		luaL_checktype(L, 2, LUA_TTABLE);
+		lua_rawgeti(L, 2, 1);
+		if (!lua_istable(L, -1))
+			return luaL_argerror(L, 2, "expected table of tables");
+		lua_pop(L, 1);
+
+		size_t nverts = luax_objlen(L, 2);
+		luax_catchexcept(L, [&]() { mesh = new Mesh(formats, (int) nverts, mode, usage); });
+
+		// A Lua error below must not leak the half-built mesh: hand it to Lua first.
+		luax_pushtype(L, TYPE_MESH, mesh);
+		mesh->release();
+
+		for (size_t i = 0; i < nverts; i++)
+		{
+			lua_rawgeti(L, 2, (int) i + 1);
+			luaL_checktype(L, -1, LUA_TTABLE);
+			int n = 1;
+			for (size_t a = 0; a < formats.size(); a++)
+			{
+				const Mesh::AttribFormat &f = formats[a];
+				for (int c = 0; c < f.components; c++)
+					lua_rawgeti(L, -1 - c, n + c);
+				char block[16] = {};
+				luax_writeAttributeData(L, -f.components, f.type, f.components, block);
+				lua_pop(L, f.components);
+				n += f.components;
+				luax_catchexcept(L, [&]() { mesh->setVertexAttribute(i, (int) a, block, sizeof(block)); });
+			}
+			lua_pop(L, 1);
+		}
+		luax_catchexcept(L, [&]() { mesh->flush(); });
+		return 1;
+	}
+
+	luax_pushtype(L, TYPE_MESH, mesh);
+	mesh->release();
+	return 1;
+}
+
+} // anonymous
+
+int w_newMesh(lua_State *L)
+{
+	checkCreated(L);
+
+	if (!lua_isnumber(L, 1) && !lua_istable(L, 1))
+		return luaL_argerror(L, 1, "table or number expected");
+
+	if (lua_istable(L, 1) && (lua_isnumber(L, 2) || lua_istable(L, 2) || lua_type(L, 2) == LUA_TUSERDATA))
+		return newCustomMesh(L);
+
+	Mesh::DrawMode mode = checkMeshDrawMode(L, 2);
+	Mesh::Usage usage = checkMeshUsage(L, 3);
+
+	Mesh *mesh = nullptr;
+	if (lua_isnumber(L, 1))
+	{
+		int count = (int) luaL_checkinteger(L, 1);
+		luax_catchexcept(L, [&]() { mesh = new Mesh(count, mode, usage); });
+	}
+	else
+	{
+		std::vector<Vertex> vertices;
+		size_t n = luax_objlen(L, 1);
+		vertices.reserve(n);
+		for (size_t i = 1; i <= n; i++)
+		{
+			lua_rawgeti(L, 1, (int) i);
+			if (!lua_istable(L, -1))
+				return luax_typerror(L, 1, "table of tables");
+			for (int c = 1; c <= 8; c++)
+				lua_rawgeti(L, -c, c);
+			Vertex v;
+			v.x = checkfloat(L, -8);
+			v.y = checkfloat(L, -7);
+			v.s = optfloat(L, -6, 0.0f);
+			v.t = optfloat(L, -5, 0.0f);
+			v.r = luax_tobyte(luaL_optnumber(L, -4, 255));
+			v.g = luax_tobyte(luaL_optnumber(L, -3, 255));
+			v.b = luax_tobyte(luaL_optnumber(L, -2, 255));
+			v.a = luax_tobyte(luaL_optnumber(L, -1, 255));
+			lua_pop(L, 9);
+			vertices.push_back(v);
+		}
+		luax_catchexcept(L, [&]() { mesh = new Mesh(vertices, mode, usage); });
+	}
+
+	luax_pushtype(L, TYPE_MESH, mesh);
+	mesh->release();
+	return 1;
+}
+
+namespace
+{
+
 // A name, a dot and an extension without blanks or semicolons after the dot.
 bool looksLikeFileName(const char *s, size_t len)
 {
@@ -1278,6 +1447,7 @@ const luaL_Reg functions[] =
 	{"getFont", w_getFont},
 	{"print", w_print},
 	{"printf", w_printf},
+	{"newMesh", w_newMesh},
 	{"setColor", w_setColor},
 	{"getColor", w_getColor},
 	{"setBackgroundColor", w_setBackgroundColor},
@@ -1352,6 +1522,7 @@ const lua_CFunction types[] =
 	luaopen_canvas,
 	luaopen_shader,
 	luaopen_text,
+	luaopen_mesh,
 	nullptr
 };
 
