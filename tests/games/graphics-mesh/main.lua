@@ -239,6 +239,31 @@ frames[#frames + 1] = function()
 	t.color("its own colours restored", px(shot, 40, 8), WHITE)
 end
 
+-- A textured quad reads back its texture.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local data = dido.image.newImageData(2, 2)
+	data:setPixel(0, 0, 255, 0, 0, 255)
+	data:setPixel(1, 0, 0, 255, 0, 255)
+	data:setPixel(0, 1, 0, 0, 255, 255)
+	data:setPixel(1, 1, 255, 255, 255, 255)
+	local image = g.newImage(data)
+	image:setFilter("nearest", "nearest")
+	local quad = g.newMesh(rect(0, 0, 32, 32, WHITE))
+	quad:setTexture(image)
+	t.eq("the texture comes back as an Image", quad:getTexture():type(), "Image")
+	g.draw(quad)
+	quad:setTexture()
+	g.draw(quad, 40, 0, 0, 0.25)
+
+	local shot = t.screenshot("textured")
+	t.color("top left texel", px(shot, 8, 8), RED)
+	t.color("top right texel", px(shot, 24, 8), GREEN)
+	t.color("bottom left texel", px(shot, 8, 24), BLUE)
+	t.color("bottom right texel", px(shot, 24, 24), WHITE)
+	t.color("without a texture: the vertex colour", px(shot, 44, 4), WHITE)
+end
+
 local frame = 0
 function dido.draw()
 	frame = frame + 1
