@@ -245,6 +245,17 @@ TEST_F(FakeTextures, ExtraCanvasesAreDetachedWhenTheListShrinks)
 	EXPECT_EQ(fake.matching("glDrawBuffers").back(), "glDrawBuffers 1");
 	a->stopGrab();
 	EXPECT_EQ(Canvas::current, nullptr);
+
+	// A destroyed extra leaves no pointer behind: the next grab sees a change.
+	a->startGrab({b.get(), c.get()});
+	a->stopGrab();
+	c.set(nullptr);
+	EXPECT_EQ(a->getAttachedCanvases(), (std::vector<Canvas *>{b.get(), nullptr}));
+	fake.clearCalls();
+	a->startGrab({b.get()});
+	EXPECT_EQ(fake.count("glFramebufferTexture2D 36160 36066 3553 0"), 1);
+	EXPECT_EQ(fake.matching("glDrawBuffers"), std::vector<std::string>{"glDrawBuffers 2"});
+	a->stopGrab();
 }
 
 TEST_F(FakeTextures, GrabErrorsComeBeforeAnyGLChange)

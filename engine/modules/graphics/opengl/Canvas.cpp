@@ -5,6 +5,7 @@
 #include "common/gamma.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 
 namespace dido
@@ -58,6 +59,12 @@ GLenum createFBO(GLuint &framebuffer, GLuint texture)
 	return status;
 }
 
+std::mutex &liveLock()
+{
+	static std::mutex m;
+	return m;
+}
+
 void setFramebufferSRGB(bool on)
 {
 	if (sRGBWriteControl(gl.getCaps()) && gl.hasFramebufferSRGB() != on)
@@ -86,10 +93,28 @@ Canvas::Canvas(int w, int h, Format f, int msaa)
 
 	loadVolatile();
 	++canvasCount;
+
+	std::lock_guard<std::mutex> lock(liveLock());
+	live().push_back(this);
+}
+
+std::vector<Canvas *> &Canvas::live()
+{
+	static std::vector<Canvas *> canvases;
+	return canvases;
 }
 
 Canvas::~Canvas()
 {
+	{
+		std::lock_guard<std::mutex> lock(liveLock());
+		std::vector<Canvas *> &all = live();
+		all.erase(std::remove(all.begin(), all.end(), this), all.end());
+		// A null entry counts as changed, so the next grab rewrites the attachments.
+		for (Canvas *c : all)
+			std::replace(c->attachedCanvases.begin(), c->attachedCanvases.end(), this, (Canvas *) nullptr);
+	}
+
 	--canvasCount;
 	if (current == this)
 		stopGrab(false);

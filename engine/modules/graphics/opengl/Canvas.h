@@ -68,6 +68,8 @@ public:
 	int getMSAA() const { return actualSamples; }
 	int getRequestedMSAA() const { return requestedSamples; }
 	bool hasStencil() const { return depthStencil != 0; }
+	// The extra canvases last attached to this one; null for one destroyed since.
+	const std::vector<Canvas *> &getAttachedCanvases() const { return attachedCanvases; }
 
 	// Grabbing: draws go to this canvas (and the listed ones, as further
 	// colour attachments) until stopGrab.
@@ -119,6 +121,10 @@ private:
 	int requestedSamples;
 	int actualSamples = 0;
 	size_t textureMemorySize = 0;
+
+	// Every live canvas, so a destroyed one leaves no pointer in another's
+	// attachment list (a new canvas at the same address would look attached).
+	static std::vector<Canvas *> &live();
 
 	static bool supportedFormats[FORMAT_MAX_ENUM];
 	static bool checkedFormats[FORMAT_MAX_ENUM];
