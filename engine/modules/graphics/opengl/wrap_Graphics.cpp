@@ -5,6 +5,7 @@
 #include "wrap_Image.h"
 #include "wrap_Canvas.h"
 #include "wrap_Font.h"
+#include "wrap_ParticleSystem.h"
 #include "modules/font/Rasterizer.h"
 #include "modules/font/wrap_Rasterizer.h"
 #include "wrap_Mesh.h"
@@ -1442,6 +1443,7 @@ const luaL_Reg functions[] =
 	{"newImageFont", w_newImageFont},
 	{"newShader", w_newShader},
 	{"newText", w_newText},
+	{"newParticleSystem", w_newParticleSystem},
 	{"setNewFont", w_setNewFont},
 	{"setFont", w_setFont},
 	{"getFont", w_getFont},
@@ -1523,6 +1525,7 @@ const lua_CFunction types[] =
 	luaopen_shader,
 	luaopen_text,
 	luaopen_mesh,
+	luaopen_particlesystem,
 	nullptr
 };
 

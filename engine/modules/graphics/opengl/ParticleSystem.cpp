@@ -1,0 +1,161 @@
+#include "ParticleSystem.h"
+#include "OpenGL.h"
+#include "common/Exception.h"
+#include "common/Matrix.h"
+
+#include <cmath>
+#include <new>
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+namespace
+{
+
+struct DebugGroup
+{
+	bool on;
+	explicit DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
+	{
+		if (on)
+			glPushGroupMarkerEXT(0, name);
+	}
+	~DebugGroup()
+	{
+		if (on)
+			glPopGroupMarkerEXT();
+	}
+};
+
+// Checked before the base allocates its pool for a size no index buffer can draw.
+uint32_t checkQuads(uint32_t size)
+{
+	if (size > QuadIndices::MAX_QUADS && size <= graphics::ParticleSystem::MAX_PARTICLES)
+		throw Exception("Invalid number of quads.");
+	return size;
+}
+
+Vertex *newVertices(uint32_t size)
+{
+	Vertex *v = new (std::nothrow) Vertex[(size_t) size * 4];
+	if (v == nullptr)
+		throw Exception("Out of memory.");
+	return v;
+}
+
+} // anonymous
+
+ParticleSystem::ParticleSystem(Texture *texture, uint32_t size)
+	: graphics::ParticleSystem(texture, checkQuads(size))
+{
+	quadIndices.reset(new QuadIndices(size));
+	particleVerts.reset(newVertices(size));
+}
+
+ParticleSystem::ParticleSystem(const ParticleSystem &p)
+	: graphics::ParticleSystem(p)
+	, quadIndices(new QuadIndices(*p.quadIndices))
+{
+	particleVerts.reset(newVertices(maxParticles));
+}
+
+ParticleSystem::~ParticleSystem()
+{
+}
+
+ParticleSystem *ParticleSystem::clone()
+{
+	return new ParticleSystem(*this);
+}
+
+void ParticleSystem::setBufferSize(uint32_t size)
+{
+	if (size == 0 || size > MAX_PARTICLES)
+		throw Exception("Invalid buffer size");
+
+	// Everything is made before anything is replaced, so the pool, the
+	// vertices and the indices always agree on the capacity.
+	std::unique_ptr<QuadIndices> indices(new QuadIndices(size));
+	std::unique_ptr<Vertex[]> verts(newVertices(size));
+	graphics::ParticleSystem::setBufferSize(size);
+	quadIndices = std::move(indices);
+	particleVerts = std::move(verts);
+}
+
+unsigned char ParticleSystem::toByte(float c)
+{
+	float v = c * 255.0f;
+	if (!(v > 0.0f))
+		return 0;
+	if (v >= 255.0f)
+		return 255;
+	return (unsigned char) v;
+}
+
+void ParticleSystem::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
+{
+	if (activeParticles == 0 || !texture || !pool || !particleVerts)
+		return;
+
+	DebugGroup group("ParticleSystem draw");
+
+	gl.pushTransform();
+	gl.getTransform() *= Matrix4(x, y, angle, sx, sy, ox, oy, kx, ky);
+	struct PopTransform
+	{
+		~PopTransform() { gl.popTransform(); }
+	} pop;
+
+	const Vertex *textureVerts = texture->getVertices();
+	Vertex *out = particleVerts.get();
+	Matrix3 m;
+
+	for (const Particle *p = head; p != nullptr; p = p->next, out += 4)
+	{
+		const Vertex *src = textureVerts;
+		// The quad list may have shrunk since the particle's last update.
+		if (!quads.empty())
+		{
+			size_t qi = p->quadIndex < 0 ? 0 : (size_t) p->quadIndex;
+			if (qi >= quads.size())
+				qi = quads.size() - 1;
+			src = quads[qi]->getVertices();
+		}
+
+		m.setTransformation(p->position.x, p->position.y, p->angle, p->size, p->size, offset.x, offset.y, 0.0f, 0.0f);
+		const float *e = m.getElements();
+
+		unsigned char r = toByte(p->color.r), g = toByte(p->color.g), b = toByte(p->color.b), a = toByte(p->color.a);
+		for (int i = 0; i < 4; i++)
+		{
+			out[i].x = e[0] * src[i].x + e[3] * src[i].y + e[6];
+			out[i].y = e[1] * src[i].x + e[4] * src[i].y + e[7];
+			out[i].s = src[i].s;
+			out[i].t = src[i].t;
+			out[i].r = r;
+			out[i].g = g;
+			out[i].b = b;
+			out[i].a = a;
+		}
+	}
+
+	gl.bindTexture(texture->getHandle());
+	gl.prepareDraw();
+	gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | ATTRIBFLAG_COLOR);
+
+	const Vertex *v = particleVerts.get();
+	glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), &v[0].r);
+	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].x);
+	glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].s);
+
+	GLenum type = quadIndices->getType(QuadIndices::maxSizeMade());
+	gl.drawElements(GL_TRIANGLES, (GLsizei) quadIndices->getIndexCount(activeParticles), type, quadIndices->getIndices(0));
+}
+
+} // opengl
+} // graphics
+} // dido

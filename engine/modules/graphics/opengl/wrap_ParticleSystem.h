@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ParticleSystem.h"
+#include "common/runtime.h"
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+ParticleSystem *luax_checkparticlesystem(lua_State *L, int idx);
+int w_newParticleSystem(lua_State *L);
+int luaopen_particlesystem(lua_State *L);
+
+} // opengl
+} // graphics
+} // dido
