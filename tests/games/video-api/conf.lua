@@ -1,0 +1,3 @@
+function dido.conf(t)
+	require("testing").only(t, "video", "audio", "sound", "filesystem", "timer", "event")
+end

@@ -1,0 +1,8 @@
+# The video and sound fixtures (written by the build) become the game's files.
+dido=$1
+game=$2
+cp -r "$DIDO_VIDEO_FIXTURES" "$game/fixtures"
+
+. "$TESTLIB/check.sh"
+expect_game_pass "the game's own checks pass" "$dido" "$game"
+finish

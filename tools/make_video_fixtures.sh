@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Writes the video fixtures into the given folder with libtheora-bin's example
+# encoder: flat Y4M clips whose luma encodes the frame number (16 + 4k, at
+# 25 fps), in 4:2:0, 4:2:2 and 4:4:4, one with a Vorbis track, one cut inside
+# its headers, a text file and random bytes.
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+cd "$out"
+
+# y4m <file> <width> <height> <frames> <chroma tag>
+y4m() {
+	python3 - "$@" <<'PY'
+import sys
+name, w, h, n, tag = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+cw, ch = {"420jpeg": ((w + 1) // 2, (h + 1) // 2), "422": ((w + 1) // 2, h), "444": (w, h)}[tag]
+with open(name, "wb") as f:
+    f.write(b"YUV4MPEG2 W%d H%d F25:1 Ip A1:1 C%s\n" % (w, h, tag.encode()))
+    for k in range(n):
+        f.write(b"FRAME\n")
+        f.write(bytes([16 + 4 * k]) * (w * h))
+        f.write(bytes([128 - k]) * (cw * ch))
+        f.write(bytes([128 + k]) * (cw * ch))
+PY
+}
+
+enc() { theora_encoder_example -v 10 -k 8 "$@" 2>/dev/null; }
+
+y4m c420.y4m 65 49 50 420jpeg
+y4m c422.y4m 64 48 25 422
+y4m c444.y4m 64 48 25 444
+enc -o c420.ogv c420.y4m
+enc -o c422.ogv c422.y4m
+enc -o c444.ogv c444.y4m
+
+# 2 s of a 440 Hz tone beside the 4:2:0 picture.
+python3 - <<'PY'
+import math, struct, wave
+with wave.open("tone.wav", "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
+    w.writeframes(b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * 440 * i / 22050))) for i in range(44100)))
+PY
+enc -o av.ogv tone.wav c420.y4m
+oggenc -Q -o tone.ogg tone.wav
+
+# Longer clips for the benchmarks.
+for size in 320x240 640x360 1280x720; do
+	w=${size%x*}; h=${size#*x}
+	y4m bench.y4m "$w" "$h" 50 420jpeg
+	enc -o "bench-$size.ogv" bench.y4m
+done
+
+# The first page whole, the headers cut short.
+head -c 200 c420.ogv >cut-header.ogv
+: >empty.ogv
+printf 'this is not a video\n' >text.ogv
+python3 -c "import random; random.seed(7); open('random.ogv','wb').write(bytes(random.getrandbits(8) for _ in range(20000)))"
+rm -f ./*.y4m tone.wav
