@@ -3,28 +3,48 @@
 # encoder: flat Y4M clips whose luma encodes the frame number (16 + 4k, at
 # 25 fps), in 4:2:0, 4:2:2 and 4:4:4, one with a Vorbis track, one cut inside
 # its headers, a text file and random bytes.
+# With --bench first it writes only the benchmarks' larger moving clips.
 set -euo pipefail
+bench=0
+[ "$1" = "--bench" ] && { bench=1; shift; }
 out=$1
 mkdir -p "$out"
 cd "$out"
 
-# y4m <file> <width> <height> <frames> <chroma tag>
+# y4m <file> <width> <height> <frames> <chroma tag> [moving]
+# Flat frames, or with "moving" a diagonal ramp that moves every frame (work
+# for the decoder, for the benchmarks).
 y4m() {
 	python3 - "$@" <<'PY'
 import sys
 name, w, h, n, tag = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+moving = len(sys.argv) > 6
 cw, ch = {"420jpeg": ((w + 1) // 2, (h + 1) // 2), "422": ((w + 1) // 2, h), "444": (w, h)}[tag]
+ramp = bytes(16 + (i * 7) % 200 for i in range(w + h + 8 * n))
 with open(name, "wb") as f:
     f.write(b"YUV4MPEG2 W%d H%d F25:1 Ip A1:1 C%s\n" % (w, h, tag.encode()))
     for k in range(n):
         f.write(b"FRAME\n")
-        f.write(bytes([16 + 4 * k]) * (w * h))
+        if moving:
+            f.write(b"".join(ramp[y + 8 * k:y + 8 * k + w] for y in range(h)))
+        else:
+            f.write(bytes([16 + 4 * k]) * (w * h))
         f.write(bytes([128 - k]) * (cw * ch))
         f.write(bytes([128 + k]) * (cw * ch))
 PY
 }
 
 enc() { theora_encoder_example -v 10 -k 8 "$@" 2>/dev/null; }
+
+if [ $bench = 1 ]; then
+	for size in 320x240 640x360 1280x720; do
+		w=${size%x*}; h=${size#*x}
+		y4m bench.y4m "$w" "$h" 100 420jpeg moving
+		theora_encoder_example -v 6 -k 32 -o "bench-$size.ogv" bench.y4m 2>/dev/null
+	done
+	rm -f bench.y4m
+	exit 0
+fi
 
 y4m c420.y4m 65 49 50 420jpeg
 y4m c422.y4m 64 48 25 422
@@ -42,13 +62,6 @@ with wave.open("tone.wav", "wb") as w:
 PY
 enc -o av.ogv tone.wav c420.y4m
 oggenc -Q -o tone.ogg tone.wav
-
-# Longer clips for the benchmarks.
-for size in 320x240 640x360 1280x720; do
-	w=${size%x*}; h=${size#*x}
-	y4m bench.y4m "$w" "$h" 50 420jpeg
-	enc -o "bench-$size.ogv" bench.y4m
-done
 
 # The first page whole, the headers cut short.
 head -c 200 c420.ogv >cut-header.ogv
