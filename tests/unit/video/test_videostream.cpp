@@ -237,6 +237,8 @@ TEST(VideoWorker, GoesPromptlyWhileIdleOrBusy)
 			s->play();
 		}
 		dido::sleep(20);
+		// No thread at all until the first stream.
+		EXPECT_EQ(video->getWorker()->isRunning(), withStream);
 		auto start = std::chrono::steady_clock::now();
 		video->getWorker()->stop();
 		video->getWorker()->stop();

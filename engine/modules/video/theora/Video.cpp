@@ -11,11 +11,6 @@ namespace theora
 Video::Video()
 	: worker(new Worker())
 {
-	if (!worker->start())
-	{
-		worker->release();
-		throw Exception("Could not start the video worker");
-	}
 }
 
 Video::~Video()
@@ -26,9 +21,10 @@ Video::~Video()
 
 video::VideoStream *Video::newVideoStream(filesystem::File *file)
 {
-	VideoStream *stream = new VideoStream(file);
-	worker->addStream(stream);
-	return stream;
+	StrongRef<VideoStream> stream = adopt(new VideoStream(file));
+	worker->addStream(stream.get());
+	stream->retain();
+	return stream.get();
 }
 
 } // theora

@@ -1,5 +1,6 @@
 #include "Worker.h"
 #include "modules/timer/Timer.h"
+#include "common/Exception.h"
 
 namespace dido
 {
@@ -22,6 +23,13 @@ Worker::~Worker()
 void Worker::addStream(VideoStream *stream)
 {
 	thread::Lock l(mutex);
+	// The thread starts with the first stream: a game without video has none.
+	if (!started)
+	{
+		if (joined || !start())
+			throw Exception("Could not start the video worker");
+		started = true;
+	}
 	streams.emplace_back(stream);
 	cond->broadcast();
 }
@@ -41,6 +49,8 @@ void Worker::stop()
 		stopping = true;
 		joined = true;
 		cond->broadcast();
+		if (!started)
+			return;
 	}
 	wait();
 }

@@ -13,7 +13,7 @@ namespace theora
 {
 
 // The "VideoWorker" thread: advances every stream's clock and decodes ahead.
-// Sleeps on its condition while no stream is registered.
+// Started by the first stream; sleeps on its condition while none is registered.
 class Worker : public thread::Threadable
 {
 public:
@@ -33,6 +33,7 @@ private:
 	thread::MutexRef mutex;
 	thread::ConditionalRef cond;
 	bool stopping = false;
+	bool started = false;
 	bool joined = false;
 };
 
