@@ -1,0 +1,170 @@
+// 10,000 live particles updated and drawn per frame, beside the same update
+// loop written out in C++ with one quad buffer upload and one indexed draw,
+// on the same Mesa OpenGL ES context.
+#include "compare.h"
+#include "modules/graphics/opengl/Graphics.h"
+#include "modules/graphics/opengl/Image.h"
+#include "modules/graphics/opengl/OpenGL.h"
+#include "modules/graphics/opengl/ParticleSystem.h"
+#include "modules/image/Image.h"
+#include "modules/image/ImageData.h"
+#include "common/StrongRef.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace dido;
+using namespace dido::graphics;
+using namespace dido::graphics::opengl;
+
+namespace
+{
+
+const int PARTICLES = 10000;
+const float DT = 1.0f / 60.0f;
+
+struct Scene
+{
+	SDL_Window *window = nullptr;
+	SDL_GLContext context = nullptr;
+	opengl::Graphics *g = nullptr;
+	image::Image *images = nullptr;
+	Image *texture = nullptr;
+
+	Scene()
+	{
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
+		SDL_InitSubSystem(SDL_INIT_VIDEO);
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+		window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+		context = window ? SDL_GL_CreateContext(window) : nullptr;
+		if (context == nullptr)
+		{
+			fprintf(stderr, "no GL context: %s\n", SDL_GetError());
+			exit(1);
+		}
+		g = new opengl::Graphics();
+		g->setMode(640, 480);
+		images = image::Image::create();
+		StrongRef<image::ImageData> d(images->newImageData(8, 8), Acquire::NORETAIN);
+		memset(d->getData(), 255, d->getSize());
+		texture = new Image({d.get()}, Image::Flags());
+	}
+};
+
+Scene &scene()
+{
+	static Scene s;
+	return s;
+}
+
+// What the plain side keeps per particle: the same motion and colour ramp.
+struct Plain
+{
+	float x, y, vx, vy, life, lifetime;
+};
+
+void BM_Particles(benchmark::State &state)
+{
+	Scene &s = scene();
+
+	StrongRef<opengl::ParticleSystem> ps(new opengl::ParticleSystem(s.texture, PARTICLES), Acquire::NORETAIN);
+	ps->setParticleLifetime(1e6f);
+	ps->setPosition(320, 240);
+	ps->setSpeed(10, 50);
+	ps->setSpread(6.2831855f);
+	ps->setLinearAcceleration(0, 20);
+	ps->setColor({{255, 0, 0, 255}, {0, 0, 255, 255}});
+	ps->emit(PARTICLES);
+
+	std::vector<Plain> plain(PARTICLES);
+	for (int i = 0; i < PARTICLES; i++)
+	{
+		float a = (float) i * 0.000628f;
+		plain[i] = {320, 240, std::cos(a) * 30.0f, std::sin(a) * 30.0f, 1e6f, 1e6f};
+	}
+	std::vector<Vertex> verts(PARTICLES * 4);
+	std::vector<uint32_t> indices(PARTICLES * 6);
+	for (uint32_t i = 0; i < (uint32_t) PARTICLES; i++)
+	{
+		const uint32_t q[6] = {0, 1, 2, 2, 1, 3};
+		for (int k = 0; k < 6; k++)
+			indices[i * 6 + k] = i * 4 + q[k];
+	}
+	GLuint vbo = 0, ibo = 0;
+	glGenBuffers(1, &vbo);
+	glGenBuffers(1, &ibo);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+	glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * 4, indices.data(), GL_STATIC_DRAW);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+
+	bench::Figure f;
+	f.name = "10,000 particles updated and drawn, ParticleSystem vs C++ loop";
+	f.items = PARTICLES;
+	f.unit = "particle";
+	f.goal = 1.2;
+
+	bench::compare(state, f,
+		[&]() {
+			return bench::timeOf([&]() {
+				ps->update(DT);
+				ps->draw(0, 0, 0, 1, 1, 0, 0, 0, 0);
+				glFinish();
+			});
+		},
+		[&]() {
+			return bench::timeOf([&]() {
+				const Vertex *src = s.texture->getVertices();
+				for (int i = 0; i < PARTICLES; i++)
+				{
+					Plain &p = plain[i];
+					p.life -= DT;
+					p.vy += 20.0f * DT;
+					p.x += p.vx * DT;
+					p.y += p.vy * DT;
+					float t = 1.0f - p.life / p.lifetime;
+					unsigned char r = (unsigned char) ((1.0f - t) * 255.0f), b = (unsigned char) (t * 255.0f);
+					float c = std::cos(0.0f), sn = std::sin(0.0f);
+					for (int k = 0; k < 4; k++)
+					{
+						Vertex &v = verts[i * 4 + k];
+						float lx = src[k].x - 4.0f, ly = src[k].y - 4.0f;
+						v.x = c * lx - sn * ly + p.x;
+						v.y = sn * lx + c * ly + p.y;
+						v.s = src[k].s;
+						v.t = src[k].t;
+						v.r = r;
+						v.g = 0;
+						v.b = b;
+						v.a = 255;
+					}
+				}
+				gl.bindTexture(s.texture->getHandle());
+				gl.prepareDraw();
+				gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | ATTRIBFLAG_COLOR);
+				glBindBuffer(GL_ARRAY_BUFFER, vbo);
+				glBufferData(GL_ARRAY_BUFFER, verts.size() * sizeof(Vertex), verts.data(), GL_STREAM_DRAW);
+				glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void *) offsetof(Vertex, x));
+				glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void *) offsetof(Vertex, s));
+				glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (void *) offsetof(Vertex, r));
+				glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+				glDrawElements(GL_TRIANGLES, PARTICLES * 6, GL_UNSIGNED_INT, nullptr);
+				glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+				glBindBuffer(GL_ARRAY_BUFFER, 0);
+				glFinish();
+			});
+		});
+
+	glDeleteBuffers(1, &vbo);
+	glDeleteBuffers(1, &ibo);
+}
+DIDO_FIGURE(BM_Particles);
+
+} // anonymous
