@@ -71,6 +71,22 @@ std::string urlScheme(const std::string &url)
 	return scheme;
 }
 
+// The URL as the log may show it: a query, a fragment or user information
+// can carry tokens, so they are cut.
+std::string loggable(const std::string &url)
+{
+	std::string out = url.substr(0, url.find_first_of("?#"));
+	size_t authority = out.find("//");
+	if (authority != std::string::npos)
+	{
+		size_t end = out.find('/', authority + 2);
+		size_t at = out.rfind('@', end == std::string::npos ? std::string::npos : end);
+		if (at != std::string::npos && at > authority)
+			out.erase(authority + 2, at - authority - 1);
+	}
+	return out;
+}
+
 } // anonymous
 
 bool openURL(const std::string &url)
@@ -79,7 +95,7 @@ bool openURL(const std::string &url)
 	if (scheme.empty() || allowedSchemes().count(scheme) == 0)
 		return false;
 
-	NSLog("openURL %s", url.c_str());
+	NSLog("openURL %s", loggable(url).c_str());
 	return true;
 }
 } // ios

@@ -147,7 +147,21 @@ TEST_F(SystemTest, OpenURLOnlyForAllowedSchemes)
 		bool opened = sys->openURL(c.url);
 		std::string log = ::testing::internal::GetCapturedStderr();
 		EXPECT_EQ(opened, c.opened) << c.url;
-		EXPECT_EQ(log, c.opened ? "openURL " + std::string(c.url) + "\n" : "") << c.url;
+		std::string shown = std::string(c.url).substr(0, std::string(c.url).find_first_of("?#"));
+		EXPECT_EQ(log, c.opened ? "openURL " + shown + "\n" : "") << c.url;
+	}
+
+	// Tokens a link carries never reach the log.
+	const std::pair<const char *, const char *> logged[] = {
+		{"https://game.test/invite?token=SECRET#frag", "openURL https://game.test/invite\n"},
+		{"https://user:SECRET@game.test/a", "openURL https://game.test/a\n"},
+		{"https://game.test/a@b", "openURL https://game.test/a@b\n"},
+	};
+	for (const auto &l : logged)
+	{
+		::testing::internal::CaptureStderr();
+		EXPECT_TRUE(sys->openURL(l.first));
+		EXPECT_EQ(::testing::internal::GetCapturedStderr(), l.second) << l.first;
 	}
 
 	// An embedded NUL does not cut the check short.
