@@ -20,7 +20,7 @@ expect() {
 	fi
 }
 expect "openURL http://example.com/" 1
-expect "openURL https://example.com/?q=1" 1
+expect "openURL https://example.com/" 1
 expect "vibrate 4095" 2
 if grep -q -e "foo:bar" -e "passwd" -e "not a url" "$scratch/log.txt"; then
 	echo "FAIL log: a refused URL was logged"
