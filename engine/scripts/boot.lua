@@ -462,8 +462,6 @@ end
 -- The error screen
 -----------------------------------------------------------------------------
 
-local drawnErrorScreen = false
-
 function dido.errhand(msg)
 	msg = tostring(msg)
 
@@ -478,12 +476,6 @@ function dido.errhand(msg)
 		if not success or not status then
 			return
 		end
-	end
-
-	-- The drawn error screen is not part of this build: the printed message
-	-- above is all there is.
-	if not drawnErrorScreen then
-		return
 	end
 
 	if dido.mouse then
