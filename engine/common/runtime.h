@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+
 #include "types.h"
 #include "Object.h"
 #include "Module.h"
@@ -48,6 +50,29 @@ enum Registry
 };
 
 // Small argument helpers.
+// A Lua number as an int, truncated toward zero; out-of-range values
+// saturate and NaN reads as 0, so no conversion is undefined.
+inline int luax_toint(lua_Number n)
+{
+	if (n != n)
+		return 0;
+	if (n >= (lua_Number) INT_MAX)
+		return INT_MAX;
+	if (n <= (lua_Number) INT_MIN)
+		return INT_MIN;
+	return (int) n;
+}
+
+inline int luax_checkint(lua_State *L, int idx)
+{
+	return luax_toint(luaL_checknumber(L, idx));
+}
+
+inline int luax_optint(lua_State *L, int idx, int def)
+{
+	return lua_isnoneornil(L, idx) ? def : luax_checkint(L, idx);
+}
+
 bool luax_toboolean(lua_State *L, int idx);
 void luax_pushboolean(lua_State *L, bool b);
 bool luax_optboolean(lua_State *L, int idx, bool b);

@@ -119,6 +119,19 @@ function testing.screenshot(name)
 	return shot
 end
 
+-- Runs one function per frame inside dido.draw, then ends the game.
+function testing.frames(list)
+	local frame = 0
+	function dido.draw()
+		frame = frame + 1
+		if list[frame] then
+			list[frame]()
+		else
+			testing.done()
+		end
+	end
+end
+
 -- The pixel at x, y of an ImageData, as a table {r, g, b, a}.
 function testing.pixel(data, x, y)
 	return {data:getPixel(x, y)}
@@ -130,6 +143,23 @@ function testing.close(a, b, tolerance)
 		if math.abs((a[i] or 255) - (b[i] or 255)) > (tolerance or 0) then return false end
 	end
 	return true
+end
+
+-- Lit pixels (any channel above 127) in a box of an ImageData, with their
+-- bounds: count, minx, maxx, miny, maxy.
+function testing.ink(data, x0, y0, x1, y1)
+	local n, minx, maxx, miny, maxy = 0, math.huge, -1, math.huge, -1
+	for y = y0, y1 do
+		for x = x0, x1 do
+			local r, g, b = data:getPixel(x, y)
+			if r > 127 or g > 127 or b > 127 then
+				n = n + 1
+				minx, maxx = math.min(minx, x), math.max(maxx, x)
+				miny, maxy = math.min(miny, y), math.max(maxy, y)
+			end
+		end
+	end
+	return n, minx, maxx, miny, maxy
 end
 
 -- Colours equal within a tolerance per channel.

@@ -32,7 +32,7 @@ TrueTypeRasterizer::Hinting checkHinting(lua_State *L, int idx)
 
 int optSize(lua_State *L, int idx)
 {
-	return lua_isnoneornil(L, idx) ? 12 : image::luax_checkint(L, idx);
+	return lua_isnoneornil(L, idx) ? 12 : luax_checkint(L, idx);
 }
 
 // A FileData from a name, File or FileData, which then takes the argument's
@@ -144,7 +144,7 @@ int w_newImageRasterizer(lua_State *L)
 
 	image::ImageData *data = image::luax_checkimagedata(L, 1);
 	std::string glyphs = luax_checkstring(L, 2);
-	int extraSpacing = lua_isnoneornil(L, 3) ? 0 : image::luax_checkint(L, 3);
+	int extraSpacing = lua_isnoneornil(L, 3) ? 0 : luax_checkint(L, 3);
 
 	Rasterizer *r = nullptr;
 	luax_catchexcept(L, [&]() { r = module->newImageRasterizer(data, glyphs, extraSpacing); });

@@ -17,7 +17,7 @@ Window *instance(lua_State *L)
 
 int checkint(lua_State *L, int idx)
 {
-	return image::luax_checkint(L, idx);
+	return luax_checkint(L, idx);
 }
 
 const char *settingName(Window::Setting setting)
@@ -73,8 +73,8 @@ int readWindowSettings(lua_State *L, int idx, WindowSettings &settings)
 	settings.useposition = !(lua_isnoneornil(L, -2) && lua_isnoneornil(L, -1));
 	if (settings.useposition)
 	{
-		settings.x = image::luax_toint(luaL_optnumber(L, -2, 0));
-		settings.y = image::luax_toint(luaL_optnumber(L, -1, 0));
+		settings.x = luax_toint(luaL_optnumber(L, -2, 0));
+		settings.y = luax_toint(luaL_optnumber(L, -1, 0));
 	}
 	lua_pop(L, 2);
 
@@ -427,14 +427,14 @@ int w_showMessageBox(lua_State *L)
 
 		lua_getfield(L, 3, "enterbutton");
 		if (!lua_isnoneornil(L, -1))
-			data.enterButtonIndex = image::luax_toint(lua_tonumber(L, -1)) - 1;
+			data.enterButtonIndex = luax_toint(lua_tonumber(L, -1)) - 1;
 		else
 			data.enterButtonIndex = 0;
 		lua_pop(L, 1);
 
 		lua_getfield(L, 3, "escapebutton");
 		if (!lua_isnoneornil(L, -1))
-			data.escapeButtonIndex = image::luax_toint(lua_tonumber(L, -1)) - 1;
+			data.escapeButtonIndex = luax_toint(lua_tonumber(L, -1)) - 1;
 		else
 			data.escapeButtonIndex = (int) data.buttons.size() - 1;
 		lua_pop(L, 1);

@@ -144,16 +144,8 @@ frames[#frames + 1] = function()
 	t.eq("an absent one", {shader:getExternVariable("none")}, {nil, nil, nil})
 end
 
--- Lit pixels (any channel above 127) in a box of the screenshot.
 local function lit(shot, x0, y0, x1, y1)
-	local n = 0
-	for y = y0, y1 do
-		for x = x0, x1 do
-			local r, gr, b = shot:getPixel(x, y)
-			if r > 127 or gr > 127 or b > 127 then n = n + 1 end
-		end
-	end
-	return n
+	return (t.ink(shot, x0, y0, x1, y1))
 end
 
 frames[#frames + 1] = function()
@@ -225,12 +217,4 @@ frames[#frames + 1] = function()
 	t.color("the next frame's value", px(t.screenshot("tint-2"), 4, 4), {0, 0, 255, 255})
 end
 
-local frame = 0
-function dido.draw()
-	frame = frame + 1
-	if frames[frame] then
-		frames[frame]()
-	else
-		t.done()
-	end
-end
+t.frames(frames)

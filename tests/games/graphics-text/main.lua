@@ -3,21 +3,7 @@
 local t = require("testing")
 local g = dido.graphics
 
--- Lit pixels (any channel above 127) of a box in a screenshot, and their bounds.
-local function ink(shot, x0, y0, x1, y1)
-	local n, minx, maxx, miny, maxy = 0, math.huge, -1, math.huge, -1
-	for y = y0, y1 do
-		for x = x0, x1 do
-			local r, gr, b = shot:getPixel(x, y)
-			if r > 127 or gr > 127 or b > 127 then
-				n = n + 1
-				minx, maxx = math.min(minx, x), math.max(maxx, x)
-				miny, maxy = math.min(miny, y), math.max(maxy, y)
-			end
-		end
-	end
-	return n, minx, maxx, miny, maxy
-end
+local ink = t.ink
 
 local frames = {}
 
@@ -134,12 +120,4 @@ frames[#frames + 1] = function()
 	t.eq("colour bytes keep their low 8 bits", pcall(g.print, {{300, -1, 0}, "x"}, 0, 0), true)
 end
 
-local frame = 0
-function dido.draw()
-	frame = frame + 1
-	if frames[frame] then
-		frames[frame]()
-	else
-		t.done()
-	end
-end
+t.frames(frames)

@@ -18,21 +18,6 @@ namespace opengl
 namespace
 {
 
-struct DebugGroup
-{
-	bool on;
-	explicit DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
-	{
-		if (on)
-			glPushGroupMarkerEXT(0, name);
-	}
-	~DebugGroup()
-	{
-		if (on)
-			glPopGroupMarkerEXT();
-	}
-};
-
 bool es2Only(const GLCaps &c) { return c.isES(20) && !c.isES(30); }
 bool eightBitRendering(const GLCaps &c) { return !es2Only(c) || c.OES_rgb8_rgba8 || c.ARM_rgba8; }
 bool sRGBWriteControl(const GLCaps &c) { return c.isGL() || c.EXT_sRGB_write_control; }

@@ -20,21 +20,6 @@ int Font::fontCount = 0;
 namespace
 {
 
-struct DebugGroup
-{
-	bool on;
-	explicit DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
-	{
-		if (on)
-			glPushGroupMarkerEXT(0, name);
-	}
-	~DebugGroup()
-	{
-		if (on)
-			glPopGroupMarkerEXT();
-	}
-};
-
 const Color WHITE(255, 255, 255, 255);
 
 bool isWhite(const Color &c)

@@ -30,21 +30,6 @@ const float PI = 3.14159265358979323846f;
 const float TWO_PI = 6.2831855f;
 const float PI_2 = PI / 2.0f;
 
-struct DebugGroup
-{
-	bool on;
-	explicit DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
-	{
-		if (on)
-			glPushGroupMarkerEXT(0, name);
-	}
-	~DebugGroup()
-	{
-		if (on)
-			glPopGroupMarkerEXT();
-	}
-};
-
 void GLAD_API_PTR debugCB(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei, const GLchar *msg, const void *)
 {
 	printf("OpenGL: %s [source=%s, type=%s, severity=%s, id=%d]\n", msg, OpenGL::debugSourceString(source),

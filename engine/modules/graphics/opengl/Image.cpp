@@ -22,21 +22,6 @@ using image::ImageData;
 namespace
 {
 
-struct DebugGroup
-{
-	bool on;
-	explicit DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
-	{
-		if (on)
-			glPushGroupMarkerEXT(0, name);
-	}
-	~DebugGroup()
-	{
-		if (on)
-			glPopGroupMarkerEXT();
-	}
-};
-
 bool es2Only(const GLCaps &c) { return c.isES(20) && !c.isES(30); }
 bool generateMipmapAvailable(const GLCaps &c) { return c.isES(20) || c.isGL(30) || c.ARB_framebuffer_object; }
 bool sRGBTexturesAvailable(const GLCaps &c) { return c.isES(30) || c.EXT_sRGB || c.isGL(21) || c.EXT_texture_sRGB; }

@@ -323,12 +323,7 @@ void OpenGL::prepareDraw()
 {
 	flushDeferredDeletes();
 
-	struct Marker
-	{
-		bool on;
-		explicit Marker(bool on) : on(on) { if (on) glPushGroupMarkerEXT(0, "Prepare OpenGL draw"); }
-		~Marker() { if (on) glPopGroupMarkerEXT(); }
-	} marker(caps.EXT_debug_marker);
+	DebugGroup group("Prepare OpenGL draw");
 
 	if (Shader::current != nullptr)
 		Shader::current->checkSetBuiltinUniforms();

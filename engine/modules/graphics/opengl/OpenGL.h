@@ -227,6 +227,26 @@ private:
 // The process-wide state cache: every GL state change of the renderer goes here.
 extern OpenGL gl;
 
+// A named group of GL work in debug tools, for the length of a scope; nothing
+// without GL_EXT_debug_marker.
+class DebugGroup
+{
+public:
+	explicit DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
+	{
+		if (on)
+			glPushGroupMarkerEXT(0, name);
+	}
+	~DebugGroup()
+	{
+		if (on)
+			glPopGroupMarkerEXT();
+	}
+
+private:
+	bool on;
+};
+
 } // opengl
 } // graphics
 } // dido

@@ -24,21 +24,6 @@ Vector normalOf(const Vector &v, float k)
 	return Vector(-v.y * k, v.x * k);
 }
 
-struct DebugGroup
-{
-	bool on;
-	explicit DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
-	{
-		if (on)
-			glPushGroupMarkerEXT(0, name);
-	}
-	~DebugGroup()
-	{
-		if (on)
-			glPopGroupMarkerEXT();
-	}
-};
-
 } // anonymous
 
 Polyline::~Polyline()

@@ -35,22 +35,6 @@ bool sameMatrix(const Matrix4 &a, const Matrix4 &b)
 	return memcmp(a.getElements(), b.getElements(), sizeof(float) * 16) == 0;
 }
 
-// Names of the marker group, kept for its whole scope.
-struct DebugGroup
-{
-	bool on;
-	DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
-	{
-		if (on)
-			glPushGroupMarkerEXT(0, name);
-	}
-	~DebugGroup()
-	{
-		if (on)
-			glPopGroupMarkerEXT();
-	}
-};
-
 } // anonymous
 
 Shader::TemporaryAttacher::TemporaryAttacher(Shader *shader)

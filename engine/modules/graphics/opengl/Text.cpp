@@ -11,26 +11,6 @@ namespace graphics
 namespace opengl
 {
 
-namespace
-{
-
-struct DebugGroup
-{
-	bool on;
-	explicit DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
-	{
-		if (on)
-			glPushGroupMarkerEXT(0, name);
-	}
-	~DebugGroup()
-	{
-		if (on)
-			glPopGroupMarkerEXT();
-	}
-};
-
-} // anonymous
-
 Text::Text(Font *f, const std::vector<Font::ColoredString> &text)
 	: font(f)
 	, vertexOffset(0)

@@ -53,10 +53,10 @@ int w_Canvas_newImageData(lua_State *L)
 {
 	Canvas *canvas = luax_checkcanvas(L, 1);
 	image::Image *imagemodule = luax_getmodule<image::Image>(L, TYPE_IMAGE_MODULE);
-	int x = image::luax_optint(L, 2, 0);
-	int y = image::luax_optint(L, 3, 0);
-	int w = image::luax_optint(L, 4, canvas->getWidth());
-	int h = image::luax_optint(L, 5, canvas->getHeight());
+	int x = luax_optint(L, 2, 0);
+	int y = luax_optint(L, 3, 0);
+	int w = luax_optint(L, 4, canvas->getWidth());
+	int h = luax_optint(L, 5, canvas->getHeight());
 
 	image::ImageData *data = nullptr;
 	luax_catchexcept(L, [&]() { data = canvas->newImageData(imagemodule, x, y, w, h); });
@@ -103,10 +103,10 @@ int w_newCanvas(lua_State *L)
 	if (g == nullptr || !g->isCreated())
 		return luaL_error(L, "dido.graphics cannot function without a window!");
 
-	int width = image::luax_optint(L, 1, g->getWidth());
-	int height = image::luax_optint(L, 2, g->getHeight());
+	int width = luax_optint(L, 1, g->getWidth());
+	int height = luax_optint(L, 2, g->getHeight());
 	const char *name = luaL_optstring(L, 3, "normal");
-	int msaa = image::luax_optint(L, 4, 0);
+	int msaa = luax_optint(L, 4, 0);
 
 	Canvas::Format format;
 	if (!Canvas::getConstant(name, format))

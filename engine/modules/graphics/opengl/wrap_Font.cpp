@@ -24,21 +24,10 @@ Text *luax_checktext(lua_State *L, int idx)
 namespace
 {
 
-int toint(lua_Number n)
-{
-	if (std::isnan(n))
-		return 0;
-	if (n >= (lua_Number) INT_MAX)
-		return INT_MAX;
-	if (n <= (lua_Number) INT_MIN)
-		return INT_MIN;
-	return (int) n;
-}
-
 // The low 8 bits of a truncated component: 256 is 0, -1 is 255.
 unsigned char colorByte(lua_Number n)
 {
-	return (unsigned char) (toint(n) & 0xFF);
+	return (unsigned char) (luax_toint(n) & 0xFF);
 }
 
 } // anonymous
@@ -365,7 +354,7 @@ int w_Text_getFont(lua_State *L)
 // 1-based from Lua; 0 or less means the last entry.
 int entryIndex(lua_State *L, int idx)
 {
-	return toint(luaL_optnumber(L, idx, 0)) - 1;
+	return luax_toint(luaL_optnumber(L, idx, 0)) - 1;
 }
 
 int w_Text_getWidth(lua_State *L)

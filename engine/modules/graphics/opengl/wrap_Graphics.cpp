@@ -36,28 +36,6 @@ Graphics *instance()
 	return Module::getInstance<Graphics>(Module::MODULE_GRAPHICS);
 }
 
-// Lua numbers to ints: truncated toward zero, saturated instead of undefined.
-int toint(lua_Number n)
-{
-	if (std::isnan(n))
-		return 0;
-	if (n >= (lua_Number) INT_MAX)
-		return INT_MAX;
-	if (n <= (lua_Number) INT_MIN)
-		return INT_MIN;
-	return (int) n;
-}
-
-int checkint(lua_State *L, int idx)
-{
-	return toint(luaL_checknumber(L, idx));
-}
-
-int optint(lua_State *L, int idx, int def)
-{
-	return lua_isnoneornil(L, idx) ? def : checkint(L, idx);
-}
-
 float checkfloat(lua_State *L, int idx)
 {
 	return (float) luaL_checknumber(L, idx);
@@ -286,10 +264,10 @@ int w_setScissor(lua_State *L)
 		return 0;
 	}
 
-	int x = checkint(L, 1);
-	int y = checkint(L, 2);
-	int w = checkint(L, 3);
-	int h = checkint(L, 4);
+	int x = luax_checkint(L, 1);
+	int y = luax_checkint(L, 2);
+	int w = luax_checkint(L, 3);
+	int h = luax_checkint(L, 4);
 
 	if (w < 0 || h < 0)
 		return luaL_error(L, "Can't set scissor with negative width and/or height.");
@@ -300,10 +278,10 @@ int w_setScissor(lua_State *L)
 
 int w_intersectScissor(lua_State *L)
 {
-	int x = checkint(L, 1);
-	int y = checkint(L, 2);
-	int w = checkint(L, 3);
-	int h = checkint(L, 4);
+	int x = luax_checkint(L, 1);
+	int y = luax_checkint(L, 2);
+	int w = luax_checkint(L, 3);
+	int h = luax_checkint(L, 4);
 
 	if (w < 0 || h < 0)
 		return luaL_error(L, "Can't set scissor with negative width and/or height.");
@@ -333,7 +311,7 @@ int w_stencil(lua_State *L)
 	if (!lua_isnoneornil(L, 2))
 		action = checkenum<graphics::Graphics::StencilAction>(L, 2, "Invalid stencil draw action: %s");
 
-	int value = optint(L, 3, 1);
+	int value = luax_optint(L, 3, 1);
 
 	if (!luax_toboolean(L, 4))
 		instance()->clearStencil();
@@ -359,7 +337,7 @@ int w_setStencilTest(lua_State *L)
 	}
 
 	auto compare = checkenum<graphics::Graphics::CompareMode>(L, 1, "Invalid compare mode: %s");
-	int value = checkint(L, 2);
+	int value = luax_checkint(L, 2);
 	instance()->setStencilTest(compare, value);
 	return 0;
 }
@@ -1165,10 +1143,10 @@ int w_points(lua_State *L)
 		coords[i * 2 + 0] = (float) lua_tonumber(L, -6);
 		coords[i * 2 + 1] = (float) lua_tonumber(L, -5);
 		// Low 8 bits, as bytes take them.
-		colors[i * 4 + 0] = (uint8_t) (toint(luaL_optnumber(L, -4, 255)) & 0xFF);
-		colors[i * 4 + 1] = (uint8_t) (toint(luaL_optnumber(L, -3, 255)) & 0xFF);
-		colors[i * 4 + 2] = (uint8_t) (toint(luaL_optnumber(L, -2, 255)) & 0xFF);
-		colors[i * 4 + 3] = (uint8_t) (toint(luaL_optnumber(L, -1, 255)) & 0xFF);
+		colors[i * 4 + 0] = (uint8_t) (luax_toint(luaL_optnumber(L, -4, 255)) & 0xFF);
+		colors[i * 4 + 1] = (uint8_t) (luax_toint(luaL_optnumber(L, -3, 255)) & 0xFF);
+		colors[i * 4 + 2] = (uint8_t) (luax_toint(luaL_optnumber(L, -2, 255)) & 0xFF);
+		colors[i * 4 + 3] = (uint8_t) (luax_toint(luaL_optnumber(L, -1, 255)) & 0xFF);
 		lua_pop(L, 7);
 	}
 
@@ -1222,7 +1200,7 @@ int w_rectangle(lua_State *L)
 		points = m > 20.0f ? (int) (m * 0.5f) : 10;
 	}
 	else
-		points = checkint(L, 8);
+		points = luax_checkint(L, 8);
 
 	luax_catchexcept(L, [&]() { instance()->rectangle(mode, x, y, w, h, rx, ry, points); });
 	return 0;
@@ -1243,9 +1221,9 @@ int w_circle(lua_State *L)
 
 	int points;
 	if (lua_isnoneornil(L, 5))
-		points = toint(std::max(radius, 10.0f));
+		points = luax_toint(std::max(radius, 10.0f));
 	else
-		points = checkint(L, 5);
+		points = luax_checkint(L, 5);
 
 	luax_catchexcept(L, [&]() { instance()->circle(mode, x, y, radius, boundSegments(points)); });
 	return 0;
@@ -1263,10 +1241,10 @@ int w_ellipse(lua_State *L)
 	if (lua_isnoneornil(L, 6))
 	{
 		float s = a + b;
-		points = s > 30.0f ? toint(s * 0.5f) : 15;
+		points = s > 30.0f ? luax_toint(s * 0.5f) : 15;
 	}
 	else
-		points = checkint(L, 6);
+		points = luax_checkint(L, 6);
 
 	luax_catchexcept(L, [&]() { instance()->ellipse(mode, x, y, a, b, boundSegments(points)); });
 	return 0;
@@ -1294,13 +1272,13 @@ int w_arc(lua_State *L)
 	if (lua_isnoneornil(L, startidx + 5))
 	{
 		const float twopi = 6.2831855f;
-		int r = toint(radius);
+		int r = luax_toint(radius);
 		float span = std::fabs(angle1 - angle2);
-		int n = span < twopi ? toint(span / twopi * (float) r) : r;
+		int n = span < twopi ? luax_toint(span / twopi * (float) r) : r;
 		points = n > 10 ? n : 10;
 	}
 	else
-		points = checkint(L, startidx + 5);
+		points = luax_checkint(L, startidx + 5);
 
 	luax_catchexcept(L, [&]() { instance()->arc(drawmode, arcmode, x, y, radius, angle1, angle2, boundSegments(points)); });
 	return 0;

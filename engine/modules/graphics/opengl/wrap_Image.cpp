@@ -60,10 +60,10 @@ int w_Image_isCompressed(lua_State *L)
 int w_Image_refresh(lua_State *L)
 {
 	Image *img = luax_checkimage(L, 1);
-	int x = image::luax_optint(L, 2, 0);
-	int y = image::luax_optint(L, 3, 0);
-	int w = image::luax_optint(L, 4, img->getWidth());
-	int h = image::luax_optint(L, 5, img->getHeight());
+	int x = luax_optint(L, 2, 0);
+	int y = luax_optint(L, 3, 0);
+	int w = luax_optint(L, 4, img->getWidth());
+	int h = luax_optint(L, 5, img->getHeight());
 	luax_catchexcept(L, [&]() { img->refresh(x, y, w, h); });
 	return 0;
 }

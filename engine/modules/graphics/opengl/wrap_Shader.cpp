@@ -22,17 +22,6 @@ Shader *luax_checkshader(lua_State *L, int idx)
 namespace
 {
 
-int toint(lua_Number n)
-{
-	if (std::isnan(n))
-		return 0;
-	if (n >= (lua_Number) INT_MAX)
-		return INT_MAX;
-	if (n <= (lua_Number) INT_MIN)
-		return INT_MIN;
-	return (int) n;
-}
-
 const Shader::UniformInfo *checkuniform(lua_State *L, Shader *shader, const char *name)
 {
 	const Shader::UniformInfo *info = shader->getUniformInfo(name);
@@ -92,7 +81,7 @@ float readFloat(lua_State *L, int idx)
 
 int readInt(lua_State *L, int idx)
 {
-	return toint(luaL_checknumber(L, idx));
+	return luax_toint(luaL_checknumber(L, idx));
 }
 
 float readBool(lua_State *L, int idx)
