@@ -16,21 +16,6 @@ namespace opengl
 namespace
 {
 
-struct DebugGroup
-{
-	bool on;
-	explicit DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
-	{
-		if (on)
-			glPushGroupMarkerEXT(0, name);
-	}
-	~DebugGroup()
-	{
-		if (on)
-			glPopGroupMarkerEXT();
-	}
-};
-
 // Checked before the base allocates its pool for a size no index buffer can draw.
 uint32_t checkQuads(uint32_t size)
 {

@@ -1,0 +1,183 @@
+// Sprites and text through dido.graphics from Lua beside the same GL work in
+// plain C on the same Mesa OpenGL ES context: 10,000 draws of an 8x8 image a
+// frame against one uniform, two attribute pointers and one draw call per
+// sprite; a 2,000-character paragraph through printf and through a Text
+// object against its glyph quads written by a C loop from the same metrics.
+#include "../compare.h"
+#include "common/runtime.h"
+#include "modules/graphics/opengl/Graphics.h"
+#include "modules/graphics/opengl/OpenGL.h"
+#include "modules/graphics/opengl/Shader.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" int luaopen_dido_image(lua_State *L);
+extern "C" int luaopen_dido_window(lua_State *L);
+extern "C" int luaopen_dido_graphics(lua_State *L);
+extern "C" int luaopen_dido_font(lua_State *L);
+extern "C" int luaopen_dido_event(lua_State *L);
+
+using namespace dido;
+using namespace dido::graphics::opengl;
+
+namespace
+{
+
+lua_State *gameState()
+{
+	static lua_State *L = nullptr;
+	if (L != nullptr)
+		return L;
+
+	setenv("SDL_VIDEODRIVER", "offscreen", 0);
+	setenv("DIDO_GRAPHICS_USE_OPENGLES", "1", 1);
+	L = luax_newstate();
+	luax_insistpinnedthread(L);
+	lua_newtable(L);
+	lua_setglobal(L, "dido");
+	for (lua_CFunction open : {luaopen_dido_event, luaopen_dido_image, luaopen_dido_font, luaopen_dido_window,
+			 luaopen_dido_graphics})
+	{
+		lua_pushcfunction(L, open);
+		lua_call(L, 0, 0);
+	}
+	const char *setup = R"(
+		assert(dido.window.setMode(256, 256))
+		img = dido.graphics.newImage(dido.image.newImageData(8, 8))
+		local words = {}
+		while #table.concat(words, " ") < 2000 do words[#words + 1] = "lorem ipsum dolor sit amet" end
+		paragraph = table.concat(words, " "):sub(1, 2000)
+		text = dido.graphics.newText(dido.graphics.getFont())
+		text:setf(paragraph, 250, "left")
+	)";
+	if (luaL_dostring(L, setup) != 0)
+	{
+		fprintf(stderr, "bench setup: %s\n", lua_tostring(L, -1));
+		exit(1);
+	}
+	return L;
+}
+
+double runChunk(lua_State *L, int ref)
+{
+	return bench::timeOf([&] {
+		lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+		lua_call(L, 0, 0);
+		glFinish();
+	});
+}
+
+int chunkRef(lua_State *L, const char *code)
+{
+	if (luaL_loadstring(L, code) != 0)
+	{
+		fprintf(stderr, "bench chunk: %s\n", lua_tostring(L, -1));
+		exit(1);
+	}
+	return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+const int SPRITES = 10000;
+
+void BM_SpriteDraws(benchmark::State &state)
+{
+	lua_State *L = gameState();
+	int draws = chunkRef(L, "local g, img = dido.graphics, img for i = 1, 10000 do g.draw(img, i % 248, i % 241) end");
+
+	GLuint texture = 0;
+	glGenTextures(1, &texture);
+	std::vector<unsigned char> pixels(8 * 8 * 4, 255);
+	gl.bindTexture(texture);
+	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+	GLint mvp = glGetUniformLocation(Shader::defaultShader->getProgram(), "TransformProjectionMatrix");
+
+	bench::Figure f;
+	f.name = "10,000 draw(image) from Lua, per sprite";
+	f.items = SPRITES;
+	f.unit = "sprite";
+	f.goal = 1.5;
+	bench::compare(state, f, [&] { return runChunk(L, draws); },
+		[&] {
+			return bench::timeOf([&] {
+				// The minimal per-sprite sequence: its matrix, its vertices, one draw.
+				const float *proj = gl.matrices.projection.back().getElements();
+				for (int i = 0; i < SPRITES; i++)
+				{
+					float x = (float) (i % 248), y = (float) (i % 241);
+					const GLfloat quad[] = {x, y, 0, 0, x, y + 8, 0, 1, x + 8, y, 1, 0, x + 8, y + 8, 1, 1};
+					glUniformMatrix4fv(mvp, 1, GL_FALSE, proj);
+					glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 16, quad);
+					glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 16, quad + 2);
+					glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+				}
+				glFinish();
+			});
+		});
+	glDeleteTextures(1, &texture);
+}
+DIDO_FIGURE(BM_SpriteDraws);
+
+void BM_TextDraws(benchmark::State &state)
+{
+	lua_State *L = gameState();
+	int printf = chunkRef(L, "dido.graphics.printf(paragraph, 0, 0, 250, 'left')");
+	int textdraw = chunkRef(L, "dido.graphics.draw(text, 0, 0)");
+
+	// The baseline writes the same glyph quads from fixed metrics in a C loop
+	// and draws them as the font does: one indexed call from client memory.
+	lua_getglobal(L, "paragraph");
+	std::string paragraph = lua_tostring(L, -1);
+	lua_pop(L, 1);
+
+	std::vector<Font::GlyphVertex> vertices(paragraph.size() * 4);
+	std::vector<GLushort> indices(paragraph.size() * 6);
+	for (size_t q = 0; q < paragraph.size(); q++)
+	{
+		GLushort b = (GLushort) (q * 4);
+		GLushort quad[6] = {b, (GLushort) (b + 1), (GLushort) (b + 2), (GLushort) (b + 2), (GLushort) (b + 1), (GLushort) (b + 3)};
+		std::copy(quad, quad + 6, &indices[q * 6]);
+	}
+	auto rawText = [&] {
+		return bench::timeOf([&] {
+			float x = 0, y = 0;
+			for (size_t i = 0; i < paragraph.size(); i++)
+			{
+				if (x > 244)
+				{
+					x = 0;
+					y += 14;
+				}
+				Font::GlyphVertex *v = &vertices[i * 4];
+				v[0] = {x, y, 0, 0, Color(255, 255, 255, 255)};
+				v[1] = {x, y + 11, 0, 65535, Color(255, 255, 255, 255)};
+				v[2] = {x + 6, y, 65535, 0, Color(255, 255, 255, 255)};
+				v[3] = {x + 6, y + 11, 65535, 65535, Color(255, 255, 255, 255)};
+				x += 7;
+			}
+			glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 16, &vertices[0].x);
+			glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, 16, &vertices[0].s);
+			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16, &vertices[0].color.r);
+			glDrawElements(GL_TRIANGLES, (GLsizei) indices.size(), GL_UNSIGNED_SHORT, indices.data());
+			glFinish();
+		});
+	};
+
+	bench::Figure f;
+	f.name = "2,000-character paragraph, printf from Lua";
+	f.items = 2000;
+	f.unit = "char";
+	f.goal = 0;
+	bench::compare(state, f, [&] { return runChunk(L, printf); }, rawText);
+
+	f.name = "2,000-character paragraph, Text object";
+	bench::compare(state, f, [&] { return runChunk(L, textdraw); }, rawText);
+}
+DIDO_FIGURE(BM_TextDraws);
+
+} // anonymous
