@@ -24,6 +24,7 @@ extern "C" int luaopen_dido_font(lua_State *L);
 extern "C" int luaopen_dido_event(lua_State *L);
 
 using namespace dido;
+using namespace dido::graphics;
 using namespace dido::graphics::opengl;
 
 namespace
@@ -123,11 +124,11 @@ void BM_SpriteDraws(benchmark::State &state)
 }
 DIDO_FIGURE(BM_SpriteDraws);
 
-void BM_TextDraws(benchmark::State &state)
+void textFigure(benchmark::State &state, bool object)
 {
 	lua_State *L = gameState();
-	int printf = chunkRef(L, "dido.graphics.printf(paragraph, 0, 0, 250, 'left')");
-	int textdraw = chunkRef(L, "dido.graphics.draw(text, 0, 0)");
+	int chunk = object ? chunkRef(L, "dido.graphics.draw(text, 0, 0)")
+	                   : chunkRef(L, "dido.graphics.printf(paragraph, 0, 0, 250, 'left')");
 
 	// The baseline writes the same glyph quads from fixed metrics in a C loop
 	// and draws them as the font does: one indexed call from client memory.
@@ -169,15 +170,23 @@ void BM_TextDraws(benchmark::State &state)
 	};
 
 	bench::Figure f;
-	f.name = "2,000-character paragraph, printf from Lua";
+	f.name = object ? "2,000-character paragraph, Text object" : "2,000-character paragraph, printf from Lua";
 	f.items = 2000;
 	f.unit = "char";
 	f.goal = 0;
-	bench::compare(state, f, [&] { return runChunk(L, printf); }, rawText);
-
-	f.name = "2,000-character paragraph, Text object";
-	bench::compare(state, f, [&] { return runChunk(L, textdraw); }, rawText);
+	bench::compare(state, f, [&] { return runChunk(L, chunk); }, rawText);
 }
-DIDO_FIGURE(BM_TextDraws);
+
+void BM_TextPrintf(benchmark::State &state)
+{
+	textFigure(state, false);
+}
+DIDO_FIGURE(BM_TextPrintf);
+
+void BM_TextObject(benchmark::State &state)
+{
+	textFigure(state, true);
+}
+DIDO_FIGURE(BM_TextObject);
 
 } // anonymous
