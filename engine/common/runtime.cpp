@@ -658,13 +658,12 @@ int luax_loadembedded(lua_State *L, const char *file, const char *chunkname)
 	return luaL_loadbuffer(L, script->data, script->size, chunkname);
 }
 
-void luax_runembedded(lua_State *L, const char *file, const char *chunkname, void *ffifuncs)
+void luax_runembedded(lua_State *L, const char *file, const char *chunkname, int nargs)
 {
 	if (luax_loadembedded(L, file, chunkname) != 0)
 		lua_error(L);
-	lua_pushvalue(L, -2);
-	lua_pushlightuserdata(L, ffifuncs);
-	lua_call(L, 2, 0);
+	lua_insert(L, -(nargs + 1));
+	lua_call(L, nargs, 0);
 }
 
 } // dido

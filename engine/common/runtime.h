@@ -156,11 +156,10 @@ int luax_register_searcher(lua_State *L, lua_CFunction f, int pos = -1);
 int luax_table_insert(lua_State *L, int tindex, int vindex, int pos = -1);
 
 // Embedded chunks. luax_loadembedded leaves the loaded chunk and returns 0, or
-// leaves the error message and returns non-zero. luax_runembedded runs a
-// wrapper chunk with the table on top and the module's FFI functions as its
-// two arguments, raising any error.
+// leaves the error message and returns non-zero. luax_runembedded runs one
+// with the nargs values on top as its arguments (popped), raising any error.
 int luax_loadembedded(lua_State *L, const char *file, const char *chunkname);
-void luax_runembedded(lua_State *L, const char *file, const char *chunkname, void *ffifuncs);
+void luax_runembedded(lua_State *L, const char *file, const char *chunkname, int nargs = 0);
 
 lua_State *luax_insistpinnedthread(lua_State *L);
 lua_State *luax_getpinnedthread(lua_State *L);

@@ -284,7 +284,9 @@ int luaopen_imagedata(lua_State *L)
 	luax_gettypemetatable(L, TYPE_IMAGE_DATA);
 	if (lua_istable(L, -1))
 	{
-		luax_runembedded(L, "wrap_ImageData.lua", "ImageData.lua", &ffifuncs);
+		lua_pushvalue(L, -1);
+		lua_pushlightuserdata(L, &ffifuncs);
+		luax_runembedded(L, "wrap_ImageData.lua", "ImageData.lua", 2);
 	}
 	lua_pop(L, 1);
 

@@ -365,7 +365,9 @@ DIDO_EXPORT int luaopen_dido_math(lua_State *L)
 	int n = luax_register_module(L, w);
 
 	// The module-level random functions, forwarded to the module's generator.
-	luax_runembedded(L, "wrap_Math.lua", "wrap_Math.lua", &math::ffifuncs);
+	lua_pushvalue(L, -1);
+	lua_pushlightuserdata(L, &math::ffifuncs);
+	luax_runembedded(L, "wrap_Math.lua", "wrap_Math.lua", 2);
 
 	return n;
 }

@@ -137,7 +137,9 @@ int luaopen_randomgenerator(lua_State *L)
 	luax_gettypemetatable(L, TYPE_RANDOM_GENERATOR);
 	if (lua_istable(L, -1))
 	{
-		luax_runembedded(L, "wrap_RandomGenerator.lua", "wrap_RandomGenerator.lua", &ffifuncs);
+		lua_pushvalue(L, -1);
+		lua_pushlightuserdata(L, &ffifuncs);
+		luax_runembedded(L, "wrap_RandomGenerator.lua", "wrap_RandomGenerator.lua", 2);
 	}
 	lua_pop(L, 1);
 

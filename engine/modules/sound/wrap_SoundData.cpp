@@ -84,7 +84,10 @@ int luaopen_sounddata(lua_State *L)
 	int top = lua_gettop(L);
 	luax_gettypemetatable(L, TYPE_SOUND_DATA);
 	if (lua_istable(L, -1))
-		luax_runembedded(L, "wrap_SoundData.lua", "SoundData.lua", nullptr);
+	{
+		lua_pushvalue(L, -1);
+		luax_runembedded(L, "wrap_SoundData.lua", "SoundData.lua", 1);
+	}
 	lua_settop(L, top);
 
 	return ret;

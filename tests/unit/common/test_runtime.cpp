@@ -509,7 +509,8 @@ TEST(Runtime, EmbeddedChunks)
 	static int ffifuncs;
 	lua_newtable(L);
 	lua_pushcfunction(L, [](lua_State *L) -> int {
-		luax_runembedded(L, "no-such.lua", "wrap_Nothing.lua", &ffifuncs);
+		lua_pushlightuserdata(L, &ffifuncs);
+		luax_runembedded(L, "no-such.lua", "wrap_Nothing.lua", 1);
 		return 0;
 	});
 	lua_setglobal(L, "run");

@@ -12,7 +12,6 @@
 #include "modules/graphics/wrap_Texture.h"
 #include "modules/image/Image.h"
 #include "modules/image/ImageData.h"
-#include "common/scripts.h"
 #include "common/Data.h"
 
 #include <algorithm>
@@ -639,8 +638,7 @@ int w_newQuad(lua_State *L)
 	double sh = luaL_checknumber(L, 6);
 
 	Quad *quad = instance()->newQuad(v, sw, sh);
-	luax_pushtype(L, TYPE_QUAD, quad);
-	quad->release();
+	luax_pushnew(L, TYPE_QUAD, quad);
 	return 1;
 }
 
@@ -912,8 +910,7 @@ int w_newShader(lua_State *L)
 		return lua_error(L);
 	}
 
-	luax_pushtype(L, TYPE_SHADER, shader);
-	shader->release();
+	luax_pushnew(L, TYPE_SHADER, shader);
 	return 1;
 }
 
@@ -1061,8 +1058,7 @@ int w_newScreenshot(lua_State *L)
 	image::ImageData *data = nullptr;
 	luax_catchexcept(L, [&]() { data = instance()->newScreenshot(imagemodule, copyalpha); });
 
-	luax_pushtype(L, TYPE_IMAGE_DATA, data);
-	data->release();
+	luax_pushnew(L, TYPE_IMAGE_DATA, data);
 	return 1;
 }
 
@@ -1522,12 +1518,7 @@ DIDO_EXPORT int luaopen_dido_graphics(lua_State *L)
 	WrappedModule w = {instance, "graphics", TYPE_GRAPHICS_MODULE, graphics::opengl::functions, graphics::opengl::types};
 	int n = luax_register_module(L, w);
 
-	const EmbeddedScript *chunk = findEmbeddedScript("wrap_Graphics.lua");
-	if (chunk == nullptr)
-		return luaL_error(L, "embedded chunk %s is missing", "wrap_Graphics.lua");
-	if (luaL_loadbuffer(L, chunk->data, chunk->size, "wrap_Graphics.lua") != 0)
-		return lua_error(L);
-	lua_call(L, 0, 0);
+	luax_runembedded(L, "wrap_Graphics.lua", "wrap_Graphics.lua");
 
 	return n;
 }

@@ -309,8 +309,7 @@ void World::ContactCallback::process(World *w, b2Contact *contact, const b2Conta
 	luax_pushtype(L, TYPE_FIXTURE, a);
 	luax_pushtype(L, TYPE_FIXTURE, b);
 	Contact *c = Contact::get(contact);
-	luax_pushtype(L, TYPE_CONTACT, c);
-	c->release();
+	luax_pushnew(L, TYPE_CONTACT, c);
 
 	int nargs = 3;
 	if (impulse != nullptr)

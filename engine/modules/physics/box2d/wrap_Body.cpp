@@ -458,8 +458,7 @@ int w_Body_getContactList(lua_State *L)
 	for (b2ContactEdge *e = b->getBox2DBody()->GetContactList(); e != nullptr; e = e->next)
 	{
 		Contact *c = Contact::get(e->contact);
-		luax_pushtype(L, TYPE_CONTACT, c);
-		c->release();
+		luax_pushnew(L, TYPE_CONTACT, c);
 		lua_rawseti(L, -2, i++);
 	}
 	return 1;

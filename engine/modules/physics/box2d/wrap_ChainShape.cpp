@@ -69,8 +69,7 @@ int w_ChainShape_getChildEdge(lua_State *L)
 	int index = luax_checkindex(L, 2);
 	EdgeShape *edge = nullptr;
 	luax_catchexcept(L, [&]() { edge = s->getChildEdge(index); });
-	luax_pushtype(L, TYPE_EDGE_SHAPE, edge);
-	edge->release();
+	luax_pushnew(L, TYPE_EDGE_SHAPE, edge);
 	return 1;
 }
 

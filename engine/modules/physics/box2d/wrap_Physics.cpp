@@ -112,8 +112,7 @@ int w_newWorld(lua_State *L)
 	bool sleep = luax_optboolean(L, 3, true);
 	World *world = nullptr;
 	luax_catchexcept(L, [&]() { world = instance()->newWorld(gx, gy, sleep); });
-	luax_pushtype(L, TYPE_WORLD, world);
-	world->release();
+	luax_pushnew(L, TYPE_WORLD, world);
 	return 1;
 }
 
@@ -131,8 +130,7 @@ int w_newBody(lua_State *L)
 	}
 	Body *body = nullptr;
 	luax_catchexcept(L, [&]() { body = instance()->newBody(world, x, y, type); });
-	luax_pushtype(L, TYPE_BODY, body);
-	body->release();
+	luax_pushnew(L, TYPE_BODY, body);
 	return 1;
 }
 
@@ -143,8 +141,7 @@ int w_newFixture(lua_State *L)
 	float density = luax_optfloat(L, 3, 1.0f);
 	Fixture *fixture = nullptr;
 	luax_catchexcept(L, [&]() { fixture = instance()->newFixture(body, shape, density); });
-	luax_pushtype(L, TYPE_FIXTURE, fixture);
-	fixture->release();
+	luax_pushnew(L, TYPE_FIXTURE, fixture);
 	return 1;
 }
 
@@ -166,8 +163,7 @@ int w_newCircleShape(lua_State *L)
 	}
 	else
 		return luaL_error(L, "Incorrect number of parameters");
-	luax_pushtype(L, TYPE_CIRCLE_SHAPE, shape);
-	shape->release();
+	luax_pushnew(L, TYPE_CIRCLE_SHAPE, shape);
 	return 1;
 }
 
@@ -192,8 +188,7 @@ int w_newRectangleShape(lua_State *L)
 	}
 	else
 		return luaL_error(L, "Incorrect number of parameters");
-	luax_pushtype(L, TYPE_POLYGON_SHAPE, shape);
-	shape->release();
+	luax_pushnew(L, TYPE_POLYGON_SHAPE, shape);
 	return 1;
 }
 
@@ -205,8 +200,7 @@ int w_newEdgeShape(lua_State *L)
 	float y2 = luax_checkfloat(L, 4);
 	EdgeShape *shape = nullptr;
 	luax_catchexcept(L, [&]() { shape = instance()->newEdgeShape(x1, y1, x2, y2); });
-	luax_pushtype(L, TYPE_EDGE_SHAPE, shape);
-	shape->release();
+	luax_pushnew(L, TYPE_EDGE_SHAPE, shape);
 	return 1;
 }
 
@@ -220,8 +214,7 @@ int w_newPolygonShape(lua_State *L)
 		return luaL_error(L, "Expected a maximum of %d vertices, got %d.", b2_maxPolygonVertices, v);
 	PolygonShape *shape = nullptr;
 	luax_catchexcept(L, [&]() { shape = instance()->newPolygonShape(points); });
-	luax_pushtype(L, TYPE_POLYGON_SHAPE, shape);
-	shape->release();
+	luax_pushnew(L, TYPE_POLYGON_SHAPE, shape);
 	return 1;
 }
 
@@ -231,8 +224,7 @@ int w_newChainShape(lua_State *L)
 	std::vector<b2Vec2> points = checkvertices(L, 2, false);
 	ChainShape *shape = nullptr;
 	luax_catchexcept(L, [&]() { shape = instance()->newChainShape(loop, points); });
-	luax_pushtype(L, TYPE_CHAIN_SHAPE, shape);
-	shape->release();
+	luax_pushnew(L, TYPE_CHAIN_SHAPE, shape);
 	return 1;
 }
 

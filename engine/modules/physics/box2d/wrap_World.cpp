@@ -167,8 +167,7 @@ int w_World_getContactList(lua_State *L)
 	{
 		Contact *c = nullptr;
 		luax_catchexcept(L, [&]() { c = Contact::get(contacts[i]); });
-		luax_pushtype(L, TYPE_CONTACT, c);
-		c->release();
+		luax_pushnew(L, TYPE_CONTACT, c);
 		lua_rawseti(L, -2, (int) i + 1);
 	}
 	return 1;
