@@ -1,4 +1,5 @@
 #include "common/backends.h"
+#include "testing.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,6 @@ struct Spare : Device
 	std::string name() const override { return "spare"; }
 };
 
-std::string errorOf(Device *(*start)())
-{
-	try
-	{
-		delete start();
-	}
-	catch (const std::exception &e)
-	{
-		return e.what();
-	}
-	return "";
-}
-
 } // anonymous
 
 TEST(Backends, FirstThatStartsWins)
@@ -61,13 +49,13 @@ TEST(Backends, FirstThatStartsWins)
 
 TEST(Backends, ErrorsWhenNoneStarts)
 {
-	EXPECT_EQ(errorOf([]() {
+	EXPECT_EQ(thrown([]() {
 		const Backend<Device> one[] = {{"real", newInstance<Real, Device>}};
-		return startFirstBackend("audio", one);
+		delete startFirstBackend("audio", one);
 	}), "no device");
 
-	EXPECT_EQ(errorOf([]() {
+	EXPECT_EQ(thrown([]() {
 		const Backend<Device> two[] = {{"real", newInstance<Real, Device>}, {"spare", newInstance<Spare, Device>}};
-		return startFirstBackend("audio", two);
+		delete startFirstBackend("audio", two);
 	}), "No audio back end could start:\nreal: no device\nspare: never tried");
 }

@@ -1,4 +1,4 @@
-#include "lua_state.h"
+#include "testing.h"
 #include "common/gamma.h"
 
 extern "C" int luaopen_dido(lua_State *L);

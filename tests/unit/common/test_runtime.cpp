@@ -3,7 +3,7 @@
 #include "common/wrap_Data.h"
 #include "common/Exception.h"
 #include "common/StrongRef.h"
-#include "lua_state.h"
+#include "testing.h"
 
 #include <cstring>
 #include <future>

@@ -2,7 +2,7 @@
 #include "common/Object.h"
 #include "common/StrongRef.h"
 #include "common/Exception.h"
-#include "lua_state.h"
+#include "testing.h"
 
 #include <string>
 #include <thread>

@@ -1,6 +1,6 @@
 #include "common/Variant.h"
 #include "common/runtime.h"
-#include "lua_state.h"
+#include "testing.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "modules/event/sdl/Event.h"
 #include "modules/event/wrap_Event.h"
 #include "common/StrongRef.h"
-#include "lua_state.h"
+#include "testing.h"
 
 #include <gtest/gtest.h>
 #include <SDL.h>

@@ -5,7 +5,7 @@
 #include "uikit/lifecycle.h"
 #include "fake_graphics.h"
 #include "fake_window.h"
-#include "lua_state.h"
+#include "testing.h"
 
 #include <gtest/gtest.h>
 #include <SDL.h>

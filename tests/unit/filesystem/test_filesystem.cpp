@@ -1,4 +1,5 @@
 #include "fs_fixture.h"
+#include "testing.h"
 #include "modules/filesystem/paths.h"
 #include "modules/filesystem/physfs/File.h"
 #include "common/StrongRef.h"
@@ -20,19 +21,6 @@ std::string readAll(physfs::Filesystem *fs, const char *name)
 	std::string s((const char *) fd->getData(), fd->getSize());
 	fd->release();
 	return s;
-}
-
-std::string errorOf(const std::function<void()> &fn)
-{
-	try
-	{
-		fn();
-	}
-	catch (const std::exception &e)
-	{
-		return e.what();
-	}
-	return "no error";
 }
 
 } // anonymous
@@ -292,10 +280,10 @@ TEST_F(FilesystemTest, Queries)
 	EXPECT_TRUE(fs->isDirectory("dir"));
 	EXPECT_TRUE(fs->isFile("dir/a.txt"));
 	EXPECT_FALSE(fs->exists("dir/c.txt"));
-	EXPECT_EQ(errorOf([&]() { fs->getRealDirectory("dir/c.txt"); }), "File does not exist.");
-	EXPECT_EQ(errorOf([&]() { fs->getLastModified("dir/c.txt"); }), "Could not determine file modification date.");
-	EXPECT_EQ(errorOf([&]() { fs->getSize("dir/c.txt"); }), "Could not open file dir/c.txt. Does not exist.");
-	EXPECT_EQ(errorOf([&]() { fs->read("dir/c.txt"); }), "Could not open file dir/c.txt. Does not exist.");
+	EXPECT_EQ(thrown([&]() { fs->getRealDirectory("dir/c.txt"); }), "File does not exist.");
+	EXPECT_EQ(thrown([&]() { fs->getLastModified("dir/c.txt"); }), "Could not determine file modification date.");
+	EXPECT_EQ(thrown([&]() { fs->getSize("dir/c.txt"); }), "Could not open file dir/c.txt. Does not exist.");
+	EXPECT_EQ(thrown([&]() { fs->read("dir/c.txt"); }), "Could not open file dir/c.txt. Does not exist.");
 }
 
 TEST_F(FilesystemTest, Symlinks)
@@ -326,8 +314,8 @@ TEST_F(FilesystemTest, NothingWorksBeforeInit)
 	EXPECT_FALSE(fs->createDirectory("x"));
 	EXPECT_FALSE(fs->mount("x", "y"));
 	EXPECT_EQ(fs->getLastModified("x"), -1);
-	EXPECT_EQ(errorOf([&]() { fs->getRealDirectory("x"); }), "PhysFS is not initialized.");
-	EXPECT_EQ(errorOf([&]() { fs->read("x"); }), "PhysFS is not initialized.");
+	EXPECT_EQ(thrown([&]() { fs->getRealDirectory("x"); }), "PhysFS is not initialized.");
+	EXPECT_EQ(thrown([&]() { fs->read("x"); }), "PhysFS is not initialized.");
 }
 
 TEST_F(FilesystemTest, SecondInitStartsAFreshCycle)

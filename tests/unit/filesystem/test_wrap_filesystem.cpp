@@ -1,5 +1,5 @@
 #include "fs_fixture.h"
-#include "lua_state.h"
+#include "testing.h"
 #include "modules/filesystem/wrap_Filesystem.h"
 #include "modules/filesystem/wrap_File.h"
 

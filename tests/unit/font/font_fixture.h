@@ -4,6 +4,7 @@
 #include "modules/image/magpie/Image.h"
 #include "modules/filesystem/FileData.h"
 #include "common/StrongRef.h"
+#include "testing.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@
 
 namespace font_test
 {
+
+// Shared with every unit.
+using ::fileData;
+using ::readFile;
 
 using dido::StrongRef;
 using dido::Acquire;
@@ -32,23 +37,6 @@ inline dido::image::magpie::Image &images()
 	return *m;
 }
 
-inline StrongRef<dido::filesystem::FileData> fileData(const std::string &bytes, const std::string &name)
-{
-	auto *fd = new dido::filesystem::FileData(bytes.size(), name);
-	if (!bytes.empty())
-		memcpy(fd->getData(), bytes.data(), bytes.size());
-	return adopt(fd);
-}
-
-inline std::string readFile(const std::string &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	EXPECT_TRUE(in.good()) << "missing " << path << " (tools/setup.sh installs it)";
-	std::stringstream ss;
-	ss << in.rdbuf();
-	return ss.str();
-}
-
 // A font from the system's copy of the Vera family, which has no kerning pairs.
 inline std::string monoFontBytes()
 {
@@ -63,20 +51,6 @@ inline StrongRef<dido::image::ImageData> labelledImage(int w, int h, uint8_t tag
 		for (int x = 0; x < w; x++)
 			img->setPixel(x, y, dido::image::pixel{(uint8_t) x, (uint8_t) y, tag, 255});
 	return img;
-}
-
-template <typename F>
-std::string thrown(F fn)
-{
-	try
-	{
-		fn();
-	}
-	catch (const std::exception &e)
-	{
-		return e.what();
-	}
-	return "";
 }
 
 } // font_test

@@ -6,6 +6,7 @@
 #include "modules/graphics/opengl/GLBuffer.h"
 #include "modules/graphics/opengl/Graphics.h"
 #include "common/Exception.h"
+#include "testing.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,6 @@ using namespace dido::graphics::opengl;
 
 namespace
 {
-
-std::string thrown(const std::function<void()> &f)
-{
-	try
-	{
-		f();
-	}
-	catch (const dido::Exception &e)
-	{
-		return e.what();
-	}
-	return "";
-}
 
 class FakeContext : public ::testing::Test
 {

@@ -1,6 +1,6 @@
 // The renderer core on a real context: Mesa's OpenGL ES 3 (and desktop GL)
 // through SDL's offscreen EGL driver, read back with glReadPixels.
-#include "lua_state.h"
+#include "testing.h"
 #include "modules/graphics/opengl/GLBuffer.h"
 #include "modules/graphics/opengl/Graphics.h"
 #include "modules/graphics/opengl/Shader.h"

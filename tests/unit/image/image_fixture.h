@@ -3,6 +3,7 @@
 #include "modules/filesystem/FileData.h"
 #include "modules/image/magpie/Image.h"
 #include "common/StrongRef.h"
+#include "testing.h"
 
 #include <gtest/gtest.h>
 
@@ -15,32 +16,16 @@
 namespace image_test
 {
 
+// Shared with every unit.
+using ::fileData;
+using ::readFile;
+
 // tests/fixtures/image, found from this file's own path.
 inline std::string fixturePath(const std::string &name)
 {
 	std::string here = __FILE__;
 	std::string tests = here.substr(0, here.rfind("/unit/"));
 	return tests + "/fixtures/image/" + name;
-}
-
-inline std::string readFile(const std::string &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	EXPECT_TRUE(in.good()) << "missing fixture " << path << " (tools/make_image_fixtures.py writes it)";
-	std::stringstream ss;
-	ss << in.rdbuf();
-	return ss.str();
-}
-
-// A FileData holding bytes, owned by the returned reference.
-inline dido::StrongRef<dido::filesystem::FileData> fileData(const std::string &bytes, const std::string &name)
-{
-	auto *fd = new dido::filesystem::FileData(bytes.size(), name);
-	if (!bytes.empty())
-		memcpy(fd->getData(), bytes.data(), bytes.size());
-	dido::StrongRef<dido::filesystem::FileData> ref(fd);
-	fd->release();
-	return ref;
 }
 
 inline std::vector<std::string> split(const std::string &line, char sep)
@@ -63,21 +48,6 @@ inline std::vector<std::vector<std::string>> manifest(const std::string &name)
 		if (!line.empty() && line[0] != '#')
 			rows.push_back(split(line, '\t'));
 	return rows;
-}
-
-// The message of what fn throws, or "" when it does not throw.
-template <typename F>
-std::string thrown(F fn)
-{
-	try
-	{
-		fn();
-	}
-	catch (const std::exception &e)
-	{
-		return e.what();
-	}
-	return "";
 }
 
 // One image module for the whole test run, as the engine keeps one.

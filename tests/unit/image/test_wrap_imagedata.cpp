@@ -1,26 +1,11 @@
 // The ImageData chunk's fast paths, which only a Lua state running the JIT
 // compiler installs: the same answers through the FFI as through C.
 #include "modules/image/wrap_Image.h"
+#include "testing.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace
-{
-
-std::string run(lua_State *L, const char *code)
-{
-	if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-	{
-		std::string err = lua_tostring(L, -1);
-		lua_pop(L, 1);
-		return err;
-	}
-	return "";
-}
-
-} // anonymous
 
 TEST(ImageDataChunk, FastPathsWhereTheJitRuns)
 {

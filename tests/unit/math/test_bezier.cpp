@@ -1,6 +1,7 @@
 #include "modules/math/BezierCurve.h"
 #include "common/Exception.h"
 #include "common/StrongRef.h"
+#include "testing.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,6 @@ namespace
 
 std::vector<Vector> corner() { return {{0, 0}, {10, 0}, {10, 10}}; }
 std::vector<Vector> cubic() { return {{0, 0}, {0, 10}, {10, 10}, {10, 0}}; }
-
-// The message of what f throws, or "" when it does not.
-template <typename F>
-std::string thrown(F f)
-{
-	try
-	{
-		f();
-	}
-	catch (const std::exception &e)
-	{
-		return e.what();
-	}
-	return "";
-}
 
 void expectPoint(const Vector &v, float x, float y, float eps = 1e-5f)
 {

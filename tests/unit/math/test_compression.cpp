@@ -2,6 +2,7 @@
 #include "modules/math/CompressedData.h"
 #include "modules/math/Compressor.h"
 #include "common/Exception.h"
+#include "testing.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,6 @@ using dido::math::Math;
 
 namespace
 {
-
-template <typename F>
-std::string thrown(F f)
-{
-	try
-	{
-		f();
-	}
-	catch (const std::exception &e)
-	{
-		return e.what();
-	}
-	return "";
-}
 
 std::string sample(size_t size)
 {

@@ -1,28 +1,12 @@
 // The embedded chunks install FFI replacements only when the compiler is on.
 // Engine states always have it off; here one state has it on, to check that
 // the replacements answer as the C functions do.
-#include "lua_state.h"
+#include "testing.h"
 #include "modules/math/wrap_Math.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace
-{
-
-std::string run(lua_State *L, const char *code)
-{
-	if (luaL_dostring(L, code) != 0)
-	{
-		std::string err = lua_tostring(L, -1);
-		lua_pop(L, 1);
-		return err;
-	}
-	return "";
-}
-
-} // anonymous
 
 TEST(MathChunks, InterpreterKeepsTheNativeFunctions)
 {

@@ -1,4 +1,4 @@
-#include "lua_state.h"
+#include "testing.h"
 #include "modules/math/MathModule.h"
 #include "modules/math/wrap_Math.h"
 

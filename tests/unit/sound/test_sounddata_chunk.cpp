@@ -1,7 +1,7 @@
 // SoundData.lua installs FFI replacements only when the compiler is on.
 // Engine states always have it off; here one state has it on, to check that
 // the replacements answer as the native methods do.
-#include "lua_state.h"
+#include "testing.h"
 #include "modules/sound/wrap_Sound.h"
 
 #include <gtest/gtest.h>

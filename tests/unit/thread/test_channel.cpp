@@ -1,6 +1,6 @@
 #include "channel_tests.inc"
 
-#include "lua_state.h"
+#include "testing.h"
 #include "modules/thread/wrap_ThreadModule.h"
 
 namespace
