@@ -1,5 +1,13 @@
 #pragma once
 
+// dido.event: one first-in first-out queue of named messages that any thread
+// may push into and the main thread polls; the system's own events (window,
+// keys, touches, dropped files) are translated into it by the back end.
+// Back ends: sdl (SDL2's event queue).
+// Depends on: common (Variant, the thread primitives), platform (lifecycle
+// notifications), filesystem (dropped files), touch and window (their state
+// follows the translated events).
+
 #include "common/Module.h"
 #include "common/Object.h"
 #include "common/Variant.h"

@@ -1,5 +1,12 @@
 #pragma once
 
+// dido.image: pixel data (ImageData) decoded from PNG, JPEG, BMP and TGA or
+// made blank, encoded back to PNG or TGA, and compressed texture data
+// (CompressedImageData) read from DDS, PVR, KTX, PKM and ASTC containers.
+// Back ends: magpie (lodepng over the engine's zlib callbacks, stb_image, and
+// our own container parsers).
+// Depends on: common, filesystem (FileData), ddsparse, zlib, lodepng.
+
 #include "common/Module.h"
 #include "ImageData.h"
 #include "CompressedImageData.h"

@@ -1,5 +1,10 @@
 #pragma once
 
+// dido.math: random generators, Bezier curves, triangulation and convexity,
+// noise, gamma conversion and data compression (LZ4, zlib, gzip).
+// Back ends: none; the module is one class.
+// Depends on: common, noise1234, zlib, LZ4.
+
 #include "RandomGenerator.h"
 #include "Compressor.h"
 #include "common/Module.h"

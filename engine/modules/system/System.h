@@ -1,5 +1,10 @@
 #pragma once
 
+// dido.system: questions about the device (OS, processors, power), the
+// clipboard, opening URLs and vibration.
+// Back ends: sdl (SDL2 for power, processors and the clipboard).
+// Depends on: common, platform (UIKit's openURL, AudioToolbox's vibration).
+
 #include "common/Module.h"
 #include "common/StringMap.h"
 

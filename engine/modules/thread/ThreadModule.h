@@ -1,5 +1,11 @@
 #pragma once
 
+// dido.thread: Lua threads, each running a chunk in its own Lua state, and
+// channels, the thread-safe queues of Variants they talk through.
+// Back ends: none of its own; threads run on the thread primitives in common.
+// Depends on: common (threads, Variant), event (a failed thread posts
+// "threaderror"), filesystem (a thread's code from a file).
+
 #include "common/Module.h"
 #include "Channel.h"
 #include "LuaThread.h"

@@ -1,5 +1,10 @@
 #pragma once
 
+// dido.timer: frame timing for the main loop (delta time, frames per second,
+// average delta), the monotonic clock and sleeping.
+// Back ends: sdl (the clock and delays are SDL2's).
+// Depends on: common.
+
 #include "common/Module.h"
 
 #include <functional>

@@ -44,6 +44,48 @@ Variant objectVariant(Object *o)
 
 } // anonymous
 
+// As a game posts and polls its own events.
+TEST(EventLua, QueueThroughTheModule)
+{
+	LuaState L;
+	lua_pushcfunction(L, luaopen_dido_event);
+	ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
+	lua_setglobal(L, "event");
+
+	EXPECT_EQ(L.run(R"(
+		local function all()
+			local got = {}
+			for name, a, b in event.poll() do got[#got + 1] = {name, a, b} end
+			return got
+		end
+		assert(event.push("x", 1, nil, 3) == true)
+		assert(event.quit() == true)
+		event.quit({code = 3})
+		local got = all()
+		assert(#got == 3, #got)
+		assert(got[1][1] == "x" and got[1][2] == 1 and got[1][3] == nil)
+		assert(got[2][1] == "quit" and got[2][2] == nil)
+		assert(got[3][1] == "quit" and got[3][2].code == 3)
+		assert(select("#", event.poll()()) == 0)
+		local ok, err = pcall(event.push, "x", print)
+		assert(not ok and err:find("Argument 2 can't be stored safely", 1, true), err)
+		assert(#all() == 0)
+		event.push("a") event.push("b") event.clear()
+		assert(#all() == 0)
+	)"), "");
+
+	// wait returns the one platform event it took, unqueued; this one names nothing.
+	SDL_Event user = {};
+	user.type = SDL_USEREVENT;
+	SDL_PushEvent(&user);
+	EXPECT_EQ(L.run(R"(
+		event.push("kept")
+		assert(select("#", event.wait()) == 0)
+		local name = event.poll()()
+		assert(name == "kept", name)
+	)"), "");
+}
+
 TEST_F(EventTest, PollsInPushOrderAndHandsOverTheReference)
 {
 	EXPECT_STREQ(events->getName(), "dido.event.sdl");
@@ -253,43 +295,3 @@ TEST(Message, ToLuaPushesNameThenArguments)
 	EXPECT_STREQ(lua_tostring(L, 4), "three");
 }
 
-TEST(EventLua, QueueThroughTheModule)
-{
-	LuaState L;
-	lua_pushcfunction(L, luaopen_dido_event);
-	ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
-	lua_setglobal(L, "event");
-
-	EXPECT_EQ(L.run(R"(
-		local function all()
-			local got = {}
-			for name, a, b in event.poll() do got[#got + 1] = {name, a, b} end
-			return got
-		end
-		assert(event.push("x", 1, nil, 3) == true)
-		assert(event.quit() == true)
-		event.quit({code = 3})
-		local got = all()
-		assert(#got == 3, #got)
-		assert(got[1][1] == "x" and got[1][2] == 1 and got[1][3] == nil)
-		assert(got[2][1] == "quit" and got[2][2] == nil)
-		assert(got[3][1] == "quit" and got[3][2].code == 3)
-		assert(select("#", event.poll()()) == 0)
-		local ok, err = pcall(event.push, "x", print)
-		assert(not ok and err:find("Argument 2 can't be stored safely", 1, true), err)
-		assert(#all() == 0)
-		event.push("a") event.push("b") event.clear()
-		assert(#all() == 0)
-	)"), "");
-
-	// wait returns the one platform event it took, unqueued; this one names nothing.
-	SDL_Event user = {};
-	user.type = SDL_USEREVENT;
-	SDL_PushEvent(&user);
-	EXPECT_EQ(L.run(R"(
-		event.push("kept")
-		assert(select("#", event.wait()) == 0)
-		local name = event.poll()()
-		assert(name == "kept", name)
-	)"), "");
-}

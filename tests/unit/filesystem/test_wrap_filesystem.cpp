@@ -41,6 +41,22 @@ protected:
 
 } // anonymous
 
+// As a game saves its progress and reads its own files back.
+TEST_F(WrapTest, AGameSavesAndLoads)
+{
+	EXPECT_EQ(lua->run(R"(
+		assert(fs.read("data.txt") == "some data")
+		assert(fs.write("progress.txt", "level=4") == true)
+		assert(fs.isFile("progress.txt") and fs.read("progress.txt") == "level=4")
+		assert(fs.append("progress.txt", ";coins=12"))
+		local lines = {}
+		for line in fs.lines("progress.txt") do lines[#lines + 1] = line end
+		assert(#lines == 1 and lines[1] == "level=4;coins=12", lines[1])
+		assert(fs.getSaveDirectory():find("/wrap$"))
+		assert(fs.remove("progress.txt") and not fs.exists("progress.txt"))
+	)"), "");
+}
+
 TEST_F(WrapTest, OpenerReusesTheLiveModule)
 {
 	// The fixture's reference and the state's.

@@ -1,5 +1,7 @@
 // Pixel access, paste clipping and the TGA writer of ImageData.
 #include "image_fixture.h"
+#include "testing.h"
+#include "modules/image/wrap_Image.h"
 
 #include <algorithm>
 #include <climits>
@@ -64,6 +66,25 @@ std::vector<uint8_t> referencePaste(ImageData *dst, ImageData *src, int64_t dx, 
 }
 
 } // anonymous
+
+// As a game makes a picture, saves it as a PNG and loads it back.
+TEST(ImageLua, AGameDrawsEncodesAndReloadsAPicture)
+{
+	LuaState L;
+	lua_pushcfunction(L, luaopen_dido_image);
+	ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
+	lua_setglobal(L, "image");
+	EXPECT_EQ(L.run(R"(
+		local picture = image.newImageData(4, 3)
+		picture:mapPixel(function(x, y) return x * 60, y * 100, 7, 255 end)
+		local png = picture:encode("png")
+		assert(image.isCompressed(png) == false)
+		local back = image.newImageData(png)
+		assert(back:getWidth() == 4 and back:getHeight() == 3)
+		local r, g, b, a = back:getPixel(3, 2)
+		assert(r == 180 and g == 200 and b == 7 and a == 255, r .. " " .. g .. " " .. b .. " " .. a)
+	)"), "");
+}
 
 TEST(ImageData, NewImageIsTransparentBlackAndSized)
 {

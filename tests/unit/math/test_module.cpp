@@ -20,6 +20,27 @@ void openMath(LuaState &L)
 
 } // anonymous
 
+// As a game uses the module: dice, a path and a save compressed.
+TEST(MathModule, AGameRollsDiceFollowsACurveAndPacksASave)
+{
+	LuaState L;
+	openMath(L);
+	EXPECT_EQ(L.run(R"(
+		local rng = m.newRandomGenerator(42)
+		for i = 1, 100 do
+			local roll = rng:random(1, 6)
+			assert(roll >= 1 and roll <= 6 and roll % 1 == 0, roll)
+		end
+		local path = m.newBezierCurve(0, 0, 50, 100, 100, 0)
+		local x, y = path:evaluate(1)
+		assert(x == 100 and y == 0, x .. "," .. y)
+		local save = string.rep("level=3;score=1200;", 50)
+		local packed = m.compress(save, "lz4")
+		assert(packed:getSize() < #save)
+		assert(m.decompress(packed) == save)
+	)"), "");
+}
+
 TEST(MathModule, GeneratorOutlivesEveryLuaState)
 {
 	int count = Math::instance.getReferenceCount();

@@ -1,5 +1,7 @@
 #include "modules/system/sdl/System.h"
 #include "avfoundation/audiosession.h"
+#include "testing.h"
+#include "modules/system/wrap_System.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,23 @@ struct SystemTest : public ::testing::Test
 };
 
 } // anonymous
+
+// As a game asks about the device it runs on.
+TEST(SystemLua, AGameAsksAboutTheDevice)
+{
+	LuaState L;
+	lua_pushcfunction(L, luaopen_dido_system);
+	ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
+	lua_setglobal(L, "system");
+	EXPECT_EQ(L.run(R"(
+		assert(system.getOS() == "iOS")
+		assert(system.getProcessorCount() >= 1)
+		local state, percent, seconds = system.getPowerInfo()
+		assert(({unknown = true, battery = true, nobattery = true, charging = true, charged = true})[state], state)
+		assert(system.openURL("https://example.org") == true)
+		assert(system.openURL("file:///etc/passwd") == false)
+	)"), "");
+}
 
 TEST_F(SystemTest, DescribesTheDevice)
 {

@@ -1,7 +1,26 @@
-#include "channel_tests.inc"
-
 #include "testing.h"
 #include "modules/thread/wrap_ThreadModule.h"
+
+// As a game hands work to its workers and reads their answers.
+TEST(ThreadLua, AGameQueuesJobsOnANamedChannel)
+{
+	LuaState L;
+	luaopen_dido_thread(L);
+	lua_pop(L, 1);
+	EXPECT_EQ(L.run(R"(
+		local jobs = dido.thread.getChannel("jobs")
+		assert(dido.thread.getChannel("jobs") == jobs)
+		jobs:push({level = 3, seed = 99})
+		jobs:push("quit")
+		assert(jobs:getCount() == 2)
+		local job = jobs:pop()
+		assert(job.level == 3 and job.seed == 99)
+		assert(jobs:demand() == "quit")
+		assert(jobs:pop() == nil and jobs:getCount() == 0)
+	)"), "");
+}
+
+#include "channel_tests.inc"
 
 namespace
 {

@@ -1,4 +1,6 @@
 #include "modules/timer/Timer.h"
+#include "testing.h"
+#include "modules/timer/wrap_Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,27 @@ public:
 };
 
 } // anonymous
+
+// As a game's main loop uses the module.
+TEST(TimerLua, AGameLoopMeasuresItsFrames)
+{
+	LuaState L;
+	lua_pushcfunction(L, luaopen_dido_timer);
+	ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
+	lua_setglobal(L, "timer");
+	EXPECT_EQ(L.run(R"(
+		local start = timer.getTime()
+		timer.step()
+		for frame = 1, 3 do
+			timer.sleep(0.002)
+			timer.step()
+			local dt = timer.getDelta()
+			assert(dt >= 0.002, dt)
+		end
+		assert(timer.getTime() - start >= 0.006)
+		assert(timer.getFPS() >= 0 and timer.getAverageDelta() >= 0)
+	)"), "");
+}
 
 TEST(Timer, DeltaIsTheTimeBetweenTwoSteps)
 {
