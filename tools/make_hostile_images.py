@@ -115,9 +115,9 @@ def pvr_1x1_dxt1(levels):
     return header + bytes(8 * levels)
 
 
-def ktx_1x1_dxt1(levels):
+def ktx_1x1_dxt1(levels, width=1, height=1):
     ident = bytes([0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31, 0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A])
-    header = ident + struct.pack("<IIIIIIIIIIIII", 0x04030201, 0, 1, 0, 0x83F0, 0, 1, 1, 0, 0, 1, levels, 0)
+    header = ident + struct.pack("<IIIIIIIIIIIII", 0x04030201, 0, 1, 0, 0x83F0, 0, width, height, 0, 0, 1, levels, 0)
     return header + (struct.pack("<I", 8) + bytes(8)) * levels
 
 
@@ -180,6 +180,9 @@ def cases():
         lambda: pvr_1x1_dxt1(65536), small=False)
     add("ktx_1x1_65536_levels.ktx", "compressed", "Could not parse KTX file: too many mipmap levels.",
         lambda: ktx_1x1_dxt1(65536), small=False)
+    # Found by the fuzz target: a width past the int range, and the levels it allows.
+    add("found_ktx_width_past_int.ktx", "compressed", "Could not parse KTX file: image too large.",
+        ktx_1x1_dxt1(32, width=0xFFF80008, height=8))
     add("dds_1x1_65536_levels.dds", "compressed", "Could not parse compressed data: Too many mipmap levels.",
         lambda: dds_1x1_dxt1(65536), small=False)
     return c

@@ -106,6 +106,9 @@ uint8_t *KTXHandler::parse(filesystem::FileData *filedata, std::vector<Compresse
 
 	const uint32_t width = field(36);
 	const uint32_t height = field(40);
+	// Sizes travel on as ints; a larger one would be cut and its level count with it.
+	if (width > INT_MAX || height > INT_MAX)
+		throw Exception("Could not parse KTX file: image too large.");
 	if (field(48) != 0)
 		throw Exception("Texture arrays in KTX files are not supported.");
 	if (field(44) > 1)
