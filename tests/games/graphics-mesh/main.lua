@@ -264,12 +264,4 @@ frames[#frames + 1] = function()
 	t.color("without a texture: the vertex colour", px(shot, 44, 4), WHITE)
 end
 
-local frame = 0
-function dido.draw()
-	frame = frame + 1
-	if frames[frame] then
-		frames[frame]()
-	else
-		t.done()
-	end
-end
+t.frames(frames)

@@ -148,12 +148,4 @@ frames[#frames + 1] = function()
 	t.eq("an empty system draws nothing", {g.getStats().drawcalls}, before)
 end
 
-local frame = 0
-function dido.draw()
-	frame = frame + 1
-	if frames[frame] then
-		frames[frame]()
-	else
-		t.done()
-	end
-end
+t.frames(frames)

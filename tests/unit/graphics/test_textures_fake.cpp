@@ -1,6 +1,7 @@
 // Images and canvases over the recording fake GL: the profiles and the exact
 // uploads this machine's Mesa cannot show.
 #include "fake_gl.h"
+#include "testing.h"
 #include "modules/graphics/opengl/Canvas.h"
 #include "modules/graphics/opengl/Graphics.h"
 #include "modules/graphics/opengl/Image.h"
@@ -18,19 +19,6 @@ using namespace dido::graphics::opengl;
 
 namespace
 {
-
-std::string thrown(const std::function<void()> &f)
-{
-	try
-	{
-		f();
-	}
-	catch (const dido::Exception &e)
-	{
-		return e.what();
-	}
-	return "";
-}
 
 class FakeTextures : public ::testing::Test
 {
