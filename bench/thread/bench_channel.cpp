@@ -283,7 +283,7 @@ bench::Figure figure(const char *name, int n)
 	f.items = n;
 	f.unit = "msg";
 	f.goal = 2.0;
-	f.turns = 9;
+	f.turns = 31;
 	return f;
 }
 
@@ -306,26 +306,26 @@ void channelBenchmark(benchmark::State &state, Kind kind, T (*make)(int), int n,
 
 void BM_ChannelNumbers(benchmark::State &state)
 {
-	channelBenchmark<double>(state, KIND_NUMBERS, makeNumber, 200000, "channel numbers, thread to thread", nullptr);
+	channelBenchmark<double>(state, KIND_NUMBERS, makeNumber, 100000, "channel numbers, thread to thread", nullptr);
 }
 DIDO_FIGURE(BM_ChannelNumbers);
 
 void BM_ChannelStrings32(benchmark::State &state)
 {
-	channelBenchmark<std::string>(state, KIND_STRINGS, makeString, 200000, "channel 32-byte strings, thread to thread", nullptr);
+	channelBenchmark<std::string>(state, KIND_STRINGS, makeString, 100000, "channel 32-byte strings, thread to thread", nullptr);
 }
 DIDO_FIGURE(BM_ChannelStrings32);
 
 void BM_ChannelSmallTables(benchmark::State &state)
 {
-	channelBenchmark<SmallTable>(state, KIND_TABLES, makeTable, 50000, "channel small tables, thread to thread", nullptr);
+	channelBenchmark<SmallTable>(state, KIND_TABLES, makeTable, 20000, "channel small tables, thread to thread", nullptr);
 }
 DIDO_FIGURE(BM_ChannelSmallTables);
 
 // The queue alone, Variants between two std::threads: what the Lua ends add is the rest.
 void BM_NativeChannelNumbers(benchmark::State &state)
 {
-	channelBenchmark<double>(state, KIND_NUMBERS, makeNumber, 200000, nullptr, "native Channel numbers (no Lua)");
+	channelBenchmark<double>(state, KIND_NUMBERS, makeNumber, 100000, nullptr, "native Channel numbers (no Lua)");
 }
 DIDO_FIGURE(BM_NativeChannelNumbers);
 

@@ -121,6 +121,21 @@ Variant &Variant::operator=(const Variant &v)
 	return *this;
 }
 
+Variant &Variant::operator=(Variant &&v) noexcept
+{
+	if (this != &v)
+	{
+		// What this held is let go as old leaves the scope, after the move.
+		Variant old(std::move(*this));
+		kind = v.kind;
+		type = v.type;
+		data = v.data;
+		v.kind = KIND_NIL;
+		v.type = TYPE_INVALID;
+	}
+	return *this;
+}
+
 bool Variant::holdsReference() const
 {
 	return kind == KIND_SHARED_STRING || kind == KIND_TABLE || (kind == KIND_OBJECT && type != TYPE_INVALID);

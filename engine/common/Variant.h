@@ -63,6 +63,7 @@ public:
 	~Variant();
 
 	Variant &operator=(const Variant &v);
+	Variant &operator=(Variant &&v) noexcept;
 
 	Kind getKind() const { return kind; }
 	Type getType() const { return type; }

@@ -6,23 +6,6 @@ namespace dido
 namespace thread
 {
 
-Lock::Lock(Mutex *m)
-	: mutex(m)
-{
-	mutex->lock();
-}
-
-Lock::Lock(Mutex &m)
-	: mutex(&m)
-{
-	mutex->lock();
-}
-
-Lock::~Lock()
-{
-	mutex->unlock();
-}
-
 EmptyLock::EmptyLock()
 	: mutex(nullptr)
 {

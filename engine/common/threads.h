@@ -46,9 +46,9 @@ public:
 class Lock
 {
 public:
-	Lock(Mutex *m);
-	Lock(Mutex &m);
-	~Lock();
+	Lock(Mutex *m) : mutex(m) { mutex->lock(); }
+	Lock(Mutex &m) : mutex(&m) { mutex->lock(); }
+	~Lock() { mutex->unlock(); }
 
 	Lock(const Lock &) = delete;
 	Lock &operator=(const Lock &) = delete;

@@ -1,5 +1,7 @@
 #include "threads.h"
 
+#include <chrono>
+
 namespace dido
 {
 namespace thread
@@ -7,59 +9,85 @@ namespace thread
 namespace sdl
 {
 
-Mutex::Mutex()
-	: mutex(SDL_CreateMutex())
+namespace
 {
-}
 
-Mutex::~Mutex()
-{
-	SDL_DestroyMutex(mutex);
-}
+// Its address tells live threads apart.
+thread_local char threadTag;
+
+} // anonymous
 
 void Mutex::lock()
 {
-	SDL_LockMutex(mutex);
+	const void *self = &threadTag;
+	if (owner.load(std::memory_order_relaxed) == self)
+	{
+		depth++;
+		return;
+	}
+	int expected = FREE;
+	if (!state.compare_exchange_strong(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed))
+		lockContended();
+	owner.store(self, std::memory_order_relaxed);
+	depth = 1;
 }
 
 void Mutex::unlock()
 {
-	SDL_UnlockMutex(mutex);
+	if (--depth > 0)
+		return;
+	owner.store(nullptr, std::memory_order_relaxed);
+	if (state.exchange(FREE, std::memory_order_release) == CONTENDED)
+	{
+		std::lock_guard<std::mutex> l(sleepers);
+		wake.notify_one();
+	}
 }
 
-Conditional::Conditional()
-	: cond(SDL_CreateCond())
+void Mutex::lockContended()
 {
-}
-
-Conditional::~Conditional()
-{
-	SDL_DestroyCond(cond);
+	// Holds are short (a queue push, a pixel): wait a little before sleeping.
+	for (int i = 0; i < 100; i++)
+	{
+		int expected = FREE;
+		if (state.load(std::memory_order_relaxed) == FREE
+			&& state.compare_exchange_weak(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed))
+			return;
+	}
+	// Marked contended before sleeping, so the holder's unlock wakes a
+	// sleeper; the sleepers' lock is held from the mark into the wait.
+	std::unique_lock<std::mutex> l(sleepers);
+	while (state.exchange(CONTENDED, std::memory_order_acquire) != FREE)
+		wake.wait(l);
 }
 
 void Conditional::signal()
 {
-	SDL_CondSignal(cond);
+	if (waiters.load() > 0)
+		cond.notify_one();
 }
 
 void Conditional::broadcast()
 {
-	SDL_CondBroadcast(cond);
+	if (waiters.load() > 0)
+		cond.notify_all();
 }
 
 bool Conditional::wait(thread::Mutex *mutex, int timeout)
 {
-	// Only an SDL mutex can be handed to SDL; anything else is an error.
+	// Only the engine's own mutex can be waited on; anything else is an error.
 	Mutex *m = dynamic_cast<Mutex *>(mutex);
 	if (m == nullptr)
 		return false;
 
-	int result;
+	waiters++;
+	bool woken = true;
 	if (timeout < 0)
-		result = SDL_CondWait(cond, m->mutex);
+		cond.wait(*m);
 	else
-		result = SDL_CondWaitTimeout(cond, m->mutex, (Uint32) timeout);
-	return result == 0;
+		woken = cond.wait_for(*m, std::chrono::milliseconds(timeout)) == std::cv_status::no_timeout;
+	waiters--;
+	return woken;
 }
 
 Thread::Thread(Threadable *t)

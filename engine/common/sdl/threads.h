@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace dido
 {
@@ -13,13 +15,15 @@ namespace thread
 namespace sdl
 {
 
-class Conditional;
-
+// The engine's own recursive mutex: taking a free one is one atomic
+// operation, since every checked call on a shared object takes one (SDL's
+// goes through two libraries to a pthread mutex). A thread that finds it held
+// spins briefly, then sleeps until it is given back.
 class Mutex : public thread::Mutex
 {
 public:
-	Mutex();
-	~Mutex() override;
+	Mutex() = default;
+	~Mutex() override = default;
 
 	Mutex(const Mutex &) = delete;
 	Mutex &operator=(const Mutex &) = delete;
@@ -28,25 +32,38 @@ public:
 	void unlock() override;
 
 private:
-	friend class Conditional;
-	SDL_mutex *mutex;
+	enum { FREE, HELD, CONTENDED };
+
+	void lockContended();
+
+	std::atomic<int> state{FREE};
+	// The holder's tag; only a thread itself ever stores its own.
+	std::atomic<const void *> owner{nullptr};
+	// Levels held; read and written only by the holder.
+	int depth = 0;
+	std::mutex sleepers;
+	std::condition_variable wake;
 };
 
 class Conditional : public thread::Conditional
 {
 public:
-	Conditional();
-	~Conditional() override;
+	Conditional() = default;
+	~Conditional() override = default;
 
 	Conditional(const Conditional &) = delete;
 	Conditional &operator=(const Conditional &) = delete;
 
+	// Nearly free when nobody waits.
 	void signal() override;
 	void broadcast() override;
 	bool wait(thread::Mutex *mutex, int timeout = -1) override;
 
 private:
-	SDL_cond *cond;
+	// Changed only by waiters holding the mutex, so a signaller that changed
+	// what they wait for under that mutex sees each of them.
+	std::atomic<int> waiters{0};
+	std::condition_variable_any cond;
 };
 
 class Thread : public thread::Thread

@@ -29,7 +29,7 @@ uint8_t checkComponent(lua_State *L, int idx)
 
 uint8_t optComponent(lua_State *L, int idx)
 {
-	return lua_isnoneornil(L, idx) ? 255 : checkComponent(L, idx);
+	return toComponent(luaL_optnumber(L, idx, 255));
 }
 
 // A pixel coordinate; NaN reads as outside every image, where a plain
@@ -102,7 +102,17 @@ int w_ImageData_setPixel(lua_State *L)
 	int y = checkcoordinate(L, 3);
 	pixel c;
 
-	if (lua_istable(L, 4))
+	// One Lua call tells a number from anything else: the common form pays no table test.
+	int isnum = 0;
+	lua_Number r = lua_tonumberx(L, 4, &isnum);
+	if (isnum)
+	{
+		c.r = toComponent(r);
+		c.g = checkComponent(L, 5);
+		c.b = checkComponent(L, 6);
+		c.a = optComponent(L, 7);
+	}
+	else if (lua_istable(L, 4))
 	{
 		for (int i = 1; i <= 4; i++)
 			lua_rawgeti(L, 4, i);

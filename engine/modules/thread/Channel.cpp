@@ -118,7 +118,7 @@ void Channel::waitForChange()
 	}
 }
 
-uint64_t Channel::push(const Variant &var)
+uint64_t Channel::push(Variant var)
 {
 	Hold hold(this);
 
@@ -126,7 +126,7 @@ uint64_t Channel::push(const Variant &var)
 	if (named && queue.empty())
 		retain();
 
-	queue.push_back(var);
+	queue.push_back(std::move(var));
 	cond->broadcast();
 	return ++sent;
 }
@@ -145,7 +145,7 @@ bool Channel::popLocked(Variant *var, bool &releaseSelf)
 	if (queue.empty())
 		return false;
 
-	*var = queue.front();
+	*var = std::move(queue.front());
 	queue.pop_front();
 	received++;
 	cond->broadcast();

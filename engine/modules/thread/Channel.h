@@ -26,7 +26,7 @@ public:
 	static Channel *getChannel(const std::string &name);
 
 	// Ids count pushes from 1.
-	uint64_t push(const Variant &var);
+	uint64_t push(Variant var);
 	// Returns once this very message has been taken, or the channel cleared.
 	void supply(const Variant &var);
 

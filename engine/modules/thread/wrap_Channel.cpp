@@ -21,8 +21,7 @@ Variant checkMessage(lua_State *L, int idx)
 int w_Channel_push(lua_State *L)
 {
 	Channel *c = luax_checkchannel(L, 1);
-	Variant var = checkMessage(L, 2);
-	c->push(var);
+	c->push(checkMessage(L, 2));
 	return 0;
 }
 
