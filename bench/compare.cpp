@@ -24,7 +24,9 @@ std::string perItem(double seconds, const Figure &f)
 {
 	double s = seconds / f.items;
 	char buf[64];
-	if (s < 1e-6)
+	if (f.counts)
+		snprintf(buf, sizeof(buf), "%.0f %ss", s, f.unit);
+	else if (s < 1e-6)
 		snprintf(buf, sizeof(buf), "%.1f ns/%s", s * 1e9, f.unit);
 	else if (s < 1e-3)
 		snprintf(buf, sizeof(buf), "%.2f us/%s", s * 1e6, f.unit);
@@ -96,10 +98,22 @@ void compare(benchmark::State &state, const Figure &figure, const std::function<
 				e = engine(), r = raw();
 			else
 				r = raw(), e = engine();
-			bestEngine = std::min(bestEngine, e);
-			bestRaw = std::min(bestRaw, r);
-			lo = std::min(lo, e / r);
-			hi = std::max(hi, e / r);
+			if (figure.counts)
+			{
+				// Counts add up over the turns: a single turn may count none.
+				bestEngine = (turn == 0 ? 0 : bestEngine) + e / figure.turns;
+				bestRaw = (turn == 0 ? 0 : bestRaw) + r / figure.turns;
+			}
+			else
+			{
+				bestEngine = std::min(bestEngine, e);
+				bestRaw = std::min(bestRaw, r);
+			}
+			if (r > 0)
+			{
+				lo = std::min(lo, e / r);
+				hi = std::max(hi, e / r);
+			}
 		}
 	}
 	state.counters["engine_" + std::string(figure.unit) + "/s"] = benchmark::Counter(figure.items / bestEngine);

@@ -57,6 +57,9 @@ struct Figure
 	// shown for what it tells, with no goal of its own.
 	double goal = 1.1;
 	int turns = 7;
+	// The sides return counts (page faults, say) rather than seconds: the
+	// mean over the turns is kept, not the best.
+	bool counts = false;
 };
 
 // Each side returns the seconds its run took, so it can leave set-up and

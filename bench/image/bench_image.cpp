@@ -1,28 +1,30 @@
-// dido.image beside the raw work: PNG decode of a 2048 x 2048 image through
-// dido.image against lodepng (its own inflate) and libpng called directly;
-// TGA encode and paste against memcpy of the same bytes. The ratios
-// (engine time / baseline time) print at the end.
+// dido.image through Lua beside the raw work on the same 2048 x 2048 picture:
+// PNG decode against lodepng (its own inflate) and libpng, PNG encode against
+// lodepng writing the same colour type through zlib, TGA encode against a
+// plain C writer, and paste against memcpy of the same rows.
 #include "common/runtime.h"
+#include "compare.h"
 #include "modules/filesystem/FileData.h"
-#include "modules/image/ImageData.h"
 #include "modules/image/wrap_Image.h"
 #include "modules/image/magpie/PNGHandler.h"
 
 #include <benchmark/benchmark.h>
 #include <lodepng.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <dlfcn.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 using namespace dido;
+using bench::cpuTimeOf;
 
 namespace
 {
@@ -70,61 +72,21 @@ const std::vector<unsigned char> &pngFile()
 {
 	static std::vector<unsigned char> file;
 	if (file.empty())
-	{
 		lodepng::encode(file, pixels(), SIZE, SIZE);
-		printf("bench PNG: %d x %d, %zu bytes (raw %zu)\n", SIZE, SIZE, file.size(), pixels().size());
-	}
 	return file;
 }
 
-struct Ratios
+void check(lua_State *L, int status)
 {
-	std::map<std::string, double> best;
-
-	void record(const std::string &name, double seconds)
+	if (status != 0)
 	{
-		auto it = best.find(name);
-		if (it == best.end() || seconds < it->second)
-			best[name] = seconds;
+		fprintf(stderr, "%s\n", lua_tostring(L, -1));
+		abort();
 	}
-
-	~Ratios()
-	{
-		const char *pairs[][2] = {
-			{"png decode, dido.image", "png decode, lodepng"},
-			{"png decode, dido.image", "png decode, libpng"},
-			{"png decode, dido.image", "png decode, growth rule only"},
-			{"tga encode, ImageData:encode", "memcpy of the pixels"},
-			{"paste, whole image", "memcpy of the pixels"},
-			{"paste, 1024x1024 rows", "memcpy of 1024x1024 rows"},
-		};
-		printf("\n%-30s %12s %26s %12s %8s\n", "engine", "ms", "baseline", "ms", "ratio");
-		for (auto &p : pairs)
-		{
-			auto a = best.find(p[0]), b = best.find(p[1]);
-			if (a == best.end() || b == best.end())
-				continue;
-			printf("%-30s %12.3f %26s %12.3f %7.2fx\n", p[0], a->second * 1e3, p[1], b->second * 1e3, a->second / b->second);
-		}
-	}
-};
-
-Ratios ratios;
-
-template <typename F>
-void timed(benchmark::State &state, const char *name, double bytes, F body)
-{
-	for (auto _ : state)
-	{
-		auto start = std::chrono::steady_clock::now();
-		body();
-		std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-		ratios.record(name, took.count());
-	}
-	state.SetBytesProcessed((int64_t) (state.iterations() * bytes));
 }
 
-// A Lua state with dido.image open and the PNG file as the global FileData `png`.
+// dido.image as `image`, the PNG file as the FileData `png`, and two
+// ImageData holding the picture as `img` and `dst`.
 lua_State *imageState()
 {
 	lua_State *L = luax_newstate();
@@ -139,29 +101,58 @@ lua_State *imageState()
 	luax_pushtype(L, TYPE_FILE_DATA, fd);
 	fd->release();
 	lua_setglobal(L, "png");
+
+	for (const char *name : {"img", "dst"})
+	{
+		check(L, luaL_dostring(L, "return image.newImageData(2048, 2048)"));
+		lua_getfield(L, -1, "getPointer");
+		lua_pushvalue(L, -2);
+		check(L, lua_pcall(L, 1, 1, 0));
+		memcpy(lua_touserdata(L, -1), pixels().data(), pixels().size());
+		lua_pop(L, 1);
+		lua_setglobal(L, name);
+	}
 	return L;
 }
 
-void BM_PngDecodeDido(benchmark::State &state)
+// A chunk run once per turn; for a chunk that makes objects, the collection
+// frees them inside the timing, as a game pays it.
+struct Chunk
 {
-	lua_State *L = imageState();
-	luaL_loadstring(L, "local d = image.newImageData(png) return d:getWidth()");
-	int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
-	timed(state, "png decode, dido.image", PIXEL_BYTES, [&]() {
-		lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-		lua_call(L, 0, 1);
-		benchmark::DoNotOptimize(lua_tointeger(L, -1));
-		lua_pop(L, 1);
-		lua_gc(L, LUA_GCCOLLECT, 0); // frees the 16 MB block now, inside the timing as a game would pay it
-	});
-	lua_close(L);
-}
-BENCHMARK(BM_PngDecodeDido)->Unit(benchmark::kMillisecond)->UseRealTime();
+	lua_State *L;
+	int fn;
+	bool collect;
 
-void BM_PngDecodeLodepng(benchmark::State &state)
+	Chunk(lua_State *L, const char *code, bool collect = true) : L(L), collect(collect)
+	{
+		check(L, luaL_loadstring(L, code));
+		fn = luaL_ref(L, LUA_REGISTRYINDEX);
+	}
+
+	double operator()()
+	{
+		return cpuTimeOf([&] {
+			lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+			check(L, lua_pcall(L, 0, 0, 0));
+			if (collect)
+				lua_gc(L, LUA_GCCOLLECT, 0);
+		});
+	}
+};
+
+bench::Figure bulk(const char *name, double bytes)
+{
+	bench::Figure f;
+	f.name = name;
+	f.items = bytes / 1048576.0;
+	f.unit = "MB";
+	return f;
+}
+
+double lodepngDecode()
 {
 	const auto &file = pngFile();
-	timed(state, "png decode, lodepng", PIXEL_BYTES, [&]() {
+	return cpuTimeOf([&] {
 		unsigned char *out = nullptr;
 		unsigned w = 0, h = 0;
 		if (lodepng_decode32(&out, &w, &h, file.data(), file.size()) != 0)
@@ -170,34 +161,46 @@ void BM_PngDecodeLodepng(benchmark::State &state)
 		free(out);
 	});
 }
-BENCHMARK(BM_PngDecodeLodepng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PngDecodeLodepng(benchmark::State &state)
+{
+	lua_State *L = imageState();
+	Chunk engine(L, "local d = image.newImageData(png)");
+	bench::compare(state, bulk("png decode against lodepng", PIXEL_BYTES), engine, lodepngDecode);
+	lua_close(L);
+}
+DIDO_FIGURE(BM_PngDecodeLodepng);
 
 // The engine's zlib hook without the header's size: the buffer starts at
 // twice the input and grows in place, within what the input can hold.
 void BM_PngDecodeGrowthOnly(benchmark::State &state)
 {
 	const auto &file = pngFile();
-	timed(state, "png decode, growth rule only", PIXEL_BYTES, [&]() {
-		lodepng::State s;
-		s.info_raw.colortype = LCT_RGBA;
-		s.info_raw.bitdepth = 8;
-		s.decoder.zlibsettings.custom_zlib = image::magpie::zlibDecompress;
-		unsigned char *out = nullptr;
-		unsigned w = 0, h = 0;
-		if (lodepng_decode(&out, &w, &h, &s, file.data(), file.size()) != 0)
-			abort();
-		benchmark::DoNotOptimize(out[0]);
-		free(out);
-	});
+	auto growth = [&] {
+		return cpuTimeOf([&] {
+			lodepng::State s;
+			s.info_raw.colortype = LCT_RGBA;
+			s.info_raw.bitdepth = 8;
+			s.decoder.zlibsettings.custom_zlib = image::magpie::zlibDecompress;
+			unsigned char *out = nullptr;
+			unsigned w = 0, h = 0;
+			if (lodepng_decode(&out, &w, &h, &s, file.data(), file.size()) != 0)
+				abort();
+			benchmark::DoNotOptimize(out[0]);
+			free(out);
+		});
+	};
+	bench::Figure f = bulk("png decode, inflate hook without the size", PIXEL_BYTES);
+	f.goal = 0;
+	bench::compare(state, f, growth, lodepngDecode);
 }
-BENCHMARK(BM_PngDecodeGrowthOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+DIDO_FIGURE(BM_PngDecodeGrowthOnly);
 
 // libpng's simplified API, looked up at run time: the engine does not link libpng.
 struct LibPng
 {
 	decltype(&png_image_begin_read_from_memory) begin = nullptr;
 	decltype(&png_image_finish_read) finish = nullptr;
-	decltype(&png_image_free) release = nullptr;
 
 	LibPng()
 	{
@@ -206,7 +209,6 @@ struct LibPng
 			return;
 		begin = (decltype(begin)) dlsym(lib, "png_image_begin_read_from_memory");
 		finish = (decltype(finish)) dlsym(lib, "png_image_finish_read");
-		release = (decltype(release)) dlsym(lib, "png_image_free");
 	}
 };
 
@@ -219,96 +221,156 @@ void BM_PngDecodeLibpng(benchmark::State &state)
 		return;
 	}
 	const auto &file = pngFile();
-	timed(state, "png decode, libpng", PIXEL_BYTES, [&]() {
-		png_image image;
-		memset(&image, 0, sizeof(image));
-		image.version = PNG_IMAGE_VERSION;
-		if (!png.begin(&image, file.data(), file.size()))
-			abort();
-		image.format = PNG_FORMAT_RGBA;
-		std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));
-		if (!png.finish(&image, nullptr, out.data(), 0, nullptr))
-			abort();
-		benchmark::DoNotOptimize(out[0]);
-	});
+	lua_State *L = imageState();
+	Chunk engine(L, "local d = image.newImageData(png)");
+	auto raw = [&] {
+		return cpuTimeOf([&] {
+			png_image image;
+			memset(&image, 0, sizeof(image));
+			image.version = PNG_IMAGE_VERSION;
+			if (!png.begin(&image, file.data(), file.size()))
+				abort();
+			image.format = PNG_FORMAT_RGBA;
+			void *out = malloc(PNG_IMAGE_SIZE(image));
+			if (!png.finish(&image, nullptr, out, 0, nullptr))
+				abort();
+			benchmark::DoNotOptimize(((uint8_t *) out)[0]);
+			free(out);
+		});
+	};
+	bench::compare(state, bulk("png decode against libpng", PIXEL_BYTES), engine, raw);
+	lua_close(L);
 }
-BENCHMARK(BM_PngDecodeLibpng)->Unit(benchmark::kMillisecond)->UseRealTime();
+DIDO_FIGURE(BM_PngDecodeLibpng);
 
-// A 2048 x 2048 ImageData holding the picture, left on the Lua stack.
-image::ImageData *newImage(lua_State *L)
+long minorFaults()
 {
-	luaL_dostring(L, "return image.newImageData(2048, 2048)");
-	image::ImageData *d = image::luax_checkimagedata(L, -1);
-	memcpy(d->getData(), pixels().data(), d->getSize());
-	return d;
+	rusage u;
+	getrusage(RUSAGE_THREAD, &u);
+	return u.ru_minflt;
 }
 
+// Page faults of one decode: what its allocations cost beyond the inflate.
+void BM_PngDecodeFaults(benchmark::State &state)
+{
+	lua_State *L = imageState();
+	Chunk chunk(L, "local d = image.newImageData(png)");
+	// Freed memory goes back to the system first, so each decode starts as a
+	// game's first load does.
+	auto faults = [](const std::function<double()> &run) {
+		malloc_trim(0);
+		long before = minorFaults();
+		run();
+		return (double) (minorFaults() - before);
+	};
+	bench::Figure f;
+	f.name = "png decode page faults against lodepng";
+	f.unit = "fault";
+	f.counts = true;
+	f.turns = 9;
+	bench::compare(state, f, [&] { return faults(chunk); }, [&] { return faults(lodepngDecode); });
+	lua_close(L);
+}
+DIDO_FIGURE(BM_PngDecodeFaults);
+
+unsigned zlibHook(unsigned char **out, size_t *outsize, const unsigned char *in, size_t insize, const LodePNGCompressSettings *)
+{
+	uLongf length = compressBound((uLong) insize);
+	*out = (unsigned char *) malloc(length);
+	if (compress(*out, &length, in, (uLong) insize) != Z_OK)
+		return 1;
+	*outsize = length;
+	return 0;
+}
+
+void BM_PngEncode(benchmark::State &state)
+{
+	lua_State *L = imageState();
+	Chunk engine(L, "local f = img:encode('png')");
+	auto raw = [&] {
+		return cpuTimeOf([&] {
+			lodepng::State s;
+			s.info_raw.colortype = LCT_RGBA;
+			s.info_raw.bitdepth = 8;
+			s.info_png.color.colortype = LCT_RGBA;
+			s.info_png.color.bitdepth = 8;
+			s.encoder.zlibsettings.custom_zlib = zlibHook;
+			unsigned char *out = nullptr;
+			size_t size = 0;
+			if (lodepng_encode(&out, &size, pixels().data(), SIZE, SIZE, &s) != 0)
+				abort();
+			benchmark::DoNotOptimize(out[0]);
+			free(out);
+		});
+	};
+	bench::Figure f = bulk("png encode against lodepng + zlib", PIXEL_BYTES);
+	f.turns = 5;
+	bench::compare(state, f, engine, raw);
+	lua_close(L);
+}
+DIDO_FIGURE(BM_PngEncode);
+
+// A TGA file as a plain C program writes one: header, then BGRA rows.
 void BM_TgaEncode(benchmark::State &state)
 {
 	lua_State *L = imageState();
-	newImage(L);
-	lua_setglobal(L, "img");
-	luaL_loadstring(L, "return img:encode('tga')");
-	int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
-	timed(state, "tga encode, ImageData:encode", PIXEL_BYTES, [&]() {
-		lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-		lua_call(L, 0, 1);
-		benchmark::DoNotOptimize(lua_touserdata(L, -1));
-		lua_pop(L, 1);
-		lua_gc(L, LUA_GCCOLLECT, 0);
-	});
+	Chunk engine(L, "local f = img:encode('tga')");
+	auto raw = [&] {
+		return cpuTimeOf([&] {
+			size_t n = pixels().size();
+			uint8_t *out = (uint8_t *) malloc(18 + n);
+			uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 32, 0, 0, 0, 0, SIZE & 0xFF, SIZE >> 8, SIZE & 0xFF, SIZE >> 8, 32, 0x20};
+			memcpy(out, header, 18);
+			const uint8_t *from = pixels().data();
+			for (size_t i = 0; i < n; i += 4)
+			{
+				out[18 + i] = from[i + 2];
+				out[18 + i + 1] = from[i + 1];
+				out[18 + i + 2] = from[i];
+				out[18 + i + 3] = from[i + 3];
+			}
+			benchmark::DoNotOptimize(out[n]);
+			free(out);
+		});
+	};
+	bench::compare(state, bulk("tga encode against a C writer", PIXEL_BYTES), engine, raw);
 	lua_close(L);
 }
-BENCHMARK(BM_TgaEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_MemcpyPixels(benchmark::State &state)
-{
-	const auto &src = pixels();
-	std::vector<uint8_t> dst(src.size());
-	timed(state, "memcpy of the pixels", PIXEL_BYTES, [&]() {
-		memcpy(dst.data(), src.data(), src.size());
-		benchmark::ClobberMemory();
-	});
-}
-BENCHMARK(BM_MemcpyPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
+DIDO_FIGURE(BM_TgaEncode);
 
 void BM_PasteWhole(benchmark::State &state)
 {
 	lua_State *L = imageState();
-	image::ImageData *src = newImage(L);
-	image::ImageData *dst = newImage(L);
-	timed(state, "paste, whole image", PIXEL_BYTES, [&]() {
-		dst->paste(src, 0, 0, 0, 0, SIZE, SIZE);
-		benchmark::ClobberMemory();
-	});
+	Chunk engine(L, "dst:paste(img, 0, 0, 0, 0, 2048, 2048)", false);
+	std::vector<uint8_t> dst(pixels().size());
+	auto raw = [&] {
+		return cpuTimeOf([&] {
+			memcpy(dst.data(), pixels().data(), dst.size());
+			benchmark::ClobberMemory();
+		});
+	};
+	bench::compare(state, bulk("ImageData:paste, whole image", PIXEL_BYTES), engine, raw);
 	lua_close(L);
 }
-BENCHMARK(BM_PasteWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
+DIDO_FIGURE(BM_PasteWhole);
 
 // A 1024 x 1024 rectangle: one copy per row in both.
 void BM_PastePart(benchmark::State &state)
 {
 	lua_State *L = imageState();
-	image::ImageData *src = newImage(L);
-	image::ImageData *dst = newImage(L);
-	timed(state, "paste, 1024x1024 rows", 1024.0 * 1024 * 4, [&]() {
-		dst->paste(src, 512, 512, 100, 100, 1024, 1024);
-		benchmark::ClobberMemory();
-	});
+	Chunk engine(L, "dst:paste(img, 512, 512, 100, 100, 1024, 1024)", false);
+	std::vector<uint8_t> dst(pixels().size());
+	const uint8_t *src = pixels().data();
+	auto raw = [&] {
+		return cpuTimeOf([&] {
+			for (int i = 0; i < 1024; i++)
+				memcpy(&dst[((size_t) (512 + i) * SIZE + 512) * 4], &src[((size_t) (100 + i) * SIZE + 100) * 4], 1024 * 4);
+			benchmark::ClobberMemory();
+		});
+	};
+	bench::compare(state, bulk("ImageData:paste, 1024x1024 rows", 1024.0 * 1024 * 4), engine, raw);
 	lua_close(L);
 }
-BENCHMARK(BM_PastePart)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_MemcpyRows(benchmark::State &state)
-{
-	const auto &src = pixels();
-	std::vector<uint8_t> dst(src.size());
-	timed(state, "memcpy of 1024x1024 rows", 1024.0 * 1024 * 4, [&]() {
-		for (int i = 0; i < 1024; i++)
-			memcpy(&dst[((size_t) (512 + i) * SIZE + 512) * 4], &src[((size_t) (100 + i) * SIZE + 100) * 4], 1024 * 4);
-		benchmark::ClobberMemory();
-	});
-}
-BENCHMARK(BM_MemcpyRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+DIDO_FIGURE(BM_PastePart);
 
 } // anonymous

@@ -1,24 +1,28 @@
-// dido.math from Lua beside the same work done in C: compression against liblz4
-// and zlib called directly on the same data, and random numbers against a C loop
-// over the same generator. The ratios (Lua time / C time) print at the end.
+// dido.math through Lua beside the same work done raw: compression against
+// liblz4 and zlib called directly on the same data (the raw decompressors
+// hand Lua the same string), and noise, Bezier evaluation and triangulation
+// against the same routines called bare.
 #include "common/runtime.h"
-#include "modules/math/RandomGenerator.h"
+#include "compare.h"
+#include "modules/math/BezierCurve.h"
+#include "modules/math/MathModule.h"
 #include "modules/math/wrap_Math.h"
+#include "noise1234/simplexnoise1234.h"
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <lz4hc.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 using namespace dido;
+using bench::cpuTimeOf;
 
 namespace
 {
@@ -50,63 +54,13 @@ const std::string &sample()
 	return s;
 }
 
-// Best seconds per item of each benchmark, for the ratios.
-struct Ratios
+void check(lua_State *L, int status)
 {
-	std::map<std::string, double> best;
-
-	void record(const std::string &name, double secondsPerItem)
+	if (status != 0)
 	{
-		auto it = best.find(name);
-		if (it == best.end() || secondsPerItem < it->second)
-			best[name] = secondsPerItem;
+		fprintf(stderr, "%s\n", lua_tostring(L, -1));
+		abort();
 	}
-
-	~Ratios()
-	{
-		const char *pairs[][2] = {
-			{"compress lz4 (lua)", "compress lz4 (c)"},
-			{"compress lz4 hc (lua)", "compress lz4 hc (c)"},
-			{"compress zlib (lua)", "compress zlib (c)"},
-			{"compress gzip (lua)", "compress gzip (c)"},
-			{"decompress lz4 (lua)", "decompress lz4 (c)"},
-			{"decompress lz4 string (lua)", "decompress lz4 (c)"},
-			{"decompress zlib (lua)", "decompress zlib (c)"},
-			{"decompress zlib string (lua)", "decompress zlib (c)"},
-			{"decompress gzip (lua)", "decompress gzip (c)"},
-			{"rng:random() (lua)", "random() (c)"},
-			{"dido.math.random() (lua)", "random() (c)"},
-			{"rng:random(1, 6) (lua)", "random() (c)"},
-		};
-		printf("\n%-32s %14s %14s %8s\n", "engine through Lua", "engine", "baseline", "ratio");
-		for (auto &p : pairs)
-		{
-			auto a = best.find(p[0]), b = best.find(p[1]);
-			if (a == best.end() || b == best.end())
-				continue;
-			bool bytes = strncmp(p[0], "compress", 8) == 0 || strncmp(p[0], "decompress", 10) == 0;
-			// Items are bytes for the codecs and draws for the generator: millions of them per second.
-			double fa = 1.0 / a->second / 1e6;
-			double fb = 1.0 / b->second / 1e6;
-			printf("%-32s %10.1f %s %10.1f %s %7.2fx\n", p[0], fa, bytes ? "MB/s" : "M/s ", fb, bytes ? "MB/s" : "M/s ", a->second / b->second);
-		}
-	}
-};
-
-Ratios ratios;
-
-// Times the loop itself so the ratio table needs nothing from the library's reporter.
-template <typename F>
-void timed(benchmark::State &state, const char *name, double itemsPerIteration, F body)
-{
-	for (auto _ : state)
-	{
-		auto start = std::chrono::steady_clock::now();
-		body();
-		std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-		ratios.record(name, took.count() / itemsPerIteration);
-	}
-	state.SetItemsProcessed((int64_t) (state.iterations() * itemsPerIteration));
 }
 
 lua_State *mathState()
@@ -122,24 +76,34 @@ lua_State *mathState()
 	return L;
 }
 
-int loadChunk(lua_State *L, const std::string &code)
+struct Chunk
 {
-	if (luaL_loadstring(L, code.c_str()) != 0)
-	{
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
-		abort();
-	}
-	return luaL_ref(L, LUA_REGISTRYINDEX);
-}
+	lua_State *L;
+	int fn;
 
-void call(lua_State *L, int ref)
-{
-	lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-	if (lua_pcall(L, 0, 0, 0) != 0)
+	Chunk(lua_State *L, const std::string &code) : L(L)
 	{
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
-		abort();
+		check(L, luaL_loadstring(L, code.c_str()));
+		fn = luaL_ref(L, LUA_REGISTRYINDEX);
 	}
+
+	double operator()()
+	{
+		return cpuTimeOf([&] {
+			lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+			check(L, lua_pcall(L, 0, 0, 0));
+			lua_gc(L, LUA_GCCOLLECT, 0);
+		});
+	}
+};
+
+bench::Figure figure(const std::string &name, double items, const char *unit)
+{
+	bench::Figure f;
+	f.name = name;
+	f.items = items;
+	f.unit = unit;
+	return f;
 }
 
 struct Codec
@@ -156,25 +120,13 @@ const Codec CODECS[] = {
 	{"gzip", "gzip", 6},
 };
 
-void BM_LuaCompress(benchmark::State &state)
-{
-	const Codec &c = CODECS[state.range(0)];
-	lua_State *L = mathState();
-	int ref = loadChunk(L, "local c = m.compress(data, '" + std::string(c.format) + "', " + std::to_string(c.level) + ")");
-	std::string name = std::string("compress ") + c.name + " (lua)";
-	timed(state, name.c_str(), (double) DATA_SIZE, [&] { call(L, ref); });
-	state.SetLabel(c.name);
-	lua_close(L);
-}
-BENCHMARK(BM_LuaCompress)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-
 std::string compressC(const Codec &c, const std::string &s)
 {
 	std::string out;
 	if (strcmp(c.format, "lz4") == 0)
 	{
 		out.resize((size_t) LZ4_compressBound((int) s.size()));
-		int n = c.level > 8 ? LZ4_compress_HC(s.data(), &out[0], (int) s.size(), (int) out.size(), 0)
+		int n = c.level > 8 ? LZ4_compress_HC(s.data(), &out[0], (int) s.size(), (int) out.size(), c.level)
 			: LZ4_compress_default(s.data(), &out[0], (int) s.size(), (int) out.size());
 		out.resize((size_t) n);
 		return out;
@@ -193,85 +145,168 @@ std::string compressC(const Codec &c, const std::string &s)
 	return out;
 }
 
-void BM_CCompress(benchmark::State &state)
+void BM_Compress(benchmark::State &state)
 {
 	const Codec &c = CODECS[state.range(0)];
+	lua_State *L = mathState();
+	Chunk engine(L, "local c = m.compress(data, '" + std::string(c.format) + "', " + std::to_string(c.level) + ")");
 	const std::string &s = sample();
-	std::string name = std::string("compress ") + c.name + " (c)";
-	timed(state, name.c_str(), (double) DATA_SIZE, [&] { benchmark::DoNotOptimize(compressC(c, s)); });
-	state.SetLabel(c.name);
+	auto raw = [&] { return cpuTimeOf([&] { benchmark::DoNotOptimize(compressC(c, s)); }); };
+	bench::Figure f = figure(std::string("compress ") + c.name, DATA_SIZE / 1048576.0, "MB");
+	f.turns = c.level > 8 ? 3 : 7;
+	bench::compare(state, f, engine, raw);
+	lua_close(L);
 }
-BENCHMARK(BM_CCompress)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+DIDO_FIGURE(BM_Compress)->DenseRange(0, 3);
 
-void BM_LuaDecompress(benchmark::State &state)
+// The raw decompressor from Lua: a new buffer of the known size, then the string.
+const Codec *rawCodec = nullptr;
+
+int raw_decompress(lua_State *L)
 {
-	const Codec &c = CODECS[state.range(0) == 1 ? 0 : state.range(0)];
+	size_t n = 0;
+	const char *packed = luaL_checklstring(L, 1, &n);
+	char *out = (char *) malloc(DATA_SIZE);
+	size_t size = DATA_SIZE;
+	if (strcmp(rawCodec->format, "lz4") == 0)
+		size = (size_t) LZ4_decompress_safe(packed, out, (int) n, (int) DATA_SIZE);
+	else
+	{
+		z_stream z;
+		memset(&z, 0, sizeof(z));
+		inflateInit2(&z, 47);
+		z.next_in = (Bytef *) packed;
+		z.avail_in = (uInt) n;
+		z.next_out = (Bytef *) out;
+		z.avail_out = (uInt) DATA_SIZE;
+		inflate(&z, Z_FINISH);
+		size = z.total_out;
+		inflateEnd(&z);
+	}
+	lua_pushlstring(L, out, size);
+	free(out);
+	return 1;
+}
+
+void BM_Decompress(benchmark::State &state)
+{
+	const Codec &c = CODECS[state.range(0)];
 	bool fromString = state.range(1) != 0;
 	lua_State *L = mathState();
-	call(L, loadChunk(L, "packed = m.compress(data, '" + std::string(c.format) + "') packedstring = packed:getString()"));
-	int ref = loadChunk(L, fromString ? "local s = m.decompress(packedstring, '" + std::string(c.format) + "')" : "local s = m.decompress(packed)");
-	std::string name = std::string("decompress ") + c.name + (fromString ? " string" : "") + " (lua)";
-	timed(state, name.c_str(), (double) DATA_SIZE, [&] { call(L, ref); });
-	state.SetLabel(name);
+	lua_pushcfunction(L, raw_decompress);
+	lua_setglobal(L, "raw_decompress");
+	std::string packed = compressC(c, sample());
+	lua_pushlstring(L, packed.data(), packed.size());
+	lua_setglobal(L, "rawpacked");
+	Chunk(L, "packed = m.compress(data, '" + std::string(c.format) + "') packedstring = packed:getString()")();
+	Chunk engine(L, fromString ? "local s = m.decompress(packedstring, '" + std::string(c.format) + "') assert(#s == #data)"
+		: "local s = m.decompress(packed) assert(#s == #data)");
+	Chunk raw(L, "local s = raw_decompress(rawpacked) assert(#s == #data)");
+	rawCodec = &c;
+	bench::compare(state, figure(std::string("decompress ") + c.name + (fromString ? " from a string" : ""), DATA_SIZE / 1048576.0, "MB"),
+		engine, raw);
 	lua_close(L);
 }
-BENCHMARK(BM_LuaDecompress)->Args({0, 0})->Args({0, 1})->Args({2, 0})->Args({2, 1})->Args({3, 0})->Unit(benchmark::kMillisecond);
+DIDO_FIGURE(BM_Decompress)->Args({0, 0})->Args({0, 1})->Args({2, 0})->Args({2, 1})->Args({3, 0});
 
-void BM_CDecompress(benchmark::State &state)
+const int CALLS = 20000;
+
+bench::Figure calls(const char *name)
 {
-	const Codec &c = CODECS[state.range(0)];
-	const std::string &s = sample();
-	std::string packed = compressC(c, s);
-	std::string name = std::string("decompress ") + c.name + " (c)";
-	std::string out(s.size(), '\0');
-	timed(state, name.c_str(), (double) DATA_SIZE, [&] {
-		if (strcmp(c.format, "lz4") == 0)
-			benchmark::DoNotOptimize(LZ4_decompress_safe(packed.data(), &out[0], (int) packed.size(), (int) out.size()));
-		else
-		{
-			z_stream z;
-			memset(&z, 0, sizeof(z));
-			inflateInit2(&z, 47);
-			z.next_in = (Bytef *) packed.data();
-			z.avail_in = (uInt) packed.size();
-			z.next_out = (Bytef *) &out[0];
-			z.avail_out = (uInt) out.size();
-			benchmark::DoNotOptimize(inflate(&z, Z_FINISH));
-			inflateEnd(&z);
-		}
-	});
-	state.SetLabel(c.name);
+	bench::Figure f = figure(name, CALLS, "call");
+	f.goal = 1.2;
+	f.turns = 21;
+	return f;
 }
-BENCHMARK(BM_CDecompress)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
-const int DRAWS = 1000000;
-
-void BM_LuaRandom(benchmark::State &state)
+int raw_noise(lua_State *L)
 {
-	const char *codes[] = {
-		"local r = m.newRandomGenerator(7) for i = 1, 1000000 do r:random() end",
-		"local random = m.random for i = 1, 1000000 do random() end",
-		"local r = m.newRandomGenerator(7) for i = 1, 1000000 do r:random(1, 6) end",
-	};
-	const char *names[] = {"rng:random() (lua)", "dido.math.random() (lua)", "rng:random(1, 6) (lua)"};
+	float x = (float) luaL_checknumber(L, 1), y = (float) luaL_checknumber(L, 2);
+	lua_pushnumber(L, SimplexNoise1234::noise(x, y) * 0.5f + 0.5f);
+	return 1;
+}
+
+void BM_Noise(benchmark::State &state)
+{
 	lua_State *L = mathState();
-	int ref = loadChunk(L, codes[state.range(0)]);
-	timed(state, names[state.range(0)], DRAWS, [&] { call(L, ref); });
-	state.SetLabel(names[state.range(0)]);
+	lua_register(L, "raw_noise", raw_noise);
+	std::string loop = "local noise = ... for i = 1, " + std::to_string(CALLS) + " do noise(i * 0.01, 0.5) end";
+	auto chunk = [&](const char *fn) {
+		std::string code = "return (function(...) " + loop + " end)(" + fn + ")";
+		return Chunk(L, code);
+	};
+	Chunk engine = chunk("m.noise"), raw = chunk("raw_noise");
+	bench::compare(state, calls("dido.math.noise(x, y)"), engine, raw);
 	lua_close(L);
 }
-BENCHMARK(BM_LuaRandom)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+DIDO_FIGURE(BM_Noise);
 
-void BM_CRandom(benchmark::State &state)
+int raw_evaluate(lua_State *L)
 {
-	math::RandomGenerator rng;
-	timed(state, "random() (c)", DRAWS, [&] {
-		double sum = 0;
-		for (int i = 0; i < DRAWS; i++)
-			sum += rng.random();
-		benchmark::DoNotOptimize(sum);
-	});
+	math::BezierCurve *c = *(math::BezierCurve **) lua_touserdata(L, 1);
+	Vector v = c->evaluate(luaL_checknumber(L, 2));
+	lua_pushnumber(L, v.x);
+	lua_pushnumber(L, v.y);
+	return 2;
 }
-BENCHMARK(BM_CRandom)->Unit(benchmark::kMillisecond);
+
+void BM_BezierEvaluate(benchmark::State &state)
+{
+	lua_State *L = mathState();
+	check(L, luaL_dostring(L, "curve = m.newBezierCurve(0, 0, 100, 300, 400, -50, 600, 200)"));
+	math::BezierCurve *bare = new math::BezierCurve({Vector(0, 0), Vector(100, 300), Vector(400, -50), Vector(600, 200)});
+	*(math::BezierCurve **) lua_newuserdata(L, sizeof(void *)) = bare;
+	luaL_newmetatable(L, "bare.Curve");
+	lua_pushvalue(L, -1);
+	lua_setfield(L, -2, "__index");
+	lua_pushcfunction(L, raw_evaluate);
+	lua_setfield(L, -2, "evaluate");
+	lua_setmetatable(L, -2);
+	lua_setglobal(L, "barecurve");
+	std::string loop = " for i = 1, " + std::to_string(CALLS) + " do o:evaluate(i / " + std::to_string(CALLS) + ") end";
+	Chunk engine(L, "local o = curve" + loop), raw(L, "local o = barecurve" + loop);
+	bench::compare(state, calls("BezierCurve:evaluate"), engine, raw);
+	lua_close(L);
+	bare->release();
+}
+DIDO_FIGURE(BM_BezierEvaluate);
+
+// A 200-vertex star: the binding reads the table and builds 198 triangle tables.
+std::vector<Vector> star()
+{
+	std::vector<Vector> p;
+	for (int i = 0; i < 200; i++)
+	{
+		double a = i * 2 * M_PI / 200, r = i % 2 ? 50 : 100;
+		p.push_back(Vector(r * cos(a), r * sin(a)));
+	}
+	return p;
+}
+
+void BM_Triangulate(benchmark::State &state)
+{
+	lua_State *L = mathState();
+	std::vector<Vector> polygon = star();
+	lua_createtable(L, 400, 0);
+	for (size_t i = 0; i < polygon.size(); i++)
+	{
+		lua_pushnumber(L, polygon[i].x);
+		lua_rawseti(L, -2, (int) (2 * i + 1));
+		lua_pushnumber(L, polygon[i].y);
+		lua_rawseti(L, -2, (int) (2 * i + 2));
+	}
+	lua_setglobal(L, "polygon");
+	Chunk engine(L, "for i = 1, 20 do local t = m.triangulate(polygon) end");
+	auto raw = [&] {
+		return cpuTimeOf([&] {
+			for (int i = 0; i < 20; i++)
+				benchmark::DoNotOptimize(math::Math::instance.triangulate(polygon));
+		});
+	};
+	bench::Figure f = figure("dido.math.triangulate, 200 vertices", 20, "polygon");
+	bench::compare(state, f, engine, raw);
+	lua_close(L);
+}
+DIDO_FIGURE(BM_Triangulate);
 
 } // anonymous

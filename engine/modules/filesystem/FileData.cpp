@@ -1,6 +1,7 @@
 #include "FileData.h"
 #include "common/Exception.h"
 
+#include <cstdlib>
 #include <new>
 
 namespace dido
@@ -24,9 +25,36 @@ FileData::FileData(uint64_t size, const std::string &filename)
 		extension = filename.substr(dot + 1);
 }
 
+FileData::FileData(char *bytes, uint64_t size, const std::string &filename)
+	: data(bytes)
+	, size(size)
+	, filename(filename)
+	, fromMalloc(true)
+{
+	size_t dot = filename.rfind('.');
+	if (dot != std::string::npos)
+		extension = filename.substr(dot + 1);
+}
+
+FileData *FileData::adopt(void *bytes, uint64_t size, const std::string &filename)
+{
+	try
+	{
+		return new FileData((char *) bytes, size, filename);
+	}
+	catch (...)
+	{
+		::free(bytes);
+		throw;
+	}
+}
+
 FileData::~FileData()
 {
-	delete[] data;
+	if (fromMalloc)
+		::free(data);
+	else
+		delete[] data;
 }
 
 void *FileData::getData() const

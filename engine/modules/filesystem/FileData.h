@@ -26,6 +26,10 @@ public:
 	FileData(uint64_t size, const std::string &filename);
 	virtual ~FileData();
 
+	// Takes over bytes made with malloc (an encoder's output), which it frees:
+	// large outputs become FileData without a second copy.
+	static FileData *adopt(void *bytes, uint64_t size, const std::string &filename);
+
 	void *getData() const override;
 	size_t getSize() const override;
 
@@ -36,10 +40,13 @@ public:
 	static bool getConstant(Decoder in, const char *&out);
 
 private:
+	FileData(char *bytes, uint64_t size, const std::string &filename);
+
 	char *data;
 	uint64_t size;
 	std::string filename;
 	std::string extension;
+	bool fromMalloc = false;
 
 	static StringMap<Decoder, DECODER_MAX_ENUM>::Entry decoderEntries[];
 	static StringMap<Decoder, DECODER_MAX_ENUM> decoders;

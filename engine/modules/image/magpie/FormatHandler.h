@@ -25,7 +25,7 @@ public:
 		uint8_t *data = nullptr;
 	};
 
-	// Bytes owned by the handler that made them; given back through its free().
+	// Made with malloc: the FileData they become takes them over and frees them.
 	struct EncodedBytes
 	{
 		size_t size = 0;

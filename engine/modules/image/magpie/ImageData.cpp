@@ -186,20 +186,7 @@ filesystem::FileData *ImageData::encode(EncodedFormat format, const char *filena
 		throw Exception("No suitable image encoder for %s format.", name);
 	}
 
-	filesystem::FileData *fd = nullptr;
-	try
-	{
-		fd = new filesystem::FileData(encoded.size, filename);
-	}
-	catch (Exception &)
-	{
-		encoder->free(encoded.data);
-		throw;
-	}
-
-	memcpy(fd->getData(), encoded.data, encoded.size);
-	encoder->free(encoded.data);
-	return fd;
+	return filesystem::FileData::adopt(encoded.data, encoded.size, filename);
 }
 
 } // magpie
