@@ -5,6 +5,8 @@
 #include "wrap_Image.h"
 #include "wrap_Canvas.h"
 #include "wrap_Font.h"
+#include "wrap_Video.h"
+#include "modules/video/wrap_VideoStream.h"
 #include "wrap_ParticleSystem.h"
 #include "modules/font/Rasterizer.h"
 #include "modules/font/wrap_Rasterizer.h"
@@ -1050,6 +1052,21 @@ int w_printf(lua_State *L)
 	return 0;
 }
 
+int w_newVideo(lua_State *L)
+{
+	checkCreated(L);
+
+	// Anything but a stream goes through dido.video.newVideoStream first.
+	if (!luax_istype(L, 1, TYPE_VIDEO_STREAM))
+		luax_convobj(L, 1, "video", "newVideoStream");
+
+	video::VideoStream *stream = video::luax_checkvideostream(L, 1);
+	Video *v = nullptr;
+	luax_catchexcept(L, [&]() { v = new Video(stream); });
+	luax_pushnew(L, TYPE_VIDEO, v);
+	return 1;
+}
+
 int w_newScreenshot(lua_State *L)
 {
 	image::Image *imagemodule = luax_getmodule<image::Image>(L, TYPE_IMAGE_MODULE);
@@ -1417,6 +1434,7 @@ const luaL_Reg functions[] =
 	{"newImageFont", w_newImageFont},
 	{"newShader", w_newShader},
 	{"newText", w_newText},
+	{"_newVideo", w_newVideo},
 	{"newParticleSystem", w_newParticleSystem},
 	{"setNewFont", w_setNewFont},
 	{"setFont", w_setFont},
@@ -1498,6 +1516,7 @@ const lua_CFunction types[] =
 	luaopen_canvas,
 	luaopen_shader,
 	luaopen_text,
+	luaopen_video,
 	luaopen_mesh,
 	luaopen_particlesystem,
 	nullptr
