@@ -6,6 +6,7 @@
 #include "wrap_Canvas.h"
 #include "wrap_Font.h"
 #include "wrap_Video.h"
+#include "wrap_SpriteBatch.h"
 #include "modules/video/wrap_VideoStream.h"
 #include "wrap_ParticleSystem.h"
 #include "modules/font/Rasterizer.h"
@@ -1052,6 +1053,27 @@ int w_printf(lua_State *L)
 	return 0;
 }
 
+int w_newSpriteBatch(lua_State *L)
+{
+	checkCreated(L);
+
+	Texture *texture = luax_checktexture(L, 1);
+	int size = luax_optint(L, 2, 1000);
+	Mesh::Usage usage = Mesh::USAGE_DYNAMIC;
+	// The hint is read whenever a third argument is there.
+	if (lua_gettop(L) > 2)
+	{
+		const char *usagestr = luaL_checkstring(L, 3);
+		if (!Mesh::getConstant(usagestr, usage))
+			return luaL_error(L, "Invalid SpriteBatch usage hint: %s", usagestr);
+	}
+
+	SpriteBatch *t = nullptr;
+	luax_catchexcept(L, [&]() { t = new SpriteBatch(texture, size, usage); });
+	luax_pushnew(L, TYPE_SPRITE_BATCH, t);
+	return 1;
+}
+
 int w_newVideo(lua_State *L)
 {
 	checkCreated(L);
@@ -1435,6 +1457,7 @@ const luaL_Reg functions[] =
 	{"newShader", w_newShader},
 	{"newText", w_newText},
 	{"_newVideo", w_newVideo},
+	{"newSpriteBatch", w_newSpriteBatch},
 	{"newParticleSystem", w_newParticleSystem},
 	{"setNewFont", w_setNewFont},
 	{"setFont", w_setFont},
@@ -1517,6 +1540,7 @@ const lua_CFunction types[] =
 	luaopen_shader,
 	luaopen_text,
 	luaopen_video,
+	luaopen_spritebatch,
 	luaopen_mesh,
 	luaopen_particlesystem,
 	nullptr

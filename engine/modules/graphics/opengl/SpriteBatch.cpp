@@ -1,0 +1,195 @@
+#include "SpriteBatch.h"
+#include "common/Exception.h"
+
+#include <algorithm>
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+static const size_t SPRITE_BYTES = sizeof(Vertex) * 4;
+
+SpriteBatch::SpriteBatch(Texture *t, int n, Mesh::Usage usage)
+	: texture(t)
+	, size(n)
+	, next(0)
+{
+	if (n <= 0)
+		throw Exception("Invalid SpriteBatch size.");
+
+	quad_indices.reset(new QuadIndices((size_t) n));
+	array_buf.reset(new GLBuffer(SPRITE_BYTES * (size_t) n, nullptr, GL_ARRAY_BUFFER, Mesh::getGLBufferUsage(usage),
+		GLBuffer::MAP_EXPLICIT_RANGE_MODIFY));
+}
+
+SpriteBatch::~SpriteBatch()
+{
+}
+
+int SpriteBatch::add(float x, float y, float a, float sx, float sy, float ox, float oy, float kx, float ky, int index)
+{
+	if ((index == -1 && next >= size) || index < -1 || index >= size)
+		return -1;
+
+	Matrix3 t(x, y, a, sx, sy, ox, oy, kx, ky);
+	addv(texture->getVertices(), t, index == -1 ? next : index);
+
+	if (index == -1)
+		return next++;
+	return index;
+}
+
+int SpriteBatch::addq(Quad *quad, float x, float y, float a, float sx, float sy, float ox, float oy, float kx, float ky, int index)
+{
+	// Only sprites in use may be replaced by quads.
+	if ((index == -1 && next >= size) || index < -1 || index >= next)
+		return -1;
+
+	Matrix3 t(x, y, a, sx, sy, ox, oy, kx, ky);
+	addv(quad->getVertices(), t, index == -1 ? next : index);
+
+	if (index == -1)
+		return next++;
+	return index;
+}
+
+void SpriteBatch::addv(const Vertex *v, const Matrix3 &m, int index)
+{
+	Vertex sprite[4];
+	const float *e = m.getElements();
+	for (int i = 0; i < 4; i++)
+	{
+		sprite[i] = v[i];
+		sprite[i].x = e[0] * v[i].x + e[3] * v[i].y + e[6];
+		sprite[i].y = e[1] * v[i].x + e[4] * v[i].y + e[7];
+		if (color)
+		{
+			sprite[i].r = color->r;
+			sprite[i].g = color->g;
+			sprite[i].b = color->b;
+			sprite[i].a = color->a;
+		}
+	}
+
+	GLBuffer::Bind bind(*array_buf);
+	array_buf->map();
+	array_buf->fill((size_t) index * SPRITE_BYTES, SPRITE_BYTES, sprite);
+}
+
+void SpriteBatch::flush()
+{
+	GLBuffer::Bind bind(*array_buf);
+	array_buf->unmap();
+}
+
+void SpriteBatch::setColor(const Color &c)
+{
+	if (!color)
+		color.reset(new Color(c));
+	else
+		*color = c;
+}
+
+void SpriteBatch::setColor()
+{
+	color.reset();
+}
+
+void SpriteBatch::setBufferSize(int newsize)
+{
+	if (newsize <= 0)
+		throw Exception("Invalid SpriteBatch size.");
+	if (newsize == size)
+		return;
+
+	const char *old = (const char *) array_buf->map();
+	int kept = std::min(next, newsize);
+
+	// Everything new is made before anything old is let go.
+	std::unique_ptr<GLBuffer> newbuf(new GLBuffer(SPRITE_BYTES * (size_t) newsize, nullptr, array_buf->getTarget(),
+		array_buf->getUsage(), GLBuffer::MAP_EXPLICIT_RANGE_MODIFY));
+	std::unique_ptr<QuadIndices> newindices(new QuadIndices((size_t) newsize));
+
+	{
+		GLBuffer::Bind bind(*newbuf);
+		newbuf->map();
+		if (kept > 0)
+			newbuf->fill(0, SPRITE_BYTES * (size_t) kept, old);
+	}
+
+	array_buf = std::move(newbuf);
+	quad_indices = std::move(newindices);
+	size = newsize;
+	next = kept;
+}
+
+void SpriteBatch::attachAttribute(const std::string &name, Mesh *mesh)
+{
+	if (mesh->getVertexCount() < (size_t) size * 4)
+		throw Exception("Mesh has too few vertices to be attached to this SpriteBatch (at least %d vertices are required)", size * 4);
+
+	int index = mesh->getAttributeIndex(name);
+	if (index < 0)
+		throw Exception("The specified mesh does not have a vertex attribute named '%s'", name.c_str());
+
+	AttachedAttribute a;
+	a.mesh.set(mesh);
+	a.index = index;
+	attached_attributes[name] = std::move(a);
+}
+
+void SpriteBatch::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
+{
+	if (next == 0)
+		return;
+
+	DebugGroup group("SpriteBatch draw");
+
+	gl.pushTransform();
+	gl.getTransform() *= Matrix4(x, y, angle, sx, sy, ox, oy, kx, ky);
+	struct Pop
+	{
+		~Pop() { gl.popTransform(); }
+	} pop;
+
+	gl.bindTexture(texture->getHandle());
+
+	uint32_t mask = ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD;
+	{
+		GLBuffer::Bind bind(*array_buf);
+		array_buf->unmap();
+
+		if (color)
+		{
+			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), array_buf->getPointer(offsetof(Vertex, r)));
+			mask |= ATTRIBFLAG_COLOR;
+		}
+		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), array_buf->getPointer(offsetof(Vertex, x)));
+		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), array_buf->getPointer(offsetof(Vertex, s)));
+	}
+
+	for (auto &it : attached_attributes)
+	{
+		Mesh *mesh = it.second.mesh.get();
+		if (mesh->getVertexCount() < (size_t) size * 4)
+			throw Exception("Mesh with attribute '%s' attached to this SpriteBatch has too few vertices", it.first.c_str());
+
+		int location = mesh->bindAttributeToShaderInput(it.second.index, it.first);
+		if (location >= 0)
+			mask |= 1u << (uint32_t) location;
+	}
+
+	gl.useVertexAttribArrays(mask);
+	gl.prepareDraw();
+
+	GLBuffer::Bind bind(*quad_indices->getBuffer());
+	gl.drawElements(GL_TRIANGLES, (GLsizei) quad_indices->getIndexCount((size_t) next),
+		quad_indices->getType(QuadIndices::maxSizeMade()), quad_indices->getPointer(0));
+}
+
+} // opengl
+} // graphics
+} // dido

@@ -1,0 +1,189 @@
+#include "wrap_SpriteBatch.h"
+#include "wrap_Mesh.h"
+#include "modules/graphics/wrap_Texture.h"
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+SpriteBatch *luax_checkspritebatch(lua_State *L, int idx)
+{
+	return luax_checktype<SpriteBatch>(L, idx, TYPE_SPRITE_BATCH);
+}
+
+namespace
+{
+
+// add and set: an optional Quad, then the nine transform numbers. A nil
+// where the quad would be, with values after it, is a missing quad.
+int addOrSet(lua_State *L, SpriteBatch *t, int startidx, int index)
+{
+	Quad *quad = nullptr;
+	if (luax_istype(L, startidx, TYPE_QUAD))
+	{
+		quad = luax_totype<Quad>(L, startidx, TYPE_QUAD);
+		startidx++;
+	}
+	else if (lua_isnil(L, startidx) && !lua_isnoneornil(L, startidx + 1))
+		return luax_typerror(L, startidx, "Quad");
+
+	float x = (float) luaL_optnumber(L, startidx + 0, 0.0);
+	float y = (float) luaL_optnumber(L, startidx + 1, 0.0);
+	float a = (float) luaL_optnumber(L, startidx + 2, 0.0);
+	float sx = (float) luaL_optnumber(L, startidx + 3, 1.0);
+	float sy = (float) luaL_optnumber(L, startidx + 4, sx);
+	float ox = (float) luaL_optnumber(L, startidx + 5, 0.0);
+	float oy = (float) luaL_optnumber(L, startidx + 6, 0.0);
+	float kx = (float) luaL_optnumber(L, startidx + 7, 0.0);
+	float ky = (float) luaL_optnumber(L, startidx + 8, 0.0);
+
+	int result = -1;
+	luax_catchexcept(L, [&]() {
+		if (quad)
+			result = t->addq(quad, x, y, a, sx, sy, ox, oy, kx, ky, index);
+		else
+			result = t->add(x, y, a, sx, sy, ox, oy, kx, ky, index);
+	});
+	return result;
+}
+
+int w_SpriteBatch_add(lua_State *L)
+{
+	SpriteBatch *t = luax_checkspritebatch(L, 1);
+	int index = addOrSet(L, t, 2, -1);
+	lua_pushinteger(L, index + 1);
+	return 1;
+}
+
+int w_SpriteBatch_set(lua_State *L)
+{
+	SpriteBatch *t = luax_checkspritebatch(L, 1);
+	int id = luax_checkint(L, 2);
+	addOrSet(L, t, 3, id - 1);
+	return 0;
+}
+
+int w_SpriteBatch_clear(lua_State *L)
+{
+	luax_checkspritebatch(L, 1)->clear();
+	return 0;
+}
+
+int w_SpriteBatch_flush(lua_State *L)
+{
+	SpriteBatch *t = luax_checkspritebatch(L, 1);
+	luax_catchexcept(L, [&]() { t->flush(); });
+	return 0;
+}
+
+int w_SpriteBatch_setTexture(lua_State *L)
+{
+	SpriteBatch *t = luax_checkspritebatch(L, 1);
+	t->setTexture(luax_checktexture(L, 2));
+	return 0;
+}
+
+int w_SpriteBatch_getTexture(lua_State *L)
+{
+	luax_pushtexture(L, luax_checkspritebatch(L, 1)->getTexture());
+	return 1;
+}
+
+int w_SpriteBatch_setColor(lua_State *L)
+{
+	SpriteBatch *t = luax_checkspritebatch(L, 1);
+
+	if (lua_gettop(L) <= 1)
+	{
+		t->setColor();
+		return 0;
+	}
+
+	Color c;
+	if (lua_istable(L, 2))
+	{
+		for (int i = 1; i <= 4; i++)
+			lua_rawgeti(L, 2, i);
+		c = Color(luax_tobyte(luaL_checknumber(L, -4)), luax_tobyte(luaL_checknumber(L, -3)),
+			luax_tobyte(luaL_checknumber(L, -2)), luax_tobyte(luaL_optnumber(L, -1, 255)));
+		lua_pop(L, 4);
+	}
+	else
+		c = Color(luax_tobyte(luaL_checknumber(L, 2)), luax_tobyte(luaL_checknumber(L, 3)),
+			luax_tobyte(luaL_checknumber(L, 4)), luax_tobyte(luaL_optnumber(L, 5, 255)));
+
+	t->setColor(c);
+	return 0;
+}
+
+int w_SpriteBatch_getColor(lua_State *L)
+{
+	const Color *c = luax_checkspritebatch(L, 1)->getColor();
+	if (c == nullptr)
+		return 0;
+	lua_pushnumber(L, c->r);
+	lua_pushnumber(L, c->g);
+	lua_pushnumber(L, c->b);
+	lua_pushnumber(L, c->a);
+	return 4;
+}
+
+int w_SpriteBatch_getCount(lua_State *L)
+{
+	lua_pushinteger(L, luax_checkspritebatch(L, 1)->getCount());
+	return 1;
+}
+
+int w_SpriteBatch_setBufferSize(lua_State *L)
+{
+	SpriteBatch *t = luax_checkspritebatch(L, 1);
+	int size = luax_checkint(L, 2);
+	luax_catchexcept(L, [&]() { t->setBufferSize(size); });
+	return 0;
+}
+
+int w_SpriteBatch_getBufferSize(lua_State *L)
+{
+	lua_pushinteger(L, luax_checkspritebatch(L, 1)->getBufferSize());
+	return 1;
+}
+
+int w_SpriteBatch_attachAttribute(lua_State *L)
+{
+	SpriteBatch *t = luax_checkspritebatch(L, 1);
+	std::string name = luax_checkstring(L, 2);
+	Mesh *m = luax_checkmesh(L, 3);
+	luax_catchexcept(L, [&]() { t->attachAttribute(name, m); });
+	return 0;
+}
+
+const luaL_Reg w_SpriteBatch_functions[] =
+{
+	{"add", w_SpriteBatch_add},
+	{"set", w_SpriteBatch_set},
+	{"clear", w_SpriteBatch_clear},
+	{"flush", w_SpriteBatch_flush},
+	{"setTexture", w_SpriteBatch_setTexture},
+	{"getTexture", w_SpriteBatch_getTexture},
+	{"setColor", w_SpriteBatch_setColor},
+	{"getColor", w_SpriteBatch_getColor},
+	{"getCount", w_SpriteBatch_getCount},
+	{"setBufferSize", w_SpriteBatch_setBufferSize},
+	{"getBufferSize", w_SpriteBatch_getBufferSize},
+	{"attachAttribute", w_SpriteBatch_attachAttribute},
+	{nullptr, nullptr}
+};
+
+} // anonymous
+
+int luaopen_spritebatch(lua_State *L)
+{
+	return luax_register_type(L, TYPE_SPRITE_BATCH, "SpriteBatch", w_SpriteBatch_functions, nullptr);
+}
+
+} // opengl
+} // graphics
+} // dido
