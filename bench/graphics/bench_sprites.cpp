@@ -54,6 +54,7 @@ lua_State *gameState()
 		local words = {}
 		while #table.concat(words, " ") < 2000 do words[#words + 1] = "lorem ipsum dolor sit amet" end
 		paragraph = table.concat(words, " "):sub(1, 2000)
+		batch = dido.graphics.newSpriteBatch(img, 10000, "stream")
 		text = dido.graphics.newText(dido.graphics.getFont())
 		text:setf(paragraph, 250, "left")
 	)";
@@ -123,6 +124,59 @@ void BM_SpriteDraws(benchmark::State &state)
 	glDeleteTextures(1, &texture);
 }
 DIDO_FIGURE(BM_SpriteDraws);
+
+void BM_SpriteBatch(benchmark::State &state)
+{
+	lua_State *L = gameState();
+	int frame = chunkRef(L, "local g, b = dido.graphics, batch b:clear() for i = 1, 10000 do b:add(i % 248, i % 241) end g.draw(b)");
+
+	// The plain side writes the same quads into its own buffer, uploads it
+	// whole and draws it with one indexed call, through the same shader.
+	GLuint vbo = 0, ibo = 0;
+	glGenBuffers(1, &vbo);
+	glGenBuffers(1, &ibo);
+	std::vector<float> verts(SPRITES * 16);
+	std::vector<GLuint> indices(SPRITES * 6);
+	for (GLuint q = 0; q < (GLuint) SPRITES; q++)
+	{
+		GLuint b = q * 4, quad[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+		std::copy(quad, quad + 6, &indices[q * 6]);
+	}
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+	glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+	GLint mvp = glGetUniformLocation(Shader::defaultShader->getProgram(), "TransformProjectionMatrix");
+
+	bench::Figure f;
+	f.name = "10,000 sprites through a SpriteBatch from Lua";
+	f.items = SPRITES;
+	f.unit = "sprite";
+	f.goal = 1.2;
+	bench::compare(state, f, [&] { return runChunk(L, frame); },
+		[&] {
+			return bench::timeOf([&] {
+				for (int i = 0; i < SPRITES; i++)
+				{
+					float x = (float) (i % 248), y = (float) (i % 241);
+					const float q[16] = {x, y, 0, 0, x, y + 8, 0, 1, x + 8, y, 1, 0, x + 8, y + 8, 1, 1};
+					std::copy(q, q + 16, &verts[i * 16]);
+				}
+				glUniformMatrix4fv(mvp, 1, GL_FALSE, gl.matrices.projection.back().getElements());
+				glBindBuffer(GL_ARRAY_BUFFER, vbo);
+				glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (verts.size() * 4), verts.data(), GL_STREAM_DRAW);
+				glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 16, (const void *) 0);
+				glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 16, (const void *) 8);
+				glBindBuffer(GL_ARRAY_BUFFER, 0);
+				glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+				glDrawElements(GL_TRIANGLES, SPRITES * 6, GL_UNSIGNED_INT, nullptr);
+				glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+				glFinish();
+			});
+		});
+	glDeleteBuffers(1, &vbo);
+	glDeleteBuffers(1, &ibo);
+}
+DIDO_FIGURE(BM_SpriteBatch);
 
 void textFigure(benchmark::State &state, bool object)
 {
