@@ -8,6 +8,11 @@
 #include "modules/graphics/opengl/Graphics.h"
 #include "modules/graphics/opengl/OpenGL.h"
 #include "modules/graphics/opengl/Shader.h"
+#include "modules/graphics/opengl/Video.h"
+#include "modules/video/theora/VideoStream.h"
+#include "modules/filesystem/DroppedFile.h"
+
+#include <sys/stat.h>
 
 #include <SDL.h>
 
@@ -177,6 +182,89 @@ void BM_SpriteBatch(benchmark::State &state)
 	glDeleteBuffers(1, &ibo);
 }
 DIDO_FIGURE(BM_SpriteBatch);
+
+// The benchmarks' moving 640x360 clip, written once by the fixture script.
+std::string videoClip()
+{
+	const char *tmp = getenv("TMPDIR");
+	std::string dir = std::string(tmp != nullptr ? tmp : "/tmp") + "/dido-bench-video";
+	std::string path = dir + "/bench-640x360.ogv";
+	struct stat st;
+	if (stat(path.c_str(), &st) != 0)
+	{
+		std::string cmd = std::string("'") + DIDO_VIDEO_FIXTURE_SCRIPT + "' --bench '" + dir + "'";
+		if (system(cmd.c_str()) != 0)
+			abort();
+	}
+	return path;
+}
+
+void BM_VideoDraw(benchmark::State &state)
+{
+	gameState();
+	std::string path = videoClip();
+	auto openStream = [&] {
+		auto file = adopt<filesystem::File>(new filesystem::DroppedFile(path));
+		file->open(filesystem::File::MODE_READ);
+		auto s = adopt(new video::theora::VideoStream(file.get()));
+		s->play();
+		return s;
+	};
+
+	// Decoding is the stream's own cost (benchmarked with it); only the
+	// drawing side is timed: the engine's swap, plane uploads and quad, against
+	// the three plane uploads alone.
+	const int FRAMES = 40;
+	GLuint planes[3] = {0, 0, 0};
+	glGenTextures(3, planes);
+
+	bench::Figure f;
+	f.name = "640x360 video drawn each frame vs its plane uploads";
+	f.items = FRAMES;
+	f.unit = "frame";
+	f.goal = 0;
+	f.turns = 5;
+	bench::compare(state, f,
+		[&] {
+			auto s = openStream();
+			std::unique_ptr<Video, void (*)(Video *)> v(new Video(s.get()), [](Video *p) { p->release(); });
+			double t = 0;
+			for (int i = 0; i < FRAMES; i++)
+			{
+				s->threadedFillBackBuffer(0.04);
+				t += bench::timeOf([&] {
+					v->draw(0, 0, 0, 1, 1, 0, 0, 0, 0);
+					glFinish();
+				});
+			}
+			return t;
+		},
+		[&] {
+			auto s = openStream();
+			double t = 0;
+			for (int i = 0; i < FRAMES; i++)
+			{
+				s->threadedFillBackBuffer(0.04);
+				s->swapBuffers();
+				const auto *fr = (const video::VideoStream::Frame *) s->getFrontBuffer();
+				t += bench::timeOf([&] {
+					const int w[3] = {fr->yWidth, fr->cWidth, fr->cWidth};
+					const int h[3] = {fr->yHeight, fr->cHeight, fr->cHeight};
+					const unsigned char *p[3] = {fr->yPlane, fr->cbPlane, fr->crPlane};
+					for (int k = 0; k < 3; k++)
+					{
+						glBindTexture(GL_TEXTURE_2D, planes[k]);
+						glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, w[k], h[k], 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, p[k]);
+					}
+					glFinish();
+				});
+			}
+			return t;
+		});
+	glDeleteTextures(3, planes);
+	gl.bindTexture(0);
+}
+DIDO_FIGURE(BM_VideoDraw);
 
 void textFigure(benchmark::State &state, bool object)
 {
