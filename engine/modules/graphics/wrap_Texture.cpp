@@ -10,6 +10,32 @@ Texture *luax_checktexture(lua_State *L, int idx)
 	return luax_checktype<Texture>(L, idx, TYPE_TEXTURE);
 }
 
+void luax_checkfilter(lua_State *L, int idx, Texture::Filter &f)
+{
+	const char *minstr = luaL_checkstring(L, idx);
+	const char *magstr = luaL_optstring(L, idx + 1, minstr);
+
+	if (!Texture::getConstant(minstr, f.min))
+		luaL_error(L, "Invalid filter mode: %s", minstr);
+	if (!Texture::getConstant(magstr, f.mag))
+		luaL_error(L, "Invalid filter mode: %s", magstr);
+
+	f.anisotropy = (float) luaL_optnumber(L, idx + 2, 1.0);
+}
+
+int luax_pushfilter(lua_State *L, const Texture::Filter &f)
+{
+	const char *minstr = nullptr;
+	const char *magstr = nullptr;
+	if (!Texture::getConstant(f.min, minstr) || !Texture::getConstant(f.mag, magstr))
+		return luaL_error(L, "Unknown filter mode.");
+
+	lua_pushstring(L, minstr);
+	lua_pushstring(L, magstr);
+	lua_pushnumber(L, f.anisotropy);
+	return 3;
+}
+
 Quad *luax_checkquad(lua_State *L, int idx)
 {
 	return luax_checktype<Quad>(L, idx, TYPE_QUAD);
@@ -43,35 +69,14 @@ int w_Texture_setFilter(lua_State *L)
 	Texture *t = luax_checktexture(L, 1);
 	// The mipmap filter stays as it is.
 	Texture::Filter f = t->getFilter();
-
-	const char *minstr = luaL_checkstring(L, 2);
-	const char *magstr = luaL_optstring(L, 3, minstr);
-
-	if (!Texture::getConstant(minstr, f.min))
-		return luaL_error(L, "Invalid filter mode: %s", minstr);
-	if (!Texture::getConstant(magstr, f.mag))
-		return luaL_error(L, "Invalid filter mode: %s", magstr);
-
-	f.anisotropy = (float) luaL_optnumber(L, 4, 1.0);
-
+	luax_checkfilter(L, 2, f);
 	luax_catchexcept(L, [&]() { t->setFilter(f); });
 	return 0;
 }
 
 int w_Texture_getFilter(lua_State *L)
 {
-	Texture *t = luax_checktexture(L, 1);
-	const Texture::Filter f = t->getFilter();
-
-	const char *minstr = nullptr;
-	const char *magstr = nullptr;
-	if (!Texture::getConstant(f.min, minstr) || !Texture::getConstant(f.mag, magstr))
-		return luaL_error(L, "Unknown filter mode.");
-
-	lua_pushstring(L, minstr);
-	lua_pushstring(L, magstr);
-	lua_pushnumber(L, f.anisotropy);
-	return 3;
+	return luax_pushfilter(L, luax_checktexture(L, 1)->getFilter());
 }
 
 int w_Texture_setWrap(lua_State *L)

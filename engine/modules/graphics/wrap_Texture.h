@@ -10,6 +10,12 @@ namespace graphics
 {
 
 Texture *luax_checktexture(lua_State *L, int idx);
+
+// min (string), mag (string, = min), anisotropy (number, 1) from idx on, over
+// f; an unknown name raises "Invalid filter mode: %s".
+void luax_checkfilter(lua_State *L, int idx, Texture::Filter &f);
+// min, mag, anisotropy; "Unknown filter mode." for a mode without a name.
+int luax_pushfilter(lua_State *L, const Texture::Filter &f);
 Quad *luax_checkquad(lua_State *L, int idx);
 
 // Texture's methods, which Image and Canvas list before their own.

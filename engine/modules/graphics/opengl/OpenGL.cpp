@@ -42,13 +42,6 @@ DeferredDeletes &deferred()
 	return d;
 }
 
-void invalidate(Matrix4 &m)
-{
-	// NaN compares unequal to every real matrix, so the next upload happens.
-	float nan = std::numeric_limits<float>::quiet_NaN();
-	m.setTranslation(nan, nan);
-}
-
 } // anonymous
 
 GLCaps GLCaps::fromLoader(bool es)
@@ -263,8 +256,8 @@ void OpenGL::setupContext()
 
 	createDefaultTexture();
 
-	invalidate(state.lastProjectionMatrix);
-	invalidate(state.lastTransformMatrix);
+	invalidateMatrix(state.lastProjectionMatrix);
+	invalidateMatrix(state.lastTransformMatrix);
 
 	if (caps.isGL())
 		glMatrixMode(GL_MODELVIEW);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -226,6 +227,14 @@ private:
 
 // The process-wide state cache: every GL state change of the renderer goes here.
 extern OpenGL gl;
+
+// Makes a matrix compare unequal to every real one (NaN translation), so the
+// next check uploads it.
+inline void invalidateMatrix(Matrix4 &m)
+{
+	float nan = std::numeric_limits<float>::quiet_NaN();
+	m.setTranslation(nan, nan);
+}
 
 // A named group of GL work in debug tools, for the length of a scope; nothing
 // without GL_EXT_debug_marker.

@@ -24,12 +24,6 @@ std::vector<int> Shader::textureCounters;
 namespace
 {
 
-void invalidate(Matrix4 &m)
-{
-	float nan = std::numeric_limits<float>::quiet_NaN();
-	m.setTranslation(nan, nan);
-}
-
 bool sameMatrix(const Matrix4 &a, const Matrix4 &b)
 {
 	return memcmp(a.getElements(), b.getElements(), sizeof(float) * 16) == 0;
@@ -237,8 +231,8 @@ bool Shader::loadVolatile()
 	lastCanvas = nullptr;
 	screenParamsKnown = false;
 	lastPointSize = -1.0f;
-	invalidate(lastTransformMatrix);
-	invalidate(lastProjectionMatrix);
+	invalidateMatrix(lastTransformMatrix);
+	invalidateMatrix(lastProjectionMatrix);
 	for (GLint &v : videoTextureUnits)
 		v = 0;
 	activeTexUnits.assign((size_t) std::max(gl.getMaxTextureUnits() - 1, 0), 0);

@@ -140,34 +140,16 @@ int w_Font_getLineHeight(lua_State *L)
 int w_Font_setFilter(lua_State *L)
 {
 	Font *f = luax_checkfont(L, 1);
+	// The mipmap filter stays none.
 	Texture::Filter filter = f->getFilter();
-
-	const char *minstr = luaL_checkstring(L, 2);
-	const char *magstr = luaL_optstring(L, 3, minstr);
-
-	if (!Texture::getConstant(minstr, filter.min))
-		return luaL_error(L, "Invalid filter mode: %s", minstr);
-	if (!Texture::getConstant(magstr, filter.mag))
-		return luaL_error(L, "Invalid filter mode: %s", magstr);
-
-	filter.anisotropy = (float) luaL_optnumber(L, 4, 1.0);
-
+	luax_checkfilter(L, 2, filter);
 	luax_catchexcept(L, [&]() { f->setFilter(filter); });
 	return 0;
 }
 
 int w_Font_getFilter(lua_State *L)
 {
-	Font *f = luax_checkfont(L, 1);
-	const Texture::Filter &filter = f->getFilter();
-	const char *minstr = nullptr;
-	const char *magstr = nullptr;
-	Texture::getConstant(filter.min, minstr);
-	Texture::getConstant(filter.mag, magstr);
-	lua_pushstring(L, minstr);
-	lua_pushstring(L, magstr);
-	lua_pushnumber(L, filter.anisotropy);
-	return 3;
+	return luax_pushfilter(L, luax_checkfont(L, 1)->getFilter());
 }
 
 int w_Font_getAscent(lua_State *L)

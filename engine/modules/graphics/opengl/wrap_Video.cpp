@@ -1,5 +1,6 @@
 #include "wrap_Video.h"
 #include "modules/audio/wrap_Source.h"
+#include "modules/graphics/wrap_Texture.h"
 
 namespace dido
 {
@@ -66,30 +67,14 @@ int w_Video_setFilter(lua_State *L)
 {
 	Video *video = luax_checkvideo(L, 1);
 	Texture::Filter f = video->getFilter();
-
-	const char *minstr = luaL_checkstring(L, 2);
-	const char *magstr = luaL_optstring(L, 3, minstr);
-	if (!Texture::getConstant(minstr, f.min))
-		return luaL_error(L, "Invalid filter mode: %s", minstr);
-	if (!Texture::getConstant(magstr, f.mag))
-		return luaL_error(L, "Invalid filter mode: %s", magstr);
-	f.anisotropy = (float) luaL_optnumber(L, 4, 1.0);
-
+	luax_checkfilter(L, 2, f);
 	luax_catchexcept(L, [&]() { video->setFilter(f); });
 	return 0;
 }
 
 int w_Video_getFilter(lua_State *L)
 {
-	const Texture::Filter &f = luax_checkvideo(L, 1)->getFilter();
-	const char *minstr = nullptr;
-	const char *magstr = nullptr;
-	if (!Texture::getConstant(f.min, minstr) || !Texture::getConstant(f.mag, magstr))
-		return luaL_error(L, "Unknown filter mode.");
-	lua_pushstring(L, minstr);
-	lua_pushstring(L, magstr);
-	lua_pushnumber(L, f.anisotropy);
-	return 3;
+	return luax_pushfilter(L, luax_checkvideo(L, 1)->getFilter());
 }
 
 const luaL_Reg w_Video_functions[] =
