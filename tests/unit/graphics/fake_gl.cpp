@@ -82,6 +82,12 @@ GLenum GLAD_API_PTR fake_glGetError()
 	return e;
 }
 
+void GLAD_API_PTR fake_glGetFramebufferAttachmentParameteriv(GLenum, GLenum, GLenum pname, GLint *data)
+{
+	if (pname == GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING)
+		*data = FakeGL::active->colorEncoding;
+}
+
 GLboolean GLAD_API_PTR fake_glIsEnabled(GLenum cap)
 {
 	return GL_FALSE;
@@ -231,6 +237,7 @@ struct Entry
 #define E(name) {#name, (GLADapiproc) fake_##name}
 const Entry entries[] = {
 	E(glGetString), E(glGetStringi), E(glGetIntegerv), E(glGetFloatv), E(glGetError), E(glIsEnabled),
+	E(glGetFramebufferAttachmentParameteriv),
 	E(glGenTextures), E(glGenBuffers), E(glDeleteTextures), E(glDeleteBuffers), E(glBufferData),
 	E(glVertexAttrib4fv), E(glInvalidateFramebuffer), E(glLoadMatrixf), E(glEnable), E(glDisable), E(glHint),
 	E(glPixelStorei), E(glActiveTexture), E(glBindTexture), E(glTexParameteri), E(glTexParameterf),

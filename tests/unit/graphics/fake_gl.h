@@ -23,6 +23,8 @@ struct FakeGL
 	GLuint nextName = 100;
 	// What glCheckFramebufferStatus answers.
 	GLenum framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
+	// The colour encoding glGetFramebufferAttachmentParameteriv reports.
+	GLint colorEncoding = GL_SRGB;
 	// The last GL_UNPACK_ROW_LENGTH set; sub-image uploads read rows with it.
 	GLint unpackRowLength = 0;
 

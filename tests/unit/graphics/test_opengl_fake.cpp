@@ -392,6 +392,31 @@ TEST_F(FakeModule, ColourReachesGLScaledAndGammaCorrected)
 	EXPECT_EQ(g->getColor(), Colorf(255, 128, 0, 128));
 }
 
+TEST_F(FakeModule, GammaCorrectionFallsBackOnALinearScreen)
+{
+	struct Case
+	{
+		const char *version;
+		GLint encoding;
+		bool gamma;
+	} cases[] = {
+		{"OpenGL ES 3.0 fake", GL_SRGB, true},
+		{"OpenGL ES 3.0 fake", GL_LINEAR, false},
+		{"3.3 fake", GL_LINEAR, false},
+		// Too old to ask: kept as asked where the context has sRGB.
+		{"OpenGL ES 2.0 fake", GL_LINEAR, true},
+	};
+	for (const Case &c : cases)
+	{
+		g.reset();
+		setGammaCorrect(true);
+		fake.colorEncoding = c.encoding;
+		make(c.version, {"GL_EXT_sRGB"});
+		EXPECT_EQ(isGammaCorrect(), c.gamma) << c.version << " " << c.encoding;
+	}
+	setGammaCorrect(false);
+}
+
 TEST_F(FakeModule, BlendModesFollowTheTableAndRefuseWhatCannotWork)
 {
 	make("OpenGL ES 3.0 fake");

@@ -116,6 +116,12 @@ bool Graphics::setMode(int w, int h)
 	else
 		setGammaCorrect(false);
 
+	// A context can do sRGB while the window it draws to is linear (EGL
+	// surfaces without an sRGB colour space): gamma-correct drawing would
+	// come out dark there, so it falls back as on a context without sRGB.
+	if (isGammaCorrect() && !gl.isScreenSRGB())
+		setGammaCorrect(false);
+
 	if (caps.isGL(30))
 	{
 		GLint flags = 0;

@@ -422,6 +422,23 @@ void OpenGL::setPointSize(float size)
 	state.pointSize = size;
 }
 
+bool OpenGL::isScreenSRGB()
+{
+	if (!caps.isGL(30) && !caps.isES(30))
+		return true;
+
+	GLenum attachment = GL_COLOR_ATTACHMENT0;
+	if (getDefaultFBO() == 0)
+		attachment = caps.es ? GL_BACK : GL_BACK_LEFT;
+
+	while (glGetError() != GL_NO_ERROR) {}
+	GLint encoding = GL_SRGB;
+	glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
+	if (glGetError() != GL_NO_ERROR)
+		return true;
+	return encoding != GL_LINEAR;
+}
+
 void OpenGL::setFramebufferSRGB(bool enable)
 {
 	if (enable)

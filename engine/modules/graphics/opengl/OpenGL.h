@@ -146,6 +146,8 @@ public:
 	float getPointSize() const { return state.pointSize; }
 	void setFramebufferSRGB(bool enable);
 	bool hasFramebufferSRGB() const { return state.framebufferSRGBEnabled; }
+	// False only when the context can tell that the window's framebuffer is linear.
+	bool isScreenSRGB();
 
 	void bindFramebuffer(GLenum target, GLuint framebuffer);
 	void useProgram(GLuint program);
