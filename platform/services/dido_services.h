@@ -34,6 +34,20 @@ void gkw_ach_show(void);
 void gkw_lb_submit_score(const char *board, int score);
 void gkw_lb_show_board(const char *board);
 
+/* The analytics family: set-up, service parameters, analytics events, crash reports. */
+bool zfb_initialize(void);
+void zfb_set_service_param(const char *key, const char *value);
+void zfb_cr_set_collection(bool enabled);
+bool zfb_a_init_service(void);
+void zfb_a_log_analytics_event(const char *name, const char *key, const char *value);
+void zfb_a_log_and_crash(const char *msg);
+
+/* Remote configuration (the analytics family). */
+bool zfb_rc_init_service(void);
+int zfb_rc_create_request_sync_remote_config(void);
+const char *zfb_rc_get_remote_config_keys(void);
+const char *zfb_rc_get_remote_config_string(const char *key);
+
 /* The request protocol, under the other asynchronous services' prefixes. */
 int zfb_get_request_status(int id);
 void zfb_delete_request(int id);

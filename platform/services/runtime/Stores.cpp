@@ -34,10 +34,7 @@ bool readFile(const std::string &path, std::string &out)
 	return ok;
 }
 
-namespace
-{
-
-bool makeParents(const std::string &path)
+bool makeParentFolders(const std::string &path)
 {
 	for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
 	{
@@ -47,11 +44,9 @@ bool makeParents(const std::string &path)
 	return true;
 }
 
-} // anonymous
-
 bool writeFileAtomically(const std::string &path, const std::string &bytes)
 {
-	if (!makeParents(path))
+	if (!makeParentFolders(path))
 		return false;
 
 	std::string temp = path + ".tmp-" + std::to_string(getpid());
@@ -75,6 +70,21 @@ bool writeFileAtomically(const std::string &path, const std::string &bytes)
 		return true;
 	unlink(temp.c_str());
 	return false;
+}
+
+bool appendToFile(const std::string &path, const std::string &bytes)
+{
+	if (!makeParentFolders(path))
+		return false;
+	int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+	if (fd < 0)
+		return false;
+	ssize_t n;
+	do
+		n = write(fd, bytes.data(), bytes.size());
+	while (n < 0 && errno == EINTR);
+	bool ok = n == (ssize_t) bytes.size();
+	return close(fd) == 0 && ok;
 }
 
 } // platform

@@ -21,5 +21,12 @@ bool readFile(const std::string &path, std::string &out);
 // as needed.
 bool writeFileAtomically(const std::string &path, const std::string &bytes);
 
+// Adds the bytes at the end of the file in one write, so lines that several
+// threads append never interleave. Folders are made as needed.
+bool appendToFile(const std::string &path, const std::string &bytes);
+
+// Makes the folders above the path; false when one can't be made.
+bool makeParentFolders(const std::string &path);
+
 } // platform
 } // dido

@@ -1,6 +1,5 @@
--- Every exported service function of the device, request, deep-link, HTTPS,
--- cloud-save, Game Center and consent services is a C symbol of the shipping executable that ffi.C finds by name,
--- and the test controls are not.
+-- Every exported service function is a C symbol of the shipping executable
+-- that ffi.C finds by name, and the test controls are not.
 local t = require("testing")
 local ffi = require("ffi")
 
@@ -25,6 +24,11 @@ local names = {
 	"zgump_create_request_sync_consent_status", "zgump_create_request_show_consent_form",
 	"zgump_create_request_show_consent_options", "zgump_reset_consent_status",
 	"zgump_add_consent_test_device", "zgump_add_consent_test_geography",
+	-- the analytics family and remote configuration
+	"zfb_initialize", "zfb_set_service_param", "zfb_cr_set_collection", "zfb_a_init_service",
+	"zfb_a_log_analytics_event", "zfb_a_log_and_crash",
+	"zfb_rc_init_service", "zfb_rc_create_request_sync_remote_config", "zfb_rc_get_remote_config_keys",
+	"zfb_rc_get_remote_config_string",
 }
 for _, prefix in ipairs({"gkw_", "zfb_", "zadmob_", "zgump_", "zhttps_", "zcloud_"}) do
 	names[#names + 1] = prefix .. "get_request_status"

@@ -87,5 +87,30 @@ t.ok("everything else, twice", function()
 	end
 end)
 
+-- The analytics family and remote configuration, before and after set-up.
+-- zfb_a_log_and_crash ends the process by design: services-crash runs it in a child.
+t.ok("analytics family and remote configuration", function()
+	each(function(s)
+		assert(C.zfb_rc_get_remote_config_string(s) == nil)
+		C.zfb_set_service_param(s, s)
+		C.zfb_a_log_analytics_event(s, s, s)
+		C.zfb_a_log_analytics_event(s, nil, s)
+	end)
+	assert(C.zfb_rc_get_remote_config_keys() == nil)
+	assert(C.zfb_get_request_status(C.zfb_rc_create_request_sync_remote_config()) == 9401)
+	for _ = 1, 2 do
+		assert(C.zfb_initialize() and C.zfb_a_init_service() and C.zfb_rc_init_service())
+		C.zfb_cr_set_collection(true)
+		C.zfb_cr_set_collection(false)
+	end
+	each(function(s)
+		assert(returnsText(C.zfb_rc_get_remote_config_string(s)))
+		C.zfb_set_service_param(s, s)
+		C.zfb_a_log_analytics_event(s, s, nil)
+	end)
+	assert(returnsText(C.zfb_rc_get_remote_config_keys()))
+	assert(C.zfb_rc_create_request_sync_remote_config() > 0)
+end)
+
 t.eq("all the work ends", C.zsim_wait_idle(10000), 1)
 t.done()
