@@ -45,7 +45,7 @@ private:
 	std::mutex initMutex;
 	bool inited = false;
 
-	// The fields below.
+	// Guards dParams and remoteConfig.
 	std::mutex mutex;
 	std::map<std::string, std::string> dParams;
 	RemoteConfig *remoteConfig = nullptr;
