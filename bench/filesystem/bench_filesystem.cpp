@@ -176,7 +176,9 @@ lua_State *newState()
 	return L;
 }
 
-// A chunk of the given code, run with one argument; its wall time.
+// A chunk of the given code, run with one argument; the CPU time of this
+// thread, system time included: the reads come from the page cache, so the
+// work is all here, and other programs' turns on a busy machine are left out.
 struct Chunk
 {
 	lua_State *L;
@@ -194,7 +196,7 @@ struct Chunk
 	{
 		lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
 		lua_pushstring(L, arg.c_str());
-		double t = bench::timeOf([&] {
+		double t = bench::cpuTimeOf([&] {
 			if (lua_pcall(L, 1, 0, 0) != 0)
 			{
 				fprintf(stderr, "%s\n", lua_tostring(L, -1));

@@ -3,6 +3,7 @@
 #include "common/Exception.h"
 #include "common/StrongRef.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dido
@@ -101,6 +102,18 @@ int64_t File::readAt(uint64_t offset, void *dst, int64_t size)
 	if (back >= 0)
 		seek((uint64_t) back);
 	return n;
+}
+
+int64_t File::peekAt(uint64_t offset, int64_t want, const char *&data)
+{
+	if (want < 0)
+		throw Exception("Invalid read size.");
+
+	// Nothing is kept between calls: each reads afresh.
+	int64_t size = std::max<int64_t>(want, 1024);
+	peekBuffer.resize((size_t) size);
+	data = peekBuffer.data();
+	return readAt(offset, peekBuffer.data(), size);
 }
 
 bool File::getConstant(const char *in, Mode &out)

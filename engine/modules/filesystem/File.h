@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dido
 {
@@ -65,8 +66,14 @@ public:
 	virtual std::string getExtension() const;
 
 	// Reads size bytes at offset while the visible position stays where it
-	// is; the line iterator reads through this. Needs read mode.
+	// is. Needs read mode.
 	virtual int64_t readAt(uint64_t offset, void *dst, int64_t size);
+
+	// The bytes from offset on, for scanning in place: at least want of them
+	// unless the file ends first, so fewer than want means the end. data
+	// stays valid until the next read on this File. Returns the count there,
+	// 0 past the end, -1 when reading failed. Needs read mode.
+	virtual int64_t peekAt(uint64_t offset, int64_t want, const char *&data);
 
 	static bool getConstant(const char *in, Mode &out);
 	static bool getConstant(Mode in, const char *&out);
@@ -74,6 +81,9 @@ public:
 	static bool getConstant(BufferMode in, const char *&out);
 
 private:
+	// peekAt's bytes when a subclass keeps no read-ahead of its own.
+	std::vector<char> peekBuffer;
+
 	static StringMap<Mode, MODE_MAX_ENUM>::Entry modeEntries[];
 	static StringMap<Mode, MODE_MAX_ENUM> modes;
 	static StringMap<BufferMode, BUFFER_MAX_ENUM>::Entry bufferModeEntries[];

@@ -156,9 +156,7 @@ int w_File_lines(lua_State *L)
 {
 	File *file = luax_checkfile(L, 1);
 
-	lua_pushvalue(L, 1);
-	lua_pushnumber(L, 0);
-	luax_pushboolean(L, file->getMode() != File::MODE_CLOSED);
+	bool wasOpen = file->getMode() != File::MODE_CLOSED;
 
 	if (file->getMode() != File::MODE_READ)
 	{
@@ -172,7 +170,7 @@ int w_File_lines(lua_State *L)
 			return luaL_error(L, "Could not open file.");
 	}
 
-	lua_pushcclosure(L, w_File_lines_i, 3);
+	luax_pushlineiterator(L, 1, !wasOpen);
 	return 1;
 }
 
@@ -270,53 +268,99 @@ DroppedFile *luax_checkdroppedfile(lua_State *L, int idx)
 	return luax_checktype<DroppedFile>(L, idx, TYPE_DROPPED_FILE);
 }
 
+namespace
+{
+
+// Where a line iterator stands. The File is its first upvalue, which keeps
+// the File alive; the position is the iterator's own, apart from the file's,
+// so it needs no tell or seek per line (each a system call on a folder's file).
+struct LineCursor
+{
+	File *file;
+	int64_t pos;
+	bool closeAtEnd;
+};
+
+} // anonymous
+
+void luax_pushlineiterator(lua_State *L, int idx, bool closeAtEnd)
+{
+	File *file = luax_checkfile(L, idx);
+	lua_pushvalue(L, idx);
+	LineCursor *cursor = (LineCursor *) lua_newuserdata(L, sizeof(LineCursor));
+	*cursor = LineCursor{file, 0, closeAtEnd};
+	lua_pushcclosure(L, w_File_lines_i, 2);
+}
+
 int w_File_lines_i(lua_State *L)
 {
-	const int bufsize = 1024;
-
-	File *file = luax_checktype<File>(L, lua_upvalueindex(1), TYPE_FILE);
+	LineCursor *cursor = (LineCursor *) lua_touserdata(L, lua_upvalueindex(2));
+	File *file = cursor->file;
 
 	if (file->getMode() != File::MODE_READ)
 		return luaL_error(L, "File needs to stay in read mode.");
 
-	// The iterator keeps its own position (upvalue 2) and leaves the file's
-	// to the script: no tell or seek per line, each a system call on a
-	// folder's file.
-	int64_t pos = (int64_t) lua_tonumber(L, lua_upvalueindex(2));
-	if (pos < 0)
-		pos = 0;
+	int64_t pos = cursor->pos;
 
-	// readAt leaves the file's position alone, so there is nothing to seek
-	// back to, and it reads ahead, so a deflated archive entry is inflated once.
-	std::string line;
+	// The line is found where the file's read-ahead holds it (peekAt leaves
+	// the file's position alone, and a deflated entry is inflated once);
+	// only a line longer than what is there asks for more. It is copied out
+	// before Lua allocates: the collector may run finalizers, and one could
+	// read this same file meanwhile.
+	char shortLine[1024];
+	std::string longLine;
+	size_t length = 0;
+	size_t kept = 0;
 	bool found = false;
 	const char *error = nullptr;
 	std::string message;
 	try
 	{
-		char buffer[bufsize];
-		uint64_t offset = (uint64_t) pos;
+		const char *data = nullptr;
+		int64_t want = 1;
+		int64_t scanned = 0;
 		while (true)
 		{
-			int64_t n = file->readAt(offset, buffer, bufsize);
+			int64_t n = file->peekAt((uint64_t) pos, want, data);
 			if (n < 0)
 			{
 				error = "Could not read from file.";
 				break;
 			}
-			if (n == 0)
-				break;
 
-			const char *newline = (const char *) memchr(buffer, '\n', (size_t) n);
+			const char *newline = n > scanned ? (const char *) memchr(data + scanned, '\n', (size_t) (n - scanned)) : nullptr;
 			if (newline != nullptr)
 			{
-				line.append(buffer, (size_t) (newline - buffer));
+				length = (size_t) (newline - data);
 				found = true;
 				break;
 			}
+			if (n < want)
+			{
+				// The end of the file: what is left is the last line.
+				length = (size_t) n;
+				break;
+			}
 
-			line.append(buffer, (size_t) n);
-			offset += (uint64_t) n;
+			scanned = n;
+			want = n * 2;
+		}
+
+		if (error == nullptr)
+		{
+			kept = length > 0 && data[length - 1] == '\r' ? length - 1 : length;
+			if (kept <= sizeof(shortLine))
+			{
+				// Hides the size's bound from the compiler, which would
+				// otherwise inline a string move slower than memcpy for the
+				// short lines that are the most.
+				size_t count = kept;
+				__asm__("" : "+r"(count));
+				if (count > 0)
+					memcpy(shortLine, data, count);
+			}
+			else
+				longLine.assign(data, kept);
 		}
 	}
 	catch (const std::bad_alloc &)
@@ -332,26 +376,25 @@ int w_File_lines_i(lua_State *L)
 	if (error != nullptr)
 	{
 		lua_pushstring(L, error);
-		std::string().swap(line);
 		std::string().swap(message);
+		std::string().swap(longLine);
 		return lua_error(L);
 	}
 
-	if (!found && line.empty())
+	if (!found && length == 0)
 	{
 		// A file the script had open stays open where the script left it.
-		if (!lua_toboolean(L, lua_upvalueindex(3)))
+		if (cursor->closeAtEnd)
 			file->close();
 		return 0;
 	}
 
-	lua_pushnumber(L, (lua_Number) (pos + (int64_t) line.size() + 1));
-	lua_replace(L, lua_upvalueindex(2));
+	cursor->pos = pos + (int64_t) length + (found ? 1 : 0);
 
-	if (!line.empty() && line.back() == '\r')
-		line.pop_back();
-
-	luax_pushstring(L, line);
+	if (kept <= sizeof(shortLine))
+		lua_pushlstring(L, shortLine, kept);
+	else
+		luax_pushstring(L, longLine);
 	return 1;
 }
 

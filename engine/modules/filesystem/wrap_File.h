@@ -26,6 +26,10 @@ int64_t luax_checkwritesize(lua_State *L, int idx, uint64_t length);
 // One line per call; the iterator of File:lines and dido.filesystem.lines.
 int w_File_lines_i(lua_State *L);
 
+// Pushes that iterator over the File at idx, from its start. closeAtEnd: the
+// file is closed when the lines run out (else it stays open where it is).
+void luax_pushlineiterator(lua_State *L, int idx, bool closeAtEnd);
+
 int luaopen_file(lua_State *L);
 int luaopen_droppedfile(lua_State *L);
 

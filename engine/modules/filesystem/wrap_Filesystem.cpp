@@ -351,9 +351,7 @@ int w_lines(lua_State *L)
 		return luaL_argerror(L, 1, "expected filename.");
 
 	// Its own file, read from the start and closed at the end.
-	lua_pushnumber(L, 0);
-	lua_pushboolean(L, 0);
-	lua_pushcclosure(L, w_File_lines_i, 3);
+	luax_pushlineiterator(L, -1, true);
 	return 1;
 }
 

@@ -2,10 +2,13 @@
 #include "testing.h"
 #include "modules/filesystem/wrap_Filesystem.h"
 #include "modules/filesystem/wrap_File.h"
+#include "modules/filesystem/DroppedFile.h"
 
 #include <physfs.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace dido;
 using namespace dido::filesystem;
@@ -164,4 +167,86 @@ TEST_F(WrapTest, AFileOutlivesTheStateThatMadeIt)
 
 	EXPECT_FALSE(PHYSFS_isInit());
 	EXPECT_EQ(Module::getInstance<Filesystem>(Module::MODULE_FILESYSTEM), nullptr);
+}
+
+// Lines whose ends fall on the edges of the readers' buffers (1 KB, 4 KB and
+// 64 KB in), read from a folder, a stored and a deflated archive, and a
+// dropped file, by both iterators, against a plain split of the same text.
+TEST_F(WrapTest, LinesAcrossBufferEdges)
+{
+	std::vector<std::string> texts;
+	for (size_t edge : {(size_t) 1024, (size_t) 4096, (size_t) 65536})
+	{
+		texts.push_back(std::string(edge - 1, 'a') + "\r\nCR before the edge, LF on it");
+		texts.push_back(std::string(edge - 1, 'b') + "\nLF as the last byte before the edge\n");
+		texts.push_back(std::string(edge, 'c') + "\nLF as the first byte after it");
+		texts.push_back(std::string(edge, 'd'));
+		texts.push_back(std::string(edge - 1, 'e') + "\n");
+	}
+	std::string rows;
+	for (int i = 0; rows.size() < 150000; i++)
+		rows += "row " + std::to_string(i * 7919 % 100003) + (i % 3 ? "\n" : "\r\n");
+	texts.push_back(rows);
+	texts.push_back(std::string(200000, 'f') + "\r\n" + std::string(70000, '\n') + "last");
+	texts.push_back("ends in CR\nb\r");
+
+	std::string folder = root + "/edges";
+	for (size_t i = 0; i < texts.size(); i++)
+	{
+		put(game + "/edges/" + std::to_string(i) + ".txt", texts[i]);
+		put(folder + "/" + std::to_string(i) + ".txt", texts[i]);
+	}
+	zip(folder, root + "/stored.zip", 0);
+	zip(folder, root + "/deflated.zip", 9);
+	for (const char *name : {"stored", "deflated"})
+	{
+		std::string archive = root + "/" + name + ".zip";
+		fs->allowMountingForPath(archive);
+		ASSERT_TRUE(fs->mount(archive.c_str(), name));
+	}
+
+	lua_State *L = *lua;
+	ASSERT_EQ(lua->run(R"(
+		function split(s)
+			local out, at = {}, 1
+			while at <= #s do
+				local nl = s:find("\n", at, true)
+				local line = s:sub(at, (nl or #s + 1) - 1)
+				if line:sub(-1) == "\r" then line = line:sub(1, -2) end
+				out[#out + 1] = line
+				if not nl then break end
+				at = nl + 1
+			end
+			return out
+		end
+		function compare(what, iterator, text)
+			local want, n = split(text), 0
+			for line in iterator do
+				n = n + 1
+				if line ~= want[n] then
+					error(("%s: line %d is %q (%d bytes), not %q"):format(what, n, line:sub(1, 40), #line, (want[n] or "none"):sub(1, 40)))
+				end
+			end
+			if n ~= #want then error(("%s: %d lines, not %d"):format(what, n, #want)) end
+		end
+	)"), "");
+
+	for (size_t i = 0; i < texts.size(); i++)
+	{
+		SCOPED_TRACE(i);
+		lua_pushlstring(L, texts[i].data(), texts[i].size());
+		lua_setglobal(L, "text");
+		std::string file = std::to_string(i) + ".txt";
+		for (const char *dir : {"edges/", "stored/", "deflated/"})
+			EXPECT_EQ(lua->run("local name = '" + std::string(dir) + file + "'\n"
+				"compare(name .. ' fs.lines', fs.lines(name), text)\n"
+				"compare(name .. ' File:lines', fs.newFile(name):lines(), text)"), "");
+
+		// A dropped file has no read-ahead of its own.
+		DroppedFile *dropped = new DroppedFile(folder + "/" + file);
+		luax_pushtype(L, TYPE_DROPPED_FILE, dropped);
+		dropped->release();
+		lua_setglobal(L, "dropped");
+		EXPECT_EQ(lua->run("compare('dropped File:lines', dropped:lines(), text) dropped = nil"), "");
+	}
 }

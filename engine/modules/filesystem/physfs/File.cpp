@@ -392,6 +392,62 @@ int64_t File::readAt(uint64_t offset, void *dst, int64_t size)
 	return done;
 }
 
+int64_t File::peekAt(uint64_t offset, int64_t want, const char *&data)
+{
+	if (file == nullptr || mode != MODE_READ)
+		throw Exception("File is not opened for reading.");
+
+	if (want < 0)
+		throw Exception("Invalid read size.");
+
+	if (!openReader())
+		return filesystem::File::peekAt(offset, want, data);
+
+	// Only forward from inside the read-ahead (or its very end) goes on
+	// without a seek.
+	if (offset < aheadStart || offset > aheadStart + aheadLength)
+	{
+		if (!PHYSFS_seek(reader, (PHYSFS_uint64) offset))
+		{
+			forgetReadAhead();
+			return 0;
+		}
+		aheadStart = offset;
+		aheadLength = 0;
+	}
+
+	while (aheadStart + aheadLength - offset < (uint64_t) want)
+	{
+		// The bytes before offset are done with: the rest moves to the front
+		// and the new bytes follow, so what is asked for lies in one piece.
+		if (offset > aheadStart)
+		{
+			size_t keep = (size_t) (aheadStart + aheadLength - offset);
+			if (keep > 0)
+				memmove(ahead.data(), ahead.data() + (offset - aheadStart), keep);
+			aheadStart = offset;
+			aheadLength = keep;
+		}
+
+		size_t room = std::max<size_t>(READ_AHEAD, (size_t) want - aheadLength);
+		if (ahead.size() < aheadLength + room)
+			ahead.resize(aheadLength + room);
+
+		PHYSFS_sint64 n = PHYSFS_readBytes(reader, ahead.data() + aheadLength, room);
+		if (n < 0)
+		{
+			forgetReadAhead();
+			return -1;
+		}
+		if (n == 0)
+			break;
+		aheadLength += (size_t) n;
+	}
+
+	data = ahead.data() + (offset - aheadStart);
+	return (int64_t) (aheadStart + aheadLength - offset);
+}
+
 } // physfs
 } // filesystem
 } // dido

@@ -48,6 +48,7 @@ public:
 	const std::string &getFilename() const override;
 
 	int64_t readAt(uint64_t offset, void *dst, int64_t size) override;
+	int64_t peekAt(uint64_t offset, int64_t want, const char *&data) override;
 
 private:
 	bool setupWriteDirectory();
@@ -61,7 +62,7 @@ private:
 	BufferMode bufferMode;
 	int64_t bufferSize;
 
-	// readAt goes through a second read handle that only ever moves forward
+	// readAt and peekAt go through a second read handle that only ever moves forward
 	// with a read-ahead buffer: seeking a deflated archive entry backwards
 	// inflates it again from its start.
 	PHYSFS_File *reader;
