@@ -34,6 +34,28 @@ int zsim_graphics_active(void);
 /* Its calls since the last read, one a line ("setMode 640 480"). */
 const char *zsim_graphics_calls(void);
 
+/* A virtual joystick SDL sees as plugged in (gamepad 1: SDL's game-controller
+ * type, mapped by SDL; 0: a plain stick with no mapping), with vendor and
+ * product ids. Returns the hook's handle of it (0 or more), or -1. */
+int zsim_joystick_attach(int gamepad, const char *name, int vendor, int product, int naxes, int nbuttons, int nhats);
+/* Unplugs it; 1 on success. */
+int zsim_joystick_detach(int handle);
+/* Its state, as the device would report it on SDL's next update. */
+int zsim_joystick_axis(int handle, int axis, int value);
+int zsim_joystick_button(int handle, int button, int down);
+int zsim_joystick_hat(int handle, int hat, int value);
+
+/* A stand-in haptic device behind every joystick: the SDL_HAPTIC_* effects it
+ * plays and its axis count; stopfails makes stopping a playing effect fail.
+ * Installing again starts a new device (handles of the old one go stale). */
+void zsim_haptic_install(unsigned int effects, int naxes, int stopfails);
+/* Back to SDL's own haptics. */
+void zsim_haptic_remove(void);
+/* Moves its clock on. */
+void zsim_haptic_advance(unsigned int ms);
+/* What was asked of it since the last read, one call a line. */
+const char *zsim_haptic_calls(void);
+
 #ifdef __cplusplus
 }
 #endif

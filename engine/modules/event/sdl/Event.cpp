@@ -5,6 +5,8 @@
 #include "modules/filesystem/DroppedFile.h"
 #include "modules/filesystem/Filesystem.h"
 #include "modules/graphics/Graphics.h"
+#include "modules/joystick/JoystickModule.h"
+#include "modules/joystick/sdl/Joystick.h"
 #include "modules/keyboard/sdl/Keyboard.h"
 #include "modules/touch/sdl/Touch.h"
 #include "modules/window/Window.h"
@@ -212,6 +214,17 @@ Message *Event::convert(const SDL_Event &e) const
 		vargs.push_back(Variant((double) e.wheel.x));
 		vargs.push_back(Variant((double) e.wheel.y));
 		return new Message("wheelmoved", std::move(vargs));
+	case SDL_JOYAXISMOTION:
+	case SDL_JOYBALLMOTION:
+	case SDL_JOYHATMOTION:
+	case SDL_JOYBUTTONDOWN:
+	case SDL_JOYBUTTONUP:
+	case SDL_JOYDEVICEADDED:
+	case SDL_JOYDEVICEREMOVED:
+	case SDL_CONTROLLERAXISMOTION:
+	case SDL_CONTROLLERBUTTONDOWN:
+	case SDL_CONTROLLERBUTTONUP:
+		return convertJoystickEvent(e);
 	case SDL_FINGERDOWN:
 	case SDL_FINGERUP:
 	case SDL_FINGERMOTION:
@@ -315,6 +328,105 @@ Message *Event::convertWindowEvent(const SDL_Event &e) const
 		if (auto *win = loaded<window::Window>(Module::MODULE_WINDOW))
 			win->onSizeChanged(e.window.data1, e.window.data2);
 		return nullptr;
+	default:
+		return nullptr;
+	}
+}
+
+Message *Event::convertJoystickEvent(const SDL_Event &e) const
+{
+	auto *joymodule = loaded<joystick::JoystickModule>(Module::MODULE_JOYSTICK);
+	if (joymodule == nullptr)
+		return nullptr;
+
+	using joystick::Joystick;
+	namespace sdljoy = joystick::sdl;
+
+	std::vector<Variant> vargs;
+	vargs.reserve(4);
+
+	Joystick *stick = nullptr;
+
+	switch (e.type)
+	{
+	case SDL_JOYBUTTONDOWN:
+	case SDL_JOYBUTTONUP:
+		stick = joymodule->getJoystickFromID(e.jbutton.which);
+		if (stick == nullptr)
+			return nullptr;
+		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
+		vargs.push_back(Variant((double) (e.jbutton.button + 1)));
+		return new Message(e.type == SDL_JOYBUTTONDOWN ? "joystickpressed" : "joystickreleased", std::move(vargs));
+	case SDL_JOYAXISMOTION:
+	{
+		stick = joymodule->getJoystickFromID(e.jaxis.which);
+		if (stick == nullptr)
+			return nullptr;
+		float value = Joystick::clampval(e.jaxis.value / 32768.0f);
+		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
+		vargs.push_back(Variant((double) (e.jaxis.axis + 1)));
+		vargs.push_back(Variant((double) value));
+		return new Message("joystickaxis", std::move(vargs));
+	}
+	case SDL_JOYHATMOTION:
+	{
+		Joystick::Hat hat;
+		const char *name = nullptr;
+		if (!sdljoy::Joystick::getConstant(e.jhat.value, hat) || !Joystick::getConstant(hat, name))
+			return nullptr;
+		stick = joymodule->getJoystickFromID(e.jhat.which);
+		if (stick == nullptr)
+			return nullptr;
+		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
+		vargs.push_back(Variant((double) (e.jhat.hat + 1)));
+		vargs.push_back(stringArg(name));
+		return new Message("joystickhat", std::move(vargs));
+	}
+	case SDL_CONTROLLERBUTTONDOWN:
+	case SDL_CONTROLLERBUTTONUP:
+	{
+		Joystick::GamepadButton button;
+		const char *name = nullptr;
+		if (!sdljoy::Joystick::getConstant((SDL_GameControllerButton) e.cbutton.button, button)
+			|| !Joystick::getConstant(button, name))
+			return nullptr;
+		stick = joymodule->getJoystickFromID(e.cbutton.which);
+		if (stick == nullptr)
+			return nullptr;
+		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
+		vargs.push_back(stringArg(name));
+		return new Message(e.type == SDL_CONTROLLERBUTTONDOWN ? "gamepadpressed" : "gamepadreleased", std::move(vargs));
+	}
+	case SDL_CONTROLLERAXISMOTION:
+	{
+		Joystick::GamepadAxis axis;
+		const char *name = nullptr;
+		if (!sdljoy::Joystick::getConstant((SDL_GameControllerAxis) e.caxis.axis, axis)
+			|| !Joystick::getConstant(axis, name))
+			return nullptr;
+		stick = joymodule->getJoystickFromID(e.caxis.which);
+		if (stick == nullptr)
+			return nullptr;
+		float value = Joystick::clampval(e.caxis.value / 32768.0f);
+		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
+		vargs.push_back(stringArg(name));
+		vargs.push_back(Variant((double) value));
+		return new Message("gamepadaxis", std::move(vargs));
+	}
+	case SDL_JOYDEVICEADDED:
+		// The device's index, not an instance id.
+		stick = joymodule->addJoystick(e.jdevice.which);
+		if (stick == nullptr)
+			return nullptr;
+		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
+		return new Message("joystickadded", std::move(vargs));
+	case SDL_JOYDEVICEREMOVED:
+		stick = joymodule->getJoystickFromID(e.jdevice.which);
+		if (stick == nullptr)
+			return nullptr;
+		joymodule->removeJoystick(stick);
+		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
+		return new Message("joystickremoved", std::move(vargs));
 	default:
 		return nullptr;
 	}

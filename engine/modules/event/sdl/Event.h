@@ -38,6 +38,7 @@ public:
 
 private:
 	Message *convertWindowEvent(const SDL_Event &e) const;
+	Message *convertJoystickEvent(const SDL_Event &e) const;
 
 	static int watchAppEvents(void *udata, SDL_Event *event);
 };
