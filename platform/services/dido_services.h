@@ -51,6 +51,13 @@ const char *zfb_rc_get_remote_config_string(const char *key);
 /* The request protocol, under the other asynchronous services' prefixes. */
 int zfb_get_request_status(int id);
 void zfb_delete_request(int id);
+
+/* Interstitial and rewarded ads. */
+void zadmob_set_service_param(const char *key, const char *value);
+bool zadmob_init_service(void);
+void zadmob_cache_video_ad(const char *type);
+bool zadmob_has_video_ad(const char *type);
+int zadmob_create_request_show_video_ad(const char *type);
 int zadmob_get_request_status(int id);
 void zadmob_delete_request(int id);
 

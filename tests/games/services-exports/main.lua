@@ -29,6 +29,9 @@ local names = {
 	"zfb_a_log_analytics_event", "zfb_a_log_and_crash",
 	"zfb_rc_init_service", "zfb_rc_create_request_sync_remote_config", "zfb_rc_get_remote_config_keys",
 	"zfb_rc_get_remote_config_string",
+	-- ads
+	"zadmob_set_service_param", "zadmob_init_service", "zadmob_cache_video_ad", "zadmob_has_video_ad",
+	"zadmob_create_request_show_video_ad",
 }
 for _, prefix in ipairs({"gkw_", "zfb_", "zadmob_", "zgump_", "zhttps_", "zcloud_"}) do
 	names[#names + 1] = prefix .. "get_request_status"

@@ -1,4 +1,4 @@
-// The request registry, the dispatch queues and the cloud cache under ThreadSanitizer.
+// The request registry, the dispatch queues, the cloud cache and the ads under ThreadSanitizer.
 #include "../../unit/platform/requests_tests.inc"
 #include "../../unit/platform/dispatch_tests.inc"
 
@@ -41,4 +41,38 @@ TEST(CloudRaces, PushesAndRefreshesFromManyThreads)
 	int id = zcloud_create_request_sync_slots("slot_0", "");
 	ASSERT_TRUE(waitIdle(30));
 	EXPECT_EQ(zcloud_get_request_status(id), 0);
+}
+
+// Ads loaded, shown, rewarded and closed on the queues while the script's
+// thread caches, shows and polls.
+TEST(AdsRaces, ShowsRewardsAndClosesWhilePolled)
+{
+	char home[] = "/tmp/dido-tsan-ads-XXXXXX";
+	ASSERT_NE(mkdtemp(home), nullptr);
+	setenv("DIDO_APP_HOME", home, 1);
+	zadmob_set_service_param("admob_unitid", "fake-unit-id-0000");
+	ASSERT_TRUE(zadmob_init_service());
+	ASSERT_TRUE(waitIdle(30));
+
+	std::vector<int> ids;
+	for (int i = 0; i < 40; i++)
+	{
+		const char *type = i % 3 == 0 ? "interstitial" : "rewarded";
+		zadmob_cache_video_ad(type);
+		for (int k = 0; k < 200 && !zadmob_has_video_ad(type); k++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		int id = zadmob_create_request_show_video_ad(type);
+		if (i % 3 != 0)
+			ids.push_back(id);
+		// Polled until its ad closed, so the next cache loads a new one.
+		while (zadmob_has_video_ad(type))
+		{
+			for (int polled : ids)
+				zadmob_get_request_status(polled);
+		}
+	}
+	ASSERT_TRUE(waitIdle(30));
+	// Watched to the end, every rewarded presentation was paid once.
+	for (int id : ids)
+		EXPECT_EQ(zadmob_get_request_status(id), 0) << id;
 }
