@@ -30,6 +30,9 @@ local function only(names)
 end
 
 local js = dido.joystick
+ffi.cdef("const char *SDL_GetHint(const char *name);")
+local hint = C.SDL_GetHint("SDL_ACCELEROMETER_AS_JOYSTICK")
+t.eq("the accelerometer is a joystick by default", hint ~= nil and ffi.string(hint), "1")
 t.eq("nothing plugged in", {js.getJoystickCount(), #js.getJoysticks()}, {0, 0})
 
 local pad, pad2, first

@@ -1,0 +1,4 @@
+function dido.conf(t)
+	require("testing").only(t, "event", "joystick", "timer")
+	t.identity = "joystick-vibration"
+end
