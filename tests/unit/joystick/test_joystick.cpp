@@ -335,3 +335,58 @@ TEST(JoystickTranslation, EventsOfKnownAndUnknownJoysticks)
 	// What SDL queued for the device stays out of later tests.
 	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
+
+TEST(JoystickModule, DevicesPresentAtStartAreAddedOnce)
+{
+	ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+
+	SDL_VirtualJoystickDesc desc;
+	SDL_zero(desc);
+	desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+	desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+	desc.naxes = 2;
+	desc.nbuttons = 2;
+	desc.vendor_id = 0x1234;
+	desc.product_id = 0x0003;
+	desc.name = "Early Stick";
+	int index = SDL_JoystickAttachVirtualEx(&desc);
+	ASSERT_GE(index, 0) << SDL_GetError();
+
+	{
+		StrongRef<event::sdl::Event> events = adopt(new event::sdl::Event());
+		StrongRef<joystick::sdl::JoystickModule> module = adopt(new joystick::sdl::JoystickModule());
+		Module::registerInstance(module.get());
+
+		ASSERT_EQ(module->getJoystickCount(), 1);
+		Joystick *early = module->getJoystick(0);
+		EXPECT_EQ(early->getID(), 0);
+		EXPECT_EQ(std::string(early->getName()), "Early Stick");
+
+		// SDL's own added event for it finds it connected: the same object, no new one.
+		SDL_Event added = {};
+		added.type = SDL_JOYDEVICEADDED;
+		added.jdevice.which = index;
+		EXPECT_EQ(render(events->convert(added)), "joystickadded(joystick)");
+		EXPECT_EQ(module->getJoystickCount(), 1);
+		EXPECT_EQ(module->getJoystick(0), early);
+
+		// The next object is the second one made.
+		desc.name = "Late Stick";
+		int late = SDL_JoystickAttachVirtualEx(&desc);
+		ASSERT_GE(late, 0);
+		Joystick *second = module->addJoystick(late);
+		ASSERT_NE(second, nullptr);
+		EXPECT_EQ(second->getID(), 1);
+		EXPECT_EQ(module->getIndex(second), 1);
+		EXPECT_EQ(module->getJoystickFromID(second->getInstanceID()), second);
+		EXPECT_EQ(module->getJoystick(2), nullptr);
+		EXPECT_EQ(module->getJoystick(-1), nullptr);
+		EXPECT_EQ(module->addJoystick(-1), nullptr);
+
+		SDL_JoystickDetachVirtual(late);
+		SDL_JoystickDetachVirtual(index);
+		SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+	}
+
+	SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
