@@ -1,17 +1,19 @@
 // GL calls the renderer core sends per frame, counted at the loader's
-// pointers on Mesa's OpenGL ES context: one texture against two alternating
-// ones, and an equal state restored (a pop to the same state). The frame time
-// is held against the same draws issued as bare GL calls.
+// pointers on Mesa's OpenGL ES context, against the same draws issued as bare
+// GL calls: one texture and two alternating ones, and an equal state restored
+// (a pop to the same state) against a whole restore. The frame time is held
+// against the bare calls too.
+#include "compare.h"
 #include "modules/graphics/opengl/Graphics.h"
 #include "modules/graphics/opengl/OpenGL.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+using namespace dido;
 using namespace dido::graphics;
 using namespace dido::graphics::opengl;
 
@@ -111,75 +113,73 @@ void rawDraw(GLuint texture)
 
 const int DRAWS = 1000;
 
-// Best frame time of the engine's draws and of the bare GL ones, for the ratio.
-struct Ratio
-{
-	double engine = 0, raw = 0;
-	~Ratio()
-	{
-		if (engine > 0 && raw > 0)
-			printf("\n%-40s %10.1f us %10.1f us %6.2fx\n", "1000 sprite draws (engine / bare GL)", engine * 1e6, raw * 1e6,
-				engine / raw);
-	}
-} ratio;
-
+// GL calls one run of f sends.
 template <typename F>
-void frame(double &best, F body)
+double callsOf(F &&f)
 {
-	auto start = std::chrono::steady_clock::now();
-	body();
-	glFinish();
-	double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	if (best == 0 || took < best)
-		best = took;
+	calls = 0;
+	f();
+	return (double) calls;
+}
+
+bench::Figure callFigure(const char *name)
+{
+	bench::Figure f;
+	f.name = name;
+	f.items = DRAWS;
+	f.unit = "GL call";
+	f.counts = true;
+	f.goal = 0;
+	f.turns = 3;
+	return f;
 }
 
 void BM_GLCallsOneTexture(benchmark::State &state)
 {
 	Context &c = context();
-	long frameCalls = 0;
-	for (auto _ : state)
-	{
-		calls = 0;
-		frame(ratio.engine, [&] {
-			for (int i = 0; i < DRAWS; i++)
-				engineDraw(c.textures[0]);
-		});
-		frameCalls = calls;
-	}
-	state.counters["gl_calls_per_frame"] = (double) frameCalls;
+	bench::compare(state, callFigure("GL calls a sprite, one texture, vs bare GL"),
+		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) engineDraw(c.textures[0]); }); },
+		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) rawDraw(c.textures[0]); }); });
 }
-BENCHMARK(BM_GLCallsOneTexture);
+DIDO_FIGURE(BM_GLCallsOneTexture);
 
 void BM_GLCallsAlternatingTextures(benchmark::State &state)
 {
 	Context &c = context();
-	long frameCalls = 0;
-	for (auto _ : state)
-	{
-		calls = 0;
-		for (int i = 0; i < DRAWS; i++)
-			engineDraw(c.textures[i & 1]);
-		glFinish();
-		frameCalls = calls;
-	}
-	state.counters["gl_calls_per_frame"] = (double) frameCalls;
+	bench::compare(state, callFigure("GL calls a sprite, two textures, vs bare GL"),
+		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) engineDraw(c.textures[i & 1]); }); },
+		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) rawDraw(c.textures[i & 1]); }); });
 }
-BENCHMARK(BM_GLCallsAlternatingTextures);
+DIDO_FIGURE(BM_GLCallsAlternatingTextures);
 
-void BM_RawGLOneTexture(benchmark::State &state)
+void BM_GLCallsOneTextureTime(benchmark::State &state)
 {
 	Context &c = context();
-	for (auto _ : state)
-	{
-		frame(ratio.raw, [&] {
-			for (int i = 0; i < DRAWS; i++)
-				rawDraw(c.textures[0]);
+	bench::Figure f;
+	f.name = "1,000 sprite draws: state cache vs bare GL";
+	f.items = DRAWS;
+	f.unit = "draw";
+	f.goal = 1.1;
+	f.turns = 15;
+	bench::compare(state, f,
+		[&] {
+			return bench::timeOf([&] {
+				for (int i = 0; i < DRAWS; i++)
+					engineDraw(c.textures[0]);
+				glFinish();
+			});
+		},
+		[&] {
+			return bench::timeOf([&] {
+				for (int i = 0; i < DRAWS; i++)
+					rawDraw(c.textures[0]);
+				glFinish();
+			});
 		});
-	}
 }
-BENCHMARK(BM_RawGLOneTexture);
+DIDO_FIGURE(BM_GLCallsOneTextureTime);
 
+// Restoring a state equal to the current one against restoring it whole.
 void BM_GLCallsEqualStateRestore(benchmark::State &state)
 {
 	context();
@@ -187,15 +187,11 @@ void BM_GLCallsEqualStateRestore(benchmark::State &state)
 	g.setMode(64, 64);
 	installCounters();
 	opengl::Graphics::DisplayState same = g.getState();
-	long restoreCalls = 0;
-	for (auto _ : state)
-	{
-		calls = 0;
-		g.restoreStateChecked(same);
-		restoreCalls = calls;
-	}
-	state.counters["gl_calls_per_restore"] = (double) restoreCalls;
+	bench::Figure f = callFigure("GL calls, equal state restore vs whole");
+	f.items = 1;
+	bench::compare(state, f, [&] { return callsOf([&] { g.restoreStateChecked(same); }); },
+		[&] { return callsOf([&] { g.restoreState(same); }); });
 }
-BENCHMARK(BM_GLCallsEqualStateRestore);
+DIDO_FIGURE(BM_GLCallsEqualStateRestore);
 
 } // anonymous

@@ -106,7 +106,7 @@ void BM_Particles(benchmark::State &state)
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
 	bench::Figure f;
-	f.name = "10,000 particles updated and drawn, ParticleSystem vs C++ loop";
+	f.name = "10,000 particles: ParticleSystem vs C++ loop";
 	f.items = PARTICLES;
 	f.unit = "particle";
 	f.goal = 1.2;

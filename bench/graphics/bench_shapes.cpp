@@ -2,6 +2,7 @@
 // C on the same Mesa OpenGL ES context: 10,000 filled circles of 64 segments
 // per frame against the vertex math and fan draws written out in C, and a
 // screenshot of 1280x1024 against glReadPixels plus a row flip.
+#include "compare.h"
 #include "modules/graphics/opengl/Graphics.h"
 #include "modules/graphics/opengl/OpenGL.h"
 #include "modules/image/Image.h"
@@ -10,7 +11,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,109 +58,76 @@ Scene &scene()
 	return s;
 }
 
-struct Best
-{
-	double engine = 0, raw = 0;
-};
-Best circles, screenshots;
-
-struct Report
-{
-	~Report()
-	{
-		auto line = [](const char *what, const Best &b) {
-			if (b.engine > 0 && b.raw > 0)
-				printf("%-44s %10.2f ms %10.2f ms %6.2fx\n", what, b.engine * 1e3, b.raw * 1e3, b.engine / b.raw);
-		};
-		printf("\n%-44s %13s %13s %7s\n", "renderer / plain C", "engine", "plain C", "ratio");
-		line("10,000 filled circles of 64 segments", circles);
-		line("screenshot 1280x1024", screenshots);
-	}
-} report;
-
-template <typename F>
-void timed(double &best, F body)
-{
-	auto start = std::chrono::steady_clock::now();
-	body();
-	glFinish();
-	double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	if (best == 0 || took < best)
-		best = took;
-}
-
 const int CIRCLES = 10000;
 const int SEGMENTS = 64;
 
-void BM_EngineCircles(benchmark::State &state)
+void BM_Circles(benchmark::State &state)
 {
 	Scene &s = scene();
-	for (auto _ : state)
-	{
-		timed(circles.engine, [&] {
-			for (int i = 0; i < CIRCLES; i++)
-				s.g->circle(graphics::Graphics::DRAW_FILL, (float) (i % 1280), (float) (i % 1024), 1.0f, SEGMENTS);
-		});
-	}
-}
-BENCHMARK(BM_EngineCircles)->Unit(benchmark::kMillisecond);
-
-void BM_PlainCircles(benchmark::State &state)
-{
-	scene();
 	std::vector<float> coords(2 * (SEGMENTS + 1));
-	for (auto _ : state)
-	{
-		timed(circles.raw, [&] {
-			for (int i = 0; i < CIRCLES; i++)
-			{
-				float x = (float) (i % 1280), y = (float) (i % 1024);
-				float step = 6.2831855f / SEGMENTS, phi = 0;
-				for (int k = 0; k < SEGMENTS; k++, phi += step)
+	bench::Figure f;
+	f.name = "10,000 filled circles of 64 segments";
+	f.items = CIRCLES;
+	f.unit = "circle";
+	f.goal = 1.1;
+	bench::compare(state, f,
+		[&] {
+			return bench::timeOf([&] {
+				for (int i = 0; i < CIRCLES; i++)
+					s.g->circle(graphics::Graphics::DRAW_FILL, (float) (i % 1280), (float) (i % 1024), 1.0f, SEGMENTS);
+				glFinish();
+			});
+		},
+		[&] {
+			return bench::timeOf([&] {
+				for (int i = 0; i < CIRCLES; i++)
 				{
-					coords[2 * k] = x + cosf(phi);
-					coords[2 * k + 1] = y + sinf(phi);
+					float x = (float) (i % 1280), y = (float) (i % 1024);
+					float step = 6.2831855f / SEGMENTS, phi = 0;
+					for (int k = 0; k < SEGMENTS; k++, phi += step)
+					{
+						coords[2 * k] = x + cosf(phi);
+						coords[2 * k + 1] = y + sinf(phi);
+					}
+					coords[2 * SEGMENTS] = coords[0];
+					coords[2 * SEGMENTS + 1] = coords[1];
+					glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords.data());
+					glDrawArrays(GL_TRIANGLE_FAN, 0, SEGMENTS);
 				}
-				coords[2 * SEGMENTS] = coords[0];
-				coords[2 * SEGMENTS + 1] = coords[1];
-				glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords.data());
-				glDrawArrays(GL_TRIANGLE_FAN, 0, SEGMENTS);
-			}
+				glFinish();
+			});
 		});
-	}
 }
-BENCHMARK(BM_PlainCircles)->Unit(benchmark::kMillisecond);
+DIDO_FIGURE(BM_Circles);
 
-void BM_EngineScreenshot(benchmark::State &state)
+void BM_Screenshot(benchmark::State &state)
 {
 	Scene &s = scene();
-	for (auto _ : state)
-	{
-		timed(screenshots.engine, [&] {
-			image::ImageData *shot = s.g->newScreenshot(s.images, false);
-			shot->release();
-		});
-	}
-}
-BENCHMARK(BM_EngineScreenshot)->Unit(benchmark::kMillisecond);
-
-void BM_PlainScreenshot(benchmark::State &state)
-{
-	scene();
 	size_t row = SIZE_W * 4;
-	for (auto _ : state)
-	{
-		timed(screenshots.raw, [&] {
-			std::vector<unsigned char> pixels(row * SIZE_H), flipped(row * SIZE_H);
-			glReadPixels(0, 0, SIZE_W, SIZE_H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-			for (size_t i = 3; i < pixels.size(); i += 4)
-				pixels[i] = 255;
-			for (int y = 0; y < SIZE_H; y++)
-				memcpy(&flipped[row * (SIZE_H - 1 - y)], &pixels[row * y], row);
-			benchmark::DoNotOptimize(flipped.data());
+	bench::Figure f;
+	f.name = "screenshot 1280x1024 vs glReadPixels+flip";
+	f.items = (double) row * SIZE_H;
+	f.unit = "byte";
+	f.goal = 1.1;
+	bench::compare(state, f,
+		[&] {
+			return bench::timeOf([&] {
+				image::ImageData *shot = s.g->newScreenshot(s.images, false);
+				shot->release();
+			});
+		},
+		[&] {
+			return bench::timeOf([&] {
+				std::vector<unsigned char> pixels(row * SIZE_H), flipped(row * SIZE_H);
+				glReadPixels(0, 0, SIZE_W, SIZE_H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+				for (size_t i = 3; i < pixels.size(); i += 4)
+					pixels[i] = 255;
+				for (int y = 0; y < SIZE_H; y++)
+					memcpy(&flipped[row * (SIZE_H - 1 - y)], &pixels[row * y], row);
+				benchmark::DoNotOptimize(flipped.data());
+			});
 		});
-	}
 }
-BENCHMARK(BM_PlainScreenshot)->Unit(benchmark::kMillisecond);
+DIDO_FIGURE(BM_Screenshot);
 
 } // anonymous

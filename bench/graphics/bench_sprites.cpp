@@ -1,8 +1,12 @@
-// Sprites and text through dido.graphics from Lua beside the same GL work in
-// plain C on the same Mesa OpenGL ES context: 10,000 draws of an 8x8 image a
-// frame against one uniform, two attribute pointers and one draw call per
-// sprite; a 2,000-character paragraph through printf and through a Text
-// object against its glyph quads written by a C loop from the same metrics.
+// Sprites, meshes, video and text through dido.graphics from Lua beside the
+// same GL work in plain C on the same Mesa OpenGL ES context: 10,000 draws of
+// an 8x8 image a frame against one uniform, two attribute pointers and one
+// draw call per sprite; 100,000 sprites a frame through one SpriteBatch
+// against a C loop filling one buffer drawn with one call, and against the
+// same sprites drawn one by one; 10,000 mesh vertices replaced a frame
+// against glBufferSubData of the same bytes; a 2,000-character paragraph
+// through printf and through a Text object against its glyph quads written by
+// a C loop from the same metrics.
 #include "../compare.h"
 #include "common/runtime.h"
 #include "modules/graphics/opengl/Graphics.h"
@@ -11,6 +15,7 @@
 #include "modules/graphics/opengl/Video.h"
 #include "modules/video/theora/VideoStream.h"
 #include "modules/filesystem/DroppedFile.h"
+#include "common/Data.h"
 
 #include <sys/stat.h>
 
@@ -59,9 +64,19 @@ lua_State *gameState()
 		local words = {}
 		while #table.concat(words, " ") < 2000 do words[#words + 1] = "lorem ipsum dolor sit amet" end
 		paragraph = table.concat(words, " "):sub(1, 2000)
-		batch = dido.graphics.newSpriteBatch(img, 10000, "stream")
+		batch = dido.graphics.newSpriteBatch(img, 100000, "stream")
 		text = dido.graphics.newText(dido.graphics.getFont())
 		text:setf(paragraph, 250, "left")
+		-- 10,000 vertices of the default format (20 bytes each), their bytes
+		-- in an ImageData, their components in vertex tables.
+		mesh = dido.graphics.newMesh(10000, "points")
+		staticMesh = dido.graphics.newMesh(10000, "points", "static")
+		vertexBytes = dido.image.newImageData(100, 500)
+		vertexBytes:mapPixel(function(x, y) return (x % 7) / 7, (y % 5) / 5, 0.5, 1 end)
+		vertexTables = {}
+		for i = 1, 10000 do
+			vertexTables[i] = {i % 256, i % 241, (i % 7) / 7, (i % 5) / 5, i % 256, 128, 64, 255}
+		end
 	)";
 	if (luaL_dostring(L, setup) != 0)
 	{
@@ -74,6 +89,17 @@ lua_State *gameState()
 double runChunk(lua_State *L, int ref)
 {
 	return bench::timeOf([&] {
+		lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+		lua_call(L, 0, 0);
+		glFinish();
+	});
+}
+
+// For work the calling thread does alone (no drawing for llvmpipe's
+// threads to finish): its CPU time, steadier on a busy machine.
+double runChunkCpu(lua_State *L, int ref)
+{
+	return bench::cpuTimeOf([&] {
 		lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
 		lua_call(L, 0, 0);
 		glFinish();
@@ -130,19 +156,25 @@ void BM_SpriteDraws(benchmark::State &state)
 }
 DIDO_FIGURE(BM_SpriteDraws);
 
+const int BATCHED = 100000;
+
+// One frame of a game moving every sprite: the batch refilled and drawn.
+const char *BATCH_FRAME = "local g, b = dido.graphics, batch b:clear() "
+	"for i = 1, 100000 do b:add(i % 248, i % 241) end g.draw(b)";
+
 void BM_SpriteBatch(benchmark::State &state)
 {
 	lua_State *L = gameState();
-	int frame = chunkRef(L, "local g, b = dido.graphics, batch b:clear() for i = 1, 10000 do b:add(i % 248, i % 241) end g.draw(b)");
+	int frame = chunkRef(L, BATCH_FRAME);
 
 	// The plain side writes the same quads into its own buffer, uploads it
 	// whole and draws it with one indexed call, through the same shader.
 	GLuint vbo = 0, ibo = 0;
 	glGenBuffers(1, &vbo);
 	glGenBuffers(1, &ibo);
-	std::vector<float> verts(SPRITES * 16);
-	std::vector<GLuint> indices(SPRITES * 6);
-	for (GLuint q = 0; q < (GLuint) SPRITES; q++)
+	std::vector<float> verts(BATCHED * 16);
+	std::vector<GLuint> indices(BATCHED * 6);
+	for (GLuint q = 0; q < (GLuint) BATCHED; q++)
 	{
 		GLuint b = q * 4, quad[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
 		std::copy(quad, quad + 6, &indices[q * 6]);
@@ -153,14 +185,17 @@ void BM_SpriteBatch(benchmark::State &state)
 	GLint mvp = glGetUniformLocation(Shader::defaultShader->getProgram(), "TransformProjectionMatrix");
 
 	bench::Figure f;
-	f.name = "10,000 sprites through a SpriteBatch from Lua";
-	f.items = SPRITES;
+	f.name = "100,000 sprites: SpriteBatch from Lua vs C";
+	f.items = BATCHED;
 	f.unit = "sprite";
 	f.goal = 1.2;
+	// Wall time (llvmpipe draws on its own threads): more turns, so the best
+	// of each side is a turn the machine's other work left alone.
+	f.turns = 15;
 	bench::compare(state, f, [&] { return runChunk(L, frame); },
 		[&] {
 			return bench::timeOf([&] {
-				for (int i = 0; i < SPRITES; i++)
+				for (int i = 0; i < BATCHED; i++)
 				{
 					float x = (float) (i % 248), y = (float) (i % 241);
 					const float q[16] = {x, y, 0, 0, x, y + 8, 0, 1, x + 8, y, 1, 0, x + 8, y + 8, 1, 1};
@@ -173,7 +208,7 @@ void BM_SpriteBatch(benchmark::State &state)
 				glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 16, (const void *) 8);
 				glBindBuffer(GL_ARRAY_BUFFER, 0);
 				glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-				glDrawElements(GL_TRIANGLES, SPRITES * 6, GL_UNSIGNED_INT, nullptr);
+				glDrawElements(GL_TRIANGLES, BATCHED * 6, GL_UNSIGNED_INT, nullptr);
 				glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 				glFinish();
 			});
@@ -182,6 +217,137 @@ void BM_SpriteBatch(benchmark::State &state)
 	glDeleteBuffers(1, &ibo);
 }
 DIDO_FIGURE(BM_SpriteBatch);
+
+// What the batch saves: the same 100,000 sprites drawn one by one from Lua.
+void BM_SpriteBatchVsDraws(benchmark::State &state)
+{
+	lua_State *L = gameState();
+	int frame = chunkRef(L, BATCH_FRAME);
+	int draws = chunkRef(L, "local g, img = dido.graphics, img for i = 1, 100000 do g.draw(img, i % 248, i % 241) end");
+
+	bench::Figure f;
+	f.name = "100,000 sprites: draw() each vs a batch";
+	f.items = BATCHED;
+	f.unit = "sprite";
+	f.goal = 0;
+	f.turns = 5;
+	bench::compare(state, f, [&] { return runChunk(L, draws); }, [&] { return runChunk(L, frame); });
+}
+DIDO_FIGURE(BM_SpriteBatchVsDraws);
+
+const int MESH_VERTICES = 10000;
+const size_t MESH_BYTES = MESH_VERTICES * sizeof(Vertex);
+
+// The raw side's buffer for the mesh figures, the mesh's size and usage.
+struct RawVertexBuffer
+{
+	GLuint vbo = 0;
+	RawVertexBuffer()
+	{
+		glGenBuffers(1, &vbo);
+		glBindBuffer(GL_ARRAY_BUFFER, vbo);
+		glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) MESH_BYTES, nullptr, GL_DYNAMIC_DRAW);
+		glBindBuffer(GL_ARRAY_BUFFER, 0);
+	}
+	~RawVertexBuffer() { glDeleteBuffers(1, &vbo); }
+};
+
+// Twenty frames a turn: one frame's update is only a few microseconds.
+const int MESH_FRAMES = 20;
+
+void meshFromData(benchmark::State &state, const char *name, const char *mesh)
+{
+	lua_State *L = gameState();
+	std::string code = std::string("local m, d = ") + mesh + ", vertexBytes for i = 1, 20 do m:setVertices(d) end";
+	int update = chunkRef(L, code.c_str());
+	lua_getglobal(L, "vertexBytes");
+	const void *bytes = luax_checktype<Data>(L, -1, TYPE_DATA)->getData();
+	lua_pop(L, 1);
+	RawVertexBuffer raw;
+
+	bench::Figure f;
+	f.name = name;
+	f.items = MESH_VERTICES * MESH_FRAMES;
+	f.unit = "vertex";
+	f.turns = 15;
+	bench::compare(state, f, [&] { return runChunkCpu(L, update); },
+		[&] {
+			return bench::cpuTimeOf([&] {
+				for (int i = 0; i < MESH_FRAMES; i++)
+				{
+					glBindBuffer(GL_ARRAY_BUFFER, raw.vbo);
+					glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr) MESH_BYTES, bytes);
+					glBindBuffer(GL_ARRAY_BUFFER, 0);
+				}
+				glFinish();
+			});
+		});
+}
+
+// The default usage: a whole-buffer change orphans the storage and sends
+// the whole CPU copy.
+void BM_MeshVerticesFromData(benchmark::State &state)
+{
+	meshFromData(state, "mesh setVertices(Data) vs glBufferSubData", "mesh");
+}
+DIDO_FIGURE(BM_MeshVerticesFromData);
+
+// "static": the changed range goes up with glBufferSubData from the CPU copy.
+void BM_MeshVerticesFromDataStatic(benchmark::State &state)
+{
+	meshFromData(state, "static mesh setVertices(Data) vs SubData", "staticMesh");
+}
+DIDO_FIGURE(BM_MeshVerticesFromDataStatic);
+
+// The plain side of the table form: a bare C function reading the same
+// vertex tables into the same bytes, then glBufferSubData.
+RawVertexBuffer *tableBuffer = nullptr;
+std::vector<char> tableBytes(MESH_BYTES);
+
+int rawSetVertices(lua_State *L)
+{
+	size_t n = lua_objlen(L, 1);
+	Vertex *out = (Vertex *) tableBytes.data();
+	for (size_t i = 0; i < n; i++, out++)
+	{
+		lua_rawgeti(L, 1, (int) i + 1);
+		for (int c = 1; c <= 8; c++)
+			lua_rawgeti(L, -c, c);
+		out->x = (float) lua_tonumber(L, -8);
+		out->y = (float) lua_tonumber(L, -7);
+		out->s = (float) lua_tonumber(L, -6);
+		out->t = (float) lua_tonumber(L, -5);
+		out->r = (unsigned char) (int) lua_tonumber(L, -4);
+		out->g = (unsigned char) (int) lua_tonumber(L, -3);
+		out->b = (unsigned char) (int) lua_tonumber(L, -2);
+		out->a = (unsigned char) (int) lua_tonumber(L, -1);
+		lua_pop(L, 9);
+	}
+	glBindBuffer(GL_ARRAY_BUFFER, tableBuffer->vbo);
+	glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr) (n * sizeof(Vertex)), tableBytes.data());
+	glBindBuffer(GL_ARRAY_BUFFER, 0);
+	return 0;
+}
+
+void BM_MeshVerticesFromTables(benchmark::State &state)
+{
+	lua_State *L = gameState();
+	RawVertexBuffer raw;
+	tableBuffer = &raw;
+	lua_pushcfunction(L, rawSetVertices);
+	lua_setglobal(L, "rawSetVertices");
+	int update = chunkRef(L, "mesh:setVertices(vertexTables)");
+	int plain = chunkRef(L, "rawSetVertices(vertexTables)");
+
+	bench::Figure f;
+	f.name = "mesh setVertices(tables) vs C reading them";
+	f.items = MESH_VERTICES;
+	f.unit = "vertex";
+	f.turns = 15;
+	bench::compare(state, f, [&] { return runChunkCpu(L, update); }, [&] { return runChunkCpu(L, plain); });
+	tableBuffer = nullptr;
+}
+DIDO_FIGURE(BM_MeshVerticesFromTables);
 
 // The benchmarks' moving 640x360 clip, written once by the fixture script.
 std::string videoClip()
@@ -219,7 +385,7 @@ void BM_VideoDraw(benchmark::State &state)
 	glGenTextures(3, planes);
 
 	bench::Figure f;
-	f.name = "640x360 video drawn each frame vs its plane uploads";
+	f.name = "640x360 video drawn vs its plane uploads";
 	f.items = FRAMES;
 	f.unit = "frame";
 	f.goal = 0;

@@ -74,7 +74,7 @@ void BM_ImageUpload(benchmark::State &state)
 	for (size_t i = 0; i < data->getSize(); i++)
 		p[i] = (uint8_t) (i * 7);
 
-	bench::compare(state, figure("image upload 2048x2048, Image vs glTexImage2D", (double) data->getSize()),
+	bench::compare(state, figure("2048x2048 upload: Image vs glTexImage2D", (double) data->getSize()),
 		[&]() {
 			Image *img = nullptr;
 			double t = bench::timeOf([&]() {
@@ -120,7 +120,7 @@ void BM_CanvasReadBack(benchmark::State &state)
 	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
 	canvas->stopGrab();
 
-	bench::compare(state, figure("canvas read 1024x1024, newImageData vs glReadPixels", (double) size * size * 4),
+	bench::compare(state, figure("1024x1024 canvas read vs glReadPixels", (double) size * size * 4),
 		[&]() {
 			image::ImageData *d = nullptr;
 			double t = bench::timeOf([&]() { d = canvas->newImageData(c.images.get(), 0, 0, size, size); });

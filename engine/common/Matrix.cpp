@@ -16,8 +16,13 @@ struct Affine2D
 // translate(x, y) * rotate(angle) * scale(sx, sy) * shear(kx, ky) * translate(-ox, -oy)
 Affine2D makeTransformation(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	float c = std::cos(angle);
-	float s = std::sin(angle);
+	// Most sprites are not turned: skip the trigonometry (same values).
+	float c = 1.0f, s = 0.0f;
+	if (angle != 0.0f)
+	{
+		c = std::cos(angle);
+		s = std::sin(angle);
+	}
 
 	Affine2D t;
 	t.a = c * sx - s * ky * sy;

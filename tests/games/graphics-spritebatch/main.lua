@@ -62,4 +62,25 @@ t.frames({
 		batch:clear()
 		t.eq("cleared", batch:getCount(), 0)
 	end,
+	function()
+		-- Each sprite alone: its lit pixels and their bounds {n, minx, maxx, miny, maxy}.
+		local batch = g.newSpriteBatch(image, 1)
+		local quad = g.newQuad(0, 0, 2, 2, 4, 4)
+		t.cases("a sprite lands where its transform says", {
+			{name = "nil: at the origin", args = {nil}, want = {16, 0, 3, 0, 3}},
+			{name = "sy defaults to sx", args = {10, 5, 0, 2}, want = {64, 10, 17, 5, 12}},
+			{name = "sy of its own", args = {10, 5, 0, 2, 1}, want = {32, 10, 17, 5, 8}},
+			{name = "turned a quarter", args = {20, 5, math.pi / 2}, want = {16, 16, 19, 5, 8}},
+			{name = "an origin", args = {30, 10, 0, 1, 1, 2, 2}, want = {16, 28, 31, 8, 11}},
+			{name = "sheared", args = {40, 4, 0, 1, 1, 0, 0, 0.5}, want = {16, 40, 45, 4, 7}},
+			{name = "a quad, scaled", args = {quad, 50, 5, 0, 3}, want = {36, 50, 55, 5, 10}},
+		}, function(c)
+			batch:clear()
+			batch:add(unpack(c.args, 1, table.maxn(c.args) == 0 and 1 or table.maxn(c.args)))
+			g.clear(0, 0, 0)
+			g.draw(batch)
+			return {t.ink(g.newScreenshot(), 0, 0, 63, 31)}, c.want
+		end)
+		t.errors("an Image where the quad goes", function() batch:add(image, 1, 2) end, "number expected", true)
+	end,
 })

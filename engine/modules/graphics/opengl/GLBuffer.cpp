@@ -38,17 +38,6 @@ GLBuffer::~GLBuffer()
 	delete[] memoryCopy;
 }
 
-void *GLBuffer::map()
-{
-	if (mapped)
-		return memoryCopy;
-
-	mapped = true;
-	modifiedOffset = 0;
-	modifiedSize = 0;
-	return memoryCopy;
-}
-
 void GLBuffer::unmapStatic(size_t offset, size_t size)
 {
 	if (size == 0)
@@ -111,18 +100,6 @@ void GLBuffer::unmap()
 	mapped = false;
 }
 
-void GLBuffer::setMappedRangeModified(size_t offset, size_t modifiedsize)
-{
-	if (!mapped || !(mapFlags & MAP_EXPLICIT_RANGE_MODIFY))
-		return;
-
-	// The range starts at 0 each cycle, so it only grows towards the end.
-	size_t oldrangeend = modifiedOffset + modifiedSize;
-	modifiedOffset = std::min(modifiedOffset, offset);
-	size_t newrangeend = std::max(offset + modifiedsize, oldrangeend);
-	modifiedSize = newrangeend - modifiedOffset;
-}
-
 void GLBuffer::fill(size_t offset, size_t datasize, const void *data)
 {
 	// Bounded by the copy: a caller's bad range must not write past it.
@@ -135,22 +112,6 @@ void GLBuffer::fill(size_t offset, size_t datasize, const void *data)
 		setMappedRangeModified(offset, datasize);
 	else
 		glBufferSubData(target, (GLintptr) offset, (GLsizeiptr) datasize, data);
-}
-
-void GLBuffer::bind()
-{
-	if (!mapped)
-	{
-		glBindBuffer(target, vbo);
-		isBound = true;
-	}
-}
-
-void GLBuffer::unbind()
-{
-	if (isBound)
-		glBindBuffer(target, 0);
-	isBound = false;
 }
 
 bool GLBuffer::loadVolatile()

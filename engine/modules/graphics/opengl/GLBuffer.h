@@ -37,13 +37,43 @@ public:
 	GLBuffer(size_t size, const void *data, GLenum target, GLenum usage, uint32_t mapflags = 0);
 	virtual ~GLBuffer();
 
-	void *map();
+	// Inline: a sprite batch goes through these for every sprite it writes.
+	void *map()
+	{
+		if (!mapped)
+		{
+			mapped = true;
+			modifiedOffset = 0;
+			modifiedSize = 0;
+		}
+		return memoryCopy;
+	}
 	void unmap();
-	void setMappedRangeModified(size_t offset, size_t modifiedsize);
+	void setMappedRangeModified(size_t offset, size_t modifiedsize)
+	{
+		if (!mapped || !(mapFlags & MAP_EXPLICIT_RANGE_MODIFY))
+			return;
+		// The range starts at 0 each cycle, so it only grows towards the end.
+		size_t oldend = modifiedOffset + modifiedSize, newend = offset + modifiedsize;
+		modifiedOffset = offset < modifiedOffset ? offset : modifiedOffset;
+		modifiedSize = (newend > oldend ? newend : oldend) - modifiedOffset;
+	}
 	void fill(size_t offset, size_t size, const void *data);
 
-	void bind();
-	void unbind();
+	void bind()
+	{
+		if (!mapped)
+		{
+			glBindBuffer(target, vbo);
+			isBound = true;
+		}
+	}
+	void unbind()
+	{
+		if (isBound)
+			glBindBuffer(target, 0);
+		isBound = false;
+	}
 
 	const void *getPointer(size_t offset) const { return reinterpret_cast<const void *>(offset); }
 	// The CPU copy, for readers that must not start an upload cycle.

@@ -58,25 +58,27 @@ int SpriteBatch::addq(Quad *quad, float x, float y, float a, float sx, float sy,
 
 void SpriteBatch::addv(const Vertex *v, const Matrix3 &m, int index)
 {
-	Vertex sprite[4];
+	GLBuffer::Bind bind(*array_buf);
+	Vertex *sprite = (Vertex *) array_buf->map() + (size_t) index * 4;
+
 	const float *e = m.getElements();
 	for (int i = 0; i < 4; i++)
 	{
 		sprite[i] = v[i];
 		sprite[i].x = e[0] * v[i].x + e[3] * v[i].y + e[6];
 		sprite[i].y = e[1] * v[i].x + e[4] * v[i].y + e[7];
-		if (color)
+	}
+	if (const Color *c = color.get())
+	{
+		for (int i = 0; i < 4; i++)
 		{
-			sprite[i].r = color->r;
-			sprite[i].g = color->g;
-			sprite[i].b = color->b;
-			sprite[i].a = color->a;
+			sprite[i].r = c->r;
+			sprite[i].g = c->g;
+			sprite[i].b = c->b;
+			sprite[i].a = c->a;
 		}
 	}
-
-	GLBuffer::Bind bind(*array_buf);
-	array_buf->map();
-	array_buf->fill((size_t) index * SPRITE_BYTES, SPRITE_BYTES, sprite);
+	array_buf->setMappedRangeModified((size_t) index * SPRITE_BYTES, SPRITE_BYTES);
 }
 
 void SpriteBatch::flush()

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <limits>
 
 namespace dido
@@ -20,7 +21,7 @@ Mesh *luax_checkmesh(lua_State *L, int idx)
 	return luax_checktype<Mesh>(L, idx, TYPE_MESH);
 }
 
-unsigned char luax_tobyte(lua_Number n)
+unsigned char luax_tobyteslow(lua_Number n)
 {
 	// Truncate, then keep the low 8 bits; NaN and infinities become 0 and
 	// huge values saturate before the cast, which would be undefined.
@@ -128,34 +129,46 @@ int w_Mesh_setVertices(lua_State *L)
 	if (start + n > count)
 		return luaL_error(L, "Too many vertices (expected at most %d, got %d)", (int) (count - start), (int) n);
 
-	const std::vector<Mesh::AttribFormat> &format = t->getVertexFormat();
-	int ncomponents = 0;
-	for (const Mesh::AttribFormat &f : format)
-		ncomponents += f.components;
+	// Each component's kind once, so the loop over the vertices (often
+	// thousands a frame) needs no walk over the format.
+	std::vector<char> isbyte;
+	for (const Mesh::AttribFormat &f : t->getVertexFormat())
+		for (int c = 0; c < f.components; c++)
+			isbyte.push_back(f.type == Mesh::DATA_BYTE ? 1 : 0);
+	int ncomponents = (int) isbyte.size();
 
 	// Read into a copy first: a bad element raises a Lua error, which must
-	// not leave the buffer half mapped.
-	std::vector<char> bytes(n * stride);
-	char *out = bytes.data();
+	// not leave the buffer half written. Not value-initialised: every byte
+	// is written below.
+	size_t size = n * stride;
+	std::unique_ptr<char[]> bytes(new char[size > 0 ? size : 1]);
+	char *out = bytes.get();
 	for (size_t i = 0; i < n; i++)
 	{
 		lua_rawgeti(L, 2, (int) i + 1);
 		luaL_checktype(L, -1, LUA_TTABLE);
 		for (int c = 1; c <= ncomponents; c++)
 			lua_rawgeti(L, -c, c);
-		int idx = -ncomponents;
-		for (const Mesh::AttribFormat &f : format)
+		const char *kind = isbyte.data();
+		for (int c = 0; c < ncomponents; c++)
 		{
-			out = luax_writeAttributeData(L, idx, f.type, f.components, out);
-			idx += f.components;
+			int idx = c - ncomponents;
+			if (kind[c])
+				*out++ = (char) luax_tobyte(luaL_optnumber(L, idx, 255));
+			else
+			{
+				float f = (float) luaL_optnumber(L, idx, 0);
+				memcpy(out, &f, sizeof(float));
+				out += sizeof(float);
+			}
 		}
 		lua_pop(L, ncomponents + 1);
 	}
 
 	luax_catchexcept(L, [&]() {
 		char *dst = (char *) t->mapVertexData();
-		memcpy(dst + start * stride, bytes.data(), bytes.size());
-		t->unmapVertexData(start * stride, bytes.size());
+		memcpy(dst + start * stride, bytes.get(), size);
+		t->unmapVertexData(start * stride, size);
 	});
 	return 0;
 }

@@ -17,8 +17,15 @@ Mesh *luax_checkmesh(lua_State *L, int idx);
 char *luax_writeAttributeData(lua_State *L, int startidx, Mesh::DataType type, int components, char *data);
 const char *luax_readAttributeData(lua_State *L, Mesh::DataType type, int components, const char *data);
 
-// A colour byte from any Lua number, without undefined conversions.
-unsigned char luax_tobyte(lua_Number n);
+// A colour byte from any Lua number, without undefined conversions. Inline
+// for the common 0-255 case: mesh tables convert every colour component.
+unsigned char luax_tobyteslow(lua_Number n);
+inline unsigned char luax_tobyte(lua_Number n)
+{
+	if (n >= 0 && n < 256)
+		return (unsigned char) n;
+	return luax_tobyteslow(n);
+}
 
 // Pushes a texture as the Lua type of its class.
 void luax_pushtexture(lua_State *L, Texture *texture);

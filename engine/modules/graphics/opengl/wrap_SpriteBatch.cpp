@@ -21,24 +21,28 @@ namespace
 // where the quad would be, with values after it, is a missing quad.
 int addOrSet(lua_State *L, SpriteBatch *t, int startidx, int index)
 {
+	int top = lua_gettop(L);
 	Quad *quad = nullptr;
-	if (luax_istype(L, startidx, TYPE_QUAD))
-	{
-		quad = luax_totype<Quad>(L, startidx, TYPE_QUAD);
+	int first = lua_type(L, startidx);
+	if (first == LUA_TUSERDATA && (quad = luax_totype<Quad>(L, startidx, TYPE_QUAD)) != nullptr)
 		startidx++;
-	}
-	else if (lua_isnil(L, startidx) && !lua_isnoneornil(L, startidx + 1))
+	else if (first == LUA_TNIL && startidx < top && !lua_isnil(L, startidx + 1))
 		return luax_typerror(L, startidx, "Quad");
 
-	float x = (float) luaL_optnumber(L, startidx + 0, 0.0);
-	float y = (float) luaL_optnumber(L, startidx + 1, 0.0);
-	float a = (float) luaL_optnumber(L, startidx + 2, 0.0);
-	float sx = (float) luaL_optnumber(L, startidx + 3, 1.0);
-	float sy = (float) luaL_optnumber(L, startidx + 4, sx);
-	float ox = (float) luaL_optnumber(L, startidx + 5, 0.0);
-	float oy = (float) luaL_optnumber(L, startidx + 6, 0.0);
-	float kx = (float) luaL_optnumber(L, startidx + 7, 0.0);
-	float ky = (float) luaL_optnumber(L, startidx + 8, 0.0);
+	// Most calls pass a position only: the missing numbers cost no calls.
+	auto num = [&](int i, float def) {
+		int idx = startidx + i;
+		return idx <= top ? (float) luaL_optnumber(L, idx, def) : def;
+	};
+	float x = num(0, 0.0f);
+	float y = num(1, 0.0f);
+	float a = num(2, 0.0f);
+	float sx = num(3, 1.0f);
+	float sy = num(4, sx);
+	float ox = num(5, 0.0f);
+	float oy = num(6, 0.0f);
+	float kx = num(7, 0.0f);
+	float ky = num(8, 0.0f);
 
 	int result = -1;
 	luax_catchexcept(L, [&]() {
