@@ -303,6 +303,10 @@ TEST(JoystickTranslation, EventsOfKnownAndUnknownJoysticks)
 	padButton.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_LEFT;
 	SDL_Event padMisc = padButton;
 	padMisc.cbutton.button = SDL_CONTROLLER_BUTTON_MISC1;
+	SDL_Event padFar = padButton;
+	padFar.cbutton.button = 200;
+	SDL_Event padAxisFar = padAxis;
+	padAxisFar.caxis.axis = 200;
 	SDL_Event stranger = axis;
 	stranger.jaxis.which = id + 100;
 
@@ -315,6 +319,8 @@ TEST(JoystickTranslation, EventsOfKnownAndUnknownJoysticks)
 		{"gamepad axis", padAxis, "gamepadaxis(joystick, \"triggerright\", -0.5)"},
 		{"gamepad button", padButton, "gamepadpressed(joystick, \"dpleft\")"},
 		{"a gamepad button without a name", padMisc, "none"},
+		{"a gamepad button past SDL's", padFar, "none"},
+		{"a gamepad axis past SDL's", padAxisFar, "none"},
 		{"unknown instance", stranger, "none"},
 		{"ball", typed(SDL_JOYBALLMOTION, id), "none"},
 		{"battery", typed(SDL_JOYBATTERYUPDATED, id), "none"},

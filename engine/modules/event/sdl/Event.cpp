@@ -387,7 +387,9 @@ Message *Event::convertJoystickEvent(const SDL_Event &e) const
 	{
 		Joystick::GamepadButton button;
 		const char *name = nullptr;
-		if (!sdljoy::Joystick::getConstant((SDL_GameControllerButton) e.cbutton.button, button)
+		// Checked before the cast: SDL's byte may hold values past its enumeration.
+		if (e.cbutton.button >= SDL_CONTROLLER_BUTTON_MAX
+			|| !sdljoy::Joystick::getConstant((SDL_GameControllerButton) e.cbutton.button, button)
 			|| !Joystick::getConstant(button, name))
 			return nullptr;
 		stick = joymodule->getJoystickFromID(e.cbutton.which);
@@ -401,7 +403,8 @@ Message *Event::convertJoystickEvent(const SDL_Event &e) const
 	{
 		Joystick::GamepadAxis axis;
 		const char *name = nullptr;
-		if (!sdljoy::Joystick::getConstant((SDL_GameControllerAxis) e.caxis.axis, axis)
+		if (e.caxis.axis >= SDL_CONTROLLER_AXIS_MAX
+			|| !sdljoy::Joystick::getConstant((SDL_GameControllerAxis) e.caxis.axis, axis)
 			|| !Joystick::getConstant(axis, name))
 			return nullptr;
 		stick = joymodule->getJoystickFromID(e.caxis.which);
