@@ -1,9 +1,12 @@
 // Channel throughput from a producer thread to the main thread: a dido.thread
 // pushing from its own Lua state while the main Lua state demands, beside a
-// plain std::mutex + std::condition_variable + std::deque between two
-// std::threads carrying the same values. The native Channel between two
-// std::threads is shown too, to tell the queue's cost from the Lua ends'.
-// Each figure is the time per message against the plain queue's.
+// plain std::mutex + std::condition_variable + std::deque bound to Lua as
+// bare C functions on a userdata, driven by the same Lua loops from a plain
+// Lua state on a std::thread: both sides read the values out of Lua and make
+// them again at the other end. The native Channel between two std::threads is
+// shown beside the plain queue between two std::threads, to tell the queue's
+// cost from the Lua ends'. Each figure is the time per message against the
+// plain queue's.
 #include "common/runtime.h"
 #include "common/Variant.h"
 #include "modules/thread/Channel.h"
@@ -73,6 +76,176 @@ void check(lua_State *L, int status)
 		abort();
 	}
 }
+
+// A value a plain C program carries between Lua states: a number, a string,
+// or a flat table of those.
+struct BareScalar
+{
+	bool isString = false;
+	double number = 0;
+	std::string string;
+};
+
+struct BareValue
+{
+	int type = LUA_TNIL;
+	BareScalar scalar;
+	std::vector<std::pair<BareScalar, BareScalar>> table;
+};
+
+bool bareScalar(lua_State *L, int idx, BareScalar &out)
+{
+	int t = lua_type(L, idx);
+	if (t == LUA_TNUMBER)
+		out.number = lua_tonumber(L, idx);
+	else if (t == LUA_TSTRING)
+	{
+		size_t len;
+		const char *p = lua_tolstring(L, idx, &len);
+		out.isString = true;
+		out.string.assign(p, len);
+	}
+	else
+		return false;
+	return true;
+}
+
+void pushBareScalar(lua_State *L, const BareScalar &s)
+{
+	if (s.isString)
+		lua_pushlstring(L, s.string.data(), s.string.size());
+	else
+		lua_pushnumber(L, s.number);
+}
+
+struct BareLuaQueue
+{
+	std::mutex m;
+	std::condition_variable cv;
+	std::deque<BareValue> q;
+};
+
+int bare_lua_push(lua_State *L)
+{
+	BareLuaQueue *b = *(BareLuaQueue **) lua_touserdata(L, 1);
+	BareValue v;
+	v.type = lua_type(L, 2);
+	if (v.type == LUA_TTABLE)
+	{
+		lua_pushnil(L);
+		while (lua_next(L, 2))
+		{
+			std::pair<BareScalar, BareScalar> kv;
+			if (!bareScalar(L, -2, kv.first) || !bareScalar(L, -1, kv.second))
+				return luaL_error(L, "flat table expected");
+			v.table.push_back(std::move(kv));
+			lua_pop(L, 1);
+		}
+	}
+	else if (!bareScalar(L, 2, v.scalar))
+		return luaL_argerror(L, 2, "number, string or flat table expected");
+	{
+		std::lock_guard<std::mutex> l(b->m);
+		b->q.push_back(std::move(v));
+	}
+	b->cv.notify_one();
+	return 0;
+}
+
+int bare_lua_demand(lua_State *L)
+{
+	BareLuaQueue *b = *(BareLuaQueue **) lua_touserdata(L, 1);
+	BareValue v;
+	{
+		std::unique_lock<std::mutex> l(b->m);
+		b->cv.wait(l, [b] { return !b->q.empty(); });
+		v = std::move(b->q.front());
+		b->q.pop_front();
+	}
+	if (v.type == LUA_TTABLE)
+	{
+		lua_createtable(L, 0, (int) v.table.size());
+		for (const auto &kv : v.table)
+		{
+			pushBareScalar(L, kv.first);
+			pushBareScalar(L, kv.second);
+			lua_rawset(L, -3);
+		}
+	}
+	else
+		pushBareScalar(L, v.scalar);
+	return 1;
+}
+
+void pushBareQueue(lua_State *L, BareLuaQueue *q)
+{
+	*(BareLuaQueue **) lua_newuserdata(L, sizeof(BareLuaQueue *)) = q;
+	if (luaL_newmetatable(L, "bare.LuaQueue"))
+	{
+		lua_pushvalue(L, -1);
+		lua_setfield(L, -2, "__index");
+		lua_pushcfunction(L, bare_lua_push);
+		lua_setfield(L, -2, "push");
+		lua_pushcfunction(L, bare_lua_demand);
+		lua_setfield(L, -2, "demand");
+	}
+	lua_setmetatable(L, -2);
+}
+
+// The same loops over the plain queue: the producer's chunk in a plain Lua
+// state on a std::thread, the consumer in another.
+struct BareLuaRun
+{
+	BareLuaQueue control, out;
+	lua_State *producer;
+	lua_State *L;
+	std::thread thread;
+
+	explicit BareLuaRun(Kind kind)
+		// Interpreted, as the engine's states are.
+		: producer(luax_newstate())
+		, L(luax_newstate())
+	{
+		check(producer, luaL_loadstring(producer, PRODUCER));
+		pushBareQueue(producer, &control);
+		pushBareQueue(producer, &out);
+		lua_pushstring(producer, kindName(kind));
+		thread = std::thread([this] { check(producer, lua_pcall(producer, 3, 0, 0)); });
+
+		pushBareQueue(L, &control);
+		lua_setglobal(L, "control");
+		pushBareQueue(L, &out);
+		lua_setglobal(L, "out");
+		check(L, luaL_dostring(L, R"(
+			function consume(n)
+				control:push(n)
+				local demand = out.demand
+				for i = 1, n do demand(out) end
+			end
+		)"));
+	}
+
+	~BareLuaRun()
+	{
+		lua_getglobal(L, "control");
+		lua_getfield(L, -1, "push");
+		lua_insert(L, -2);
+		lua_pushinteger(L, 0);
+		check(L, lua_pcall(L, 2, 0, 0));
+		thread.join();
+		lua_close(producer);
+		lua_close(L);
+	}
+
+	double run(int n)
+	{
+		lua_getglobal(L, "consume");
+		lua_pushinteger(L, n);
+		Clock::time_point start = Clock::now();
+		check(L, lua_pcall(L, 1, 0, 0));
+		return seconds(start);
+	}
+};
 
 // The producer runs as a dido.thread; the main state consumes.
 struct EngineRun
@@ -169,8 +342,6 @@ struct Producer
 	}
 };
 
-typedef std::vector<std::pair<std::string, double>> SmallTable;
-
 // The baseline: the values a game would send, in a locked deque.
 template <typename T>
 struct StdQueue
@@ -205,16 +376,6 @@ struct StdQueue
 double makeNumber(int i)
 {
 	return i;
-}
-
-std::string makeString(int)
-{
-	return std::string(32, 'x');
-}
-
-SmallTable makeTable(int)
-{
-	return SmallTable{{"x", 1.0}, {"y", 2.0}, {"z", 3.0}};
 }
 
 template <typename T>
@@ -287,45 +448,43 @@ bench::Figure figure(const char *name, int n)
 	return f;
 }
 
-template <typename T>
-void channelBenchmark(benchmark::State &state, Kind kind, T (*make)(int), int n, const char *through, const char *native)
+// Through Lua at both ends, against the plain queue through Lua.
+void throughLua(benchmark::State &state, Kind kind, int n, const char *name)
 {
 	EngineRun engineRun(kind);
-	StdQueue<T> queue(make);
-	Producer<StdQueue<T>> producer(queue);
-	NativeChannel nativeQueue(kind);
-	Producer<NativeChannel> nativeProducer(nativeQueue);
-
-	if (native != nullptr)
-		bench::compare(state, figure(native, n), [&] { return nativeRun(nativeQueue, nativeProducer, n); },
-			[&] { return baselineRun(queue, producer, n); });
-	else
-		bench::compare(state, figure(through, n), [&] { return engineRun.run(n); },
-			[&] { return baselineRun(queue, producer, n); });
+	BareLuaRun bareRun(kind);
+	bench::compare(state, figure(name, n), [&] { return engineRun.run(n); }, [&] { return bareRun.run(n); });
 }
 
 void BM_ChannelNumbers(benchmark::State &state)
 {
-	channelBenchmark<double>(state, KIND_NUMBERS, makeNumber, 100000, "channel numbers, thread to thread", nullptr);
+	throughLua(state, KIND_NUMBERS, 100000, "channel numbers, thread to thread");
 }
 DIDO_FIGURE(BM_ChannelNumbers);
 
 void BM_ChannelStrings32(benchmark::State &state)
 {
-	channelBenchmark<std::string>(state, KIND_STRINGS, makeString, 100000, "channel 32-byte strings, thread to thread", nullptr);
+	throughLua(state, KIND_STRINGS, 100000, "channel 32-byte strings, thread to thread");
 }
 DIDO_FIGURE(BM_ChannelStrings32);
 
 void BM_ChannelSmallTables(benchmark::State &state)
 {
-	channelBenchmark<SmallTable>(state, KIND_TABLES, makeTable, 20000, "channel small tables, thread to thread", nullptr);
+	throughLua(state, KIND_TABLES, 20000, "channel small tables, thread to thread");
 }
 DIDO_FIGURE(BM_ChannelSmallTables);
 
-// The queue alone, Variants between two std::threads: what the Lua ends add is the rest.
+// The queue alone, Variants between two std::threads against the plain
+// queue between two std::threads: what the Lua ends add is the rest.
 void BM_NativeChannelNumbers(benchmark::State &state)
 {
-	channelBenchmark<double>(state, KIND_NUMBERS, makeNumber, 100000, nullptr, "native Channel numbers (no Lua)");
+	const int n = 100000;
+	StdQueue<double> queue(makeNumber);
+	Producer<StdQueue<double>> producer(queue);
+	NativeChannel nativeQueue(KIND_NUMBERS);
+	Producer<NativeChannel> nativeProducer(nativeQueue);
+	bench::compare(state, figure("native Channel numbers (no Lua)", n), [&] { return nativeRun(nativeQueue, nativeProducer, n); },
+		[&] { return baselineRun(queue, producer, n); });
 }
 DIDO_FIGURE(BM_NativeChannelNumbers);
 

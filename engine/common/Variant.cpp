@@ -93,21 +93,6 @@ Variant::Variant(const Variant &v)
 		referenced()->retain();
 }
 
-Variant::Variant(Variant &&v) noexcept
-	: kind(v.kind)
-	, type(v.type)
-	, data(v.data)
-{
-	v.kind = KIND_NIL;
-	v.type = TYPE_INVALID;
-}
-
-Variant::~Variant()
-{
-	if (holdsReference())
-		referenced()->release();
-}
-
 Variant &Variant::operator=(const Variant &v)
 {
 	// Retain first: self-assignment stays safe.
@@ -121,48 +106,27 @@ Variant &Variant::operator=(const Variant &v)
 	return *this;
 }
 
-Variant &Variant::operator=(Variant &&v) noexcept
-{
-	if (this != &v)
-	{
-		// What this held is let go as old leaves the scope, after the move.
-		Variant old(std::move(*this));
-		kind = v.kind;
-		type = v.type;
-		data = v.data;
-		v.kind = KIND_NIL;
-		v.type = TYPE_INVALID;
-	}
-	return *this;
-}
-
-bool Variant::holdsReference() const
-{
-	return kind == KIND_SHARED_STRING || kind == KIND_TABLE || (kind == KIND_OBJECT && type != TYPE_INVALID);
-}
-
-Object *Variant::referenced() const
-{
-	switch (kind)
-	{
-	case KIND_SHARED_STRING:
-		return data.string;
-	case KIND_TABLE:
-		return data.table;
-	default:
-		return (Object *) data.pointer;
-	}
-}
-
 Variant Variant::fromLua(lua_State *L, int idx, bool allowTables)
 {
-	return fromLua(L, idx, allowTables, 0);
+	return fromLua(L, idx, allowTables, nullptr, 0);
 }
 
-Variant Variant::fromLua(lua_State *L, int idx, bool allowTables, int depth)
+namespace
 {
-	idx = luax_absindex(L, idx);
 
+// Kept out of fromLua, whose scalar cases are the most and stay lean.
+__attribute__((noinline)) Variant userdataFromLua(lua_State *L, int idx)
+{
+	Proxy *p = luax_toproxy(L, idx);
+	if (p != nullptr && p->object != nullptr && p->type > TYPE_INVALID && p->type < TYPE_COUNT)
+		return Variant(p->type, (void *) p);
+	return Variant(TYPE_INVALID, lua_touserdata(L, idx));
+}
+
+} // anonymous
+
+Variant Variant::fromLua(lua_State *L, int idx, bool allowTables, const void **path, int depth)
+{
 	switch (lua_type(L, idx))
 	{
 	case LUA_TNIL:
@@ -180,90 +144,11 @@ Variant Variant::fromLua(lua_State *L, int idx, bool allowTables, int depth)
 		return Variant(s, len);
 	}
 	case LUA_TTABLE:
-	{
 		if (!allowTables)
 			break;
-		// A table that contains itself, or nests absurdly deep, has no finite copy.
-		if (depth >= MAX_TABLE_DEPTH || !lua_checkstack(L, 4))
-			break;
-
-		// The tables on the way down are marked in a scratch set at stack slot
-		// "seen", created by the outermost call.
-		int seen;
-		bool outermost = depth == 0;
-		if (outermost)
-		{
-			lua_newtable(L);
-			seen = lua_gettop(L);
-			lua_pushvalue(L, seen);
-			lua_setfield(L, LUA_REGISTRYINDEX, "_didovariantseen");
-		}
-		else
-		{
-			lua_getfield(L, LUA_REGISTRYINDEX, "_didovariantseen");
-			seen = lua_gettop(L);
-		}
-
-		lua_pushvalue(L, idx);
-		lua_rawget(L, seen);
-		bool cycle = !lua_isnil(L, -1);
-		lua_pop(L, 1);
-
-		Variant result;
-		if (!cycle)
-		{
-			lua_pushvalue(L, idx);
-			lua_pushboolean(L, 1);
-			lua_rawset(L, seen);
-
-			Pairs *pairs = new Pairs();
-			bool ok = true;
-			lua_pushnil(L);
-			while (lua_next(L, idx))
-			{
-				Variant key = fromLua(L, -2, true, depth + 1);
-				Variant value = fromLua(L, -1, true, depth + 1);
-				bool unknown = key.kind == KIND_UNKNOWN || value.kind == KIND_UNKNOWN;
-				pairs->emplace_back(std::move(key), std::move(value));
-				lua_pop(L, 1);
-				if (unknown)
-				{
-					lua_pop(L, 1);
-					ok = false;
-					break;
-				}
-			}
-
-			lua_pushvalue(L, idx);
-			lua_pushnil(L);
-			lua_rawset(L, seen);
-
-			if (ok)
-				result = Variant(pairs);
-			else
-			{
-				delete pairs;
-				result.kind = KIND_UNKNOWN;
-			}
-		}
-		else
-			result.kind = KIND_UNKNOWN;
-
-		if (outermost)
-		{
-			lua_pushnil(L);
-			lua_setfield(L, LUA_REGISTRYINDEX, "_didovariantseen");
-		}
-		lua_pop(L, 1);
-		return result;
-	}
+		return tableFromLua(L, luax_absindex(L, idx), path, depth);
 	case LUA_TUSERDATA:
-	{
-		Proxy *p = luax_toproxy(L, idx);
-		if (p != nullptr && p->object != nullptr && p->type > TYPE_INVALID && p->type < TYPE_COUNT)
-			return Variant(p->type, (void *) p);
-		return Variant(TYPE_INVALID, lua_touserdata(L, idx));
-	}
+		return userdataFromLua(L, idx);
 	default:
 		break;
 	}
@@ -271,6 +156,48 @@ Variant Variant::fromLua(lua_State *L, int idx, bool allowTables, int depth)
 	Variant unknown;
 	unknown.kind = KIND_UNKNOWN;
 	return unknown;
+}
+
+Variant Variant::tableFromLua(lua_State *L, int idx, const void **path, int depth)
+{
+	// The outermost table holds the path for those inside it.
+	const void *tables[MAX_TABLE_DEPTH];
+	if (path == nullptr)
+		path = tables;
+
+	Variant result;
+	result.kind = KIND_UNKNOWN;
+
+	// A table that contains itself, or nests absurdly deep, has no finite
+	// copy. The tables on the way down are the only ones it could meet again;
+	// one reached twice by different ways is copied twice, as it should be.
+	if (depth >= MAX_TABLE_DEPTH || !lua_checkstack(L, 4))
+		return result;
+	const void *self = lua_topointer(L, idx);
+	for (int i = 0; i < depth; i++)
+		if (path[i] == self)
+			return result;
+	path[depth] = self;
+
+	Pairs *pairs = new Pairs();
+	// The sequence part is known; a few more for the keyed part of a small table.
+	pairs->reserve(lua_objlen(L, idx) + 4);
+	lua_pushnil(L);
+	while (lua_next(L, idx))
+	{
+		Variant key = fromLua(L, -2, true, path, depth + 1);
+		Variant value = fromLua(L, -1, true, path, depth + 1);
+		lua_pop(L, 1);
+		if (key.kind == KIND_UNKNOWN || value.kind == KIND_UNKNOWN)
+		{
+			lua_pop(L, 1);
+			delete pairs;
+			return result;
+		}
+		pairs->emplace_back(std::move(key), std::move(value));
+	}
+
+	return Variant(pairs);
 }
 
 void Variant::toLua(lua_State *L) const
@@ -308,7 +235,8 @@ void Variant::toLua(lua_State *L) const
 		{
 			kv.first.toLua(L);
 			kv.second.toLua(L);
-			lua_settable(L, -3);
+			// A fresh table has no metatable.
+			lua_rawset(L, -3);
 		}
 		break;
 	}

@@ -59,11 +59,37 @@ public:
 	Variant(Type type, void *proxy);
 	Variant(Pairs *pairs);
 	Variant(const Variant &v);
-	Variant(Variant &&v) noexcept;
-	~Variant();
+	// Moves and destruction are inline: a channel message is moved in and
+	// out of its queue on every push and pop.
+	Variant(Variant &&v) noexcept
+		: kind(v.kind)
+		, type(v.type)
+		, data(v.data)
+	{
+		v.kind = KIND_NIL;
+		v.type = TYPE_INVALID;
+	}
+	~Variant()
+	{
+		if (holdsReference())
+			referenced()->release();
+	}
 
 	Variant &operator=(const Variant &v);
-	Variant &operator=(Variant &&v) noexcept;
+	Variant &operator=(Variant &&v) noexcept
+	{
+		if (this != &v)
+		{
+			// What this held is let go as old leaves the scope, after the move.
+			Variant old(std::move(*this));
+			kind = v.kind;
+			type = v.type;
+			data = v.data;
+			v.kind = KIND_NIL;
+			v.type = TYPE_INVALID;
+		}
+		return *this;
+	}
 
 	Kind getKind() const { return kind; }
 	Type getType() const { return type; }
@@ -80,9 +106,27 @@ public:
 	Object *getObject() const { return kind == KIND_OBJECT && type != TYPE_INVALID ? (Object *) data.pointer : nullptr; }
 
 private:
-	static Variant fromLua(lua_State *L, int idx, bool allowTables, int depth);
-	bool holdsReference() const;
-	Object *referenced() const;
+	// path holds the tables on the way down from the outermost, depth of them.
+	static Variant fromLua(lua_State *L, int idx, bool allowTables, const void **path, int depth);
+	__attribute__((noinline)) static Variant tableFromLua(lua_State *L, int idx, const void **path, int depth);
+
+	bool holdsReference() const
+	{
+		return kind == KIND_SHARED_STRING || kind == KIND_TABLE || (kind == KIND_OBJECT && type != TYPE_INVALID);
+	}
+
+	Object *referenced() const
+	{
+		switch (kind)
+		{
+		case KIND_SHARED_STRING:
+			return data.string;
+		case KIND_TABLE:
+			return data.table;
+		default:
+			return (Object *) data.pointer;
+		}
+	}
 
 	Kind kind;
 	Type type;
