@@ -48,6 +48,13 @@ int zfb_rc_create_request_sync_remote_config(void);
 const char *zfb_rc_get_remote_config_keys(void);
 const char *zfb_rc_get_remote_config_string(const char *key);
 
+/* Push messaging and dynamic links (the analytics family). */
+bool zfb_m_init_service(void);
+const char *zfb_m_get_messaging_token(void);
+bool zfb_dl_init_service(void);
+bool zfb_dl_check_link(const char *url);
+const char *zfb_dl_get_deep_link(void);
+
 /* The request protocol, under the other asynchronous services' prefixes. */
 int zfb_get_request_status(int id);
 void zfb_delete_request(int id);

@@ -29,6 +29,8 @@ local names = {
 	"zfb_a_log_analytics_event", "zfb_a_log_and_crash",
 	"zfb_rc_init_service", "zfb_rc_create_request_sync_remote_config", "zfb_rc_get_remote_config_keys",
 	"zfb_rc_get_remote_config_string",
+	-- push messaging and dynamic links
+	"zfb_m_init_service", "zfb_m_get_messaging_token", "zfb_dl_init_service", "zfb_dl_check_link", "zfb_dl_get_deep_link",
 	-- ads
 	"zadmob_set_service_param", "zadmob_init_service", "zadmob_cache_video_ad", "zadmob_has_video_ad",
 	"zadmob_create_request_show_video_ad",

@@ -133,5 +133,24 @@ t.ok("ads: texts, before and after the start", function()
 	end)
 end)
 
+-- Push messaging and dynamic links: texts into the link check, before and after set-up.
+t.ok("messaging and dynamic links", function()
+	local function token() local p = C.zfb_m_get_messaging_token(); return p == nil or returnsText(p) end
+	assert(token() and returnsText(C.zfb_dl_get_deep_link()))
+	each(function(s)
+		assert(C.zfb_dl_check_link(s) == false)
+		assert(returnsText(C.zfb_dl_get_deep_link()))
+	end)
+	for _ = 1, 2 do
+		assert(C.zfb_m_init_service() and C.zfb_dl_init_service())
+	end
+	each(function(s)
+		assert(C.zfb_dl_check_link(s) == false)
+		assert(token())
+	end)
+	assert(C.zfb_dl_check_link("fakegame://open?link=https%3A%2F%2Fgame.test%2F" .. ("x"):rep(100000)))
+	assert(#ffi.string(C.zfb_dl_get_deep_link()) == 18 + 100000)
+end)
+
 t.eq("all the work ends", C.zsim_wait_idle(10000), 1)
 t.done()

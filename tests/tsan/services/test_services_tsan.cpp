@@ -1,9 +1,11 @@
-// The request registry, the dispatch queues, the cloud cache and the ads under ThreadSanitizer.
+// The request registry, the dispatch queues, the cloud cache, the ads and messaging under ThreadSanitizer.
 #include "../../unit/platform/requests_tests.inc"
 #include "../../unit/platform/dispatch_tests.inc"
 
 #include "services/dido_services.h"
+#include "services/runtime/Answers.h"
 #include "services/runtime/Dispatch.h"
+#include "services/runtime/Events.h"
 
 #include <cstdlib>
 
@@ -75,4 +77,28 @@ TEST(AdsRaces, ShowsRewardsAndClosesWhilePolled)
 	// Watched to the end, every rewarded presentation was paid once.
 	for (int id : ids)
 		EXPECT_EQ(zadmob_get_request_status(id), 0) << id;
+}
+
+// Token reports on the queues while the script's thread reads the token and resolves links.
+TEST(MessagingRaces, TokensArriveWhileRead)
+{
+	char home[] = "/tmp/dido-tsan-messaging-XXXXXX";
+	ASSERT_NE(mkdtemp(home), nullptr);
+	setenv("DIDO_APP_HOME", home, 1);
+	ASSERT_TRUE(zfb_m_init_service());
+	ASSERT_TRUE(waitIdle(30));
+	for (int i = 0; i < 100; i++)
+	{
+		dido::platform::Answer event;
+		std::string error;
+		ASSERT_TRUE(dido::platform::parseAnswers("return {type = 'messaging_token', token = 'fake-token-" + std::to_string(i) + "'}", event, error));
+		dido::platform::deliverEvent(event);
+		zfb_m_get_messaging_token();
+		zfb_dl_check_link("fakegame://open?link=https%3A%2F%2Fgame.test%2F");
+		zfb_dl_get_deep_link();
+	}
+	ASSERT_TRUE(waitIdle(30));
+	const char *token = zfb_m_get_messaging_token();
+	ASSERT_NE(token, nullptr);
+	EXPECT_EQ(std::string(token).compare(0, 11, "fake-token-"), 0) << token;
 }
