@@ -7,6 +7,11 @@ namespace audio
 namespace null
 {
 
+// Properties are only kept, so scripts read back what they set.
+#define PROPERTY(T, set, get, field) \
+	void Source::set(T value) { field = value; } \
+	T Source::get() const { return field; }
+
 // The same start values as a playing back end's Sources, cone angles in
 // radians (a full circle): nothing reads as an unset value.
 Source::Source()
@@ -77,25 +82,8 @@ bool Source::update()
 	return false;
 }
 
-void Source::setPitch(float p)
-{
-	pitch = p;
-}
-
-float Source::getPitch() const
-{
-	return pitch;
-}
-
-void Source::setVolume(float v)
-{
-	volume = v;
-}
-
-float Source::getVolume() const
-{
-	return volume;
-}
+PROPERTY(float, setPitch, getPitch, pitch)
+PROPERTY(float, setVolume, getVolume, volume)
 
 void Source::seek(float, Unit)
 {
@@ -112,32 +100,15 @@ double Source::getDuration(Unit)
 }
 
 // Vectors are not kept: the getters report the origin (and no motion).
-void Source::setPosition(float *)
-{
-}
+#define UNKEPT_VECTOR(set, get) \
+	void Source::set(float *) {} \
+	void Source::get(float *v) const { v[0] = v[1] = v[2] = 0.0f; }
 
-void Source::getPosition(float *v) const
-{
-	v[0] = v[1] = v[2] = 0.0f;
-}
+UNKEPT_VECTOR(setPosition, getPosition)
+UNKEPT_VECTOR(setVelocity, getVelocity)
+UNKEPT_VECTOR(setDirection, getDirection)
 
-void Source::setVelocity(float *)
-{
-}
-
-void Source::getVelocity(float *v) const
-{
-	v[0] = v[1] = v[2] = 0.0f;
-}
-
-void Source::setDirection(float *)
-{
-}
-
-void Source::getDirection(float *v) const
-{
-	v[0] = v[1] = v[2] = 0.0f;
-}
+#undef UNKEPT_VECTOR
 
 void Source::setCone(float innerAngle, float outerAngle, float outerVolume)
 {
@@ -153,75 +124,15 @@ void Source::getCone(float &innerAngle, float &outerAngle, float &outerVolume) c
 	outerVolume = coneOuterVolume;
 }
 
-void Source::setRelative(bool enable)
-{
-	relative = enable;
-}
+PROPERTY(bool, setRelative, isRelative, relative)
+PROPERTY(bool, setLooping, isLooping, looping)
+PROPERTY(float, setMinVolume, getMinVolume, minVolume)
+PROPERTY(float, setMaxVolume, getMaxVolume, maxVolume)
+PROPERTY(float, setReferenceDistance, getReferenceDistance, referenceDistance)
+PROPERTY(float, setRolloffFactor, getRolloffFactor, rolloffFactor)
+PROPERTY(float, setMaxDistance, getMaxDistance, maxDistance)
 
-bool Source::isRelative() const
-{
-	return relative;
-}
-
-void Source::setLooping(bool enable)
-{
-	looping = enable;
-}
-
-bool Source::isLooping() const
-{
-	return looping;
-}
-
-void Source::setMinVolume(float v)
-{
-	minVolume = v;
-}
-
-float Source::getMinVolume() const
-{
-	return minVolume;
-}
-
-void Source::setMaxVolume(float v)
-{
-	maxVolume = v;
-}
-
-float Source::getMaxVolume() const
-{
-	return maxVolume;
-}
-
-void Source::setReferenceDistance(float distance)
-{
-	referenceDistance = distance;
-}
-
-float Source::getReferenceDistance() const
-{
-	return referenceDistance;
-}
-
-void Source::setRolloffFactor(float factor)
-{
-	rolloffFactor = factor;
-}
-
-float Source::getRolloffFactor() const
-{
-	return rolloffFactor;
-}
-
-void Source::setMaxDistance(float distance)
-{
-	maxDistance = distance;
-}
-
-float Source::getMaxDistance() const
-{
-	return maxDistance;
-}
+#undef PROPERTY
 
 int Source::getChannels() const
 {
