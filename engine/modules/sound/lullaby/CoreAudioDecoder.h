@@ -19,14 +19,7 @@ public:
 
 	static bool accepts(const std::string &ext);
 
-	sound::Decoder *clone() override;
-	int decode() override;
-	bool seek(float s) override;
-	bool rewind() override;
-	bool isSeekable() override;
-	int getChannels() const override;
-	int getBitDepth() const override;
-	double getDuration() override;
+	#include "DecoderOverrides.h"
 
 private:
 	void closeAudioFile();

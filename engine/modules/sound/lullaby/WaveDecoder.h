@@ -21,15 +21,8 @@ public:
 
 	static bool accepts(const std::string &ext);
 
-	sound::Decoder *clone() override;
-	int decode() override;
-	bool seek(float s) override;
-	bool rewind() override;
-	bool isSeekable() override;
-	int getChannels() const override;
-	int getBitDepth() const override;
+	#include "DecoderOverrides.h"
 	int getSampleRate() const override;
-	double getDuration() override;
 
 	struct WaveFile
 	{
