@@ -107,6 +107,19 @@ else
 			t.eq("closed early: 9702", status(ids.early), 9702)
 			return true
 		end,
+		-- The reward reported just after the close: the close waits for it.
+		cached("rewarded"),
+		function() ids.late = C.zadmob_create_request_show_video_ad("rewarded"); return true end,
+		function()
+			local s = status(ids.late)
+			if s == 9702 then ids.sawEarlyClose = true end
+			return s ~= 1
+		end,
+		function()
+			t.eq("a reward just after the close counts, never reported as an early close",
+				{status(ids.late), ids.sawEarlyClose}, {0, nil})
+			return true
+		end,
 		-- A reward that arrives after its ad closed, while the next ad is on screen.
 		cached("rewarded"),
 		function() a = C.zadmob_create_request_show_video_ad("rewarded"); return true end,

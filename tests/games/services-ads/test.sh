@@ -7,11 +7,12 @@ scratch=$3
 . "$TESTLIB/check.sh"
 cat > "$scratch/answers.lua" <<'LUA'
 return { tracking = 2, ads = {
-	-- loads 1-7 fill; the eighth (rewarded) does not; then an interstitial fills and the next does not
-	load = { {}, {}, {}, {}, {}, {}, {}, {error = "No fill."}, {}, {error = "Request timed out."} },
+	-- loads 1-8 fill; the ninth (rewarded) does not; then an interstitial fills and the next does not
+	load = { {}, {}, {}, {}, {}, {}, {}, {}, {error = "No fill."}, {}, {error = "Request timed out."} },
 	show = {
 		{"reward", "dismiss"},
 		{"dismiss"},
+		{"dismiss", "reward"},
 		{"dismiss", "wait", "reward"},
 		{"wait", "dismiss"},
 		{"wait", "reward", "dismiss"},
