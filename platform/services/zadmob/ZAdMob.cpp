@@ -221,7 +221,6 @@ void ZAdMob::adDidFailToPresentFullScreenContent(const std::shared_ptr<FullScree
 	it->second.pop_back();
 	if (it->second.empty())
 		shown.erase(it);
-	presentation->ended = true;
 	presentation->failed = true;
 	presentation->request->setErrorCode(ad->kind() == FullScreenAd::KIND_INTERSTITIAL ? 9503 : 9501, error);
 }
@@ -239,7 +238,6 @@ void ZAdMob::adDidDismissFullScreenContent(const std::shared_ptr<FullScreenAd> &
 	it->second.pop_front();
 	if (it->second.empty())
 		shown.erase(it);
-	presentation->ended = true;
 
 	// An interstitial's request is left as it is: scripts see the close from
 	// zadmob_has_video_ad.

@@ -48,7 +48,6 @@ private:
 	{
 		std::shared_ptr<ZRequest> request;
 		bool rewarded = false;
-		bool ended = false;
 		bool failed = false;
 	};
 
