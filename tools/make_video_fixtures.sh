@@ -2,7 +2,9 @@
 # Writes the video fixtures into the given folder with libtheora-bin's example
 # encoder: flat Y4M clips whose luma encodes the frame number (16 + 4k, at
 # 25 fps), in 4:2:0, 4:2:2 and 4:4:4, one with a Vorbis track, one cut inside
-# its headers, a text file and random bytes.
+# its headers, a text file and random bytes; and colours.ogv, twelve flat
+# frames of distinct colours at 10 fps, whose Y Cb Cr values colours.txt
+# lists one frame a line.
 # With --bench first it writes only the benchmarks' larger moving clips.
 set -euo pipefail
 bench=0
@@ -52,6 +54,20 @@ y4m c444.y4m 64 48 25 444
 enc -o c420.ogv c420.y4m
 enc -o c422.ogv c422.y4m
 enc -o c444.ogv c444.y4m
+
+# Distinct flat colours (BT.601 studio range, so chroma moves both ways).
+python3 - <<'PY'
+colours = [(91, 104, 198), (131, 81, 69), (66, 198, 117), (177, 55, 148), (149, 161, 56), (107, 175, 187),
+           (126, 128, 128), (154, 78, 178), (97, 160, 106), (177, 94, 104), (66, 159, 148), (214, 128, 128)]
+w, h = 64, 48
+with open("colours.y4m", "wb") as f:
+    f.write(b"YUV4MPEG2 W%d H%d F10:1 Ip A1:1 C420jpeg\n" % (w, h))
+    for y, cb, cr in colours:
+        f.write(b"FRAME\n" + bytes([y]) * (w * h) + bytes([cb]) * (w * h // 4) + bytes([cr]) * (w * h // 4))
+with open("colours.txt", "w") as f:
+    f.write("".join("%d %d %d\n" % c for c in colours))
+PY
+enc -o colours.ogv colours.y4m
 
 # 2 s of a 440 Hz tone beside the 4:2:0 picture.
 python3 - <<'PY'

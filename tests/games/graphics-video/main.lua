@@ -1,60 +1,137 @@
--- A video drawn on the screen: its flat grey frames (luma 16 + 4 per frame)
--- through the default video shader and through a game's own shader.
+-- A video drawn on the screen: a clip of twelve flat colours at 10 fps. Each
+-- frame's pixels are checked against the YCbCr-to-RGB conversion of its
+-- Y Cb Cr values, at its own time, through the default video shader and
+-- through a game's shader, paused at chosen times and while playing.
 local t = require("testing")
 local g = dido.graphics
 
-local video = g.newVideo("fixtures/c420.ogv", false)
-local frames = {}
+local FPS = 10
+local ycc = {}
+for line in dido.filesystem.lines("fixtures/colours.txt") do
+	local y, cb, cr = line:match("(%d+) (%d+) (%d+)")
+	ycc[#ycc + 1] = {tonumber(y), tonumber(cb), tonumber(cr)}
+end
 
-frames[#frames + 1] = function()
-	t.eq("a Video", video:type(), "Video")
-	local w, h = video:getDimensions()
-	t.truthy("it has the clip's size: " .. w .. "x" .. h, w > 0 and h > 0 and w == video:getWidth() and h == video:getHeight())
-	t.eq("no source", video:getSource(), nil)
-	video:setFilter("nearest")
-	t.eq("filter", {video:getFilter()}, {"nearest", "nearest", 1})
-	t.errors("a bad filter name", function() video:setFilter("cubic") end, "Invalid filter mode: cubic", true)
-	t.errors("a video of something that is no video", function() g.newVideo({}) end, "filename or File expected", true)
+local function byte(v) return math.floor(math.min(math.max(v, 0), 1) * 255 + 0.5) end
 
-	g.clear(255, 0, 0)
+-- The video shader's conversion, as 8-bit channels.
+local function rgb(c)
+	local y, cb, cr = c[1] / 255 - 0.0627451017, c[2] / 255 - 0.501960814, c[3] / 255 - 0.501960814
+	return {byte(1.164 * y + 1.596 * cr), byte(1.164 * y - 0.391 * cb - 0.813 * cr), byte(1.164 * y + 2.018 * cb), 255}
+end
+
+-- The game's shader below: blue and red of the conversion, then the raw Cb plane.
+local function swizzled(c)
+	local v = rgb(c)
+	return {v[3], v[1], c[2], 255}
+end
+
+local video = g.newVideo("fixtures/colours.ogv", false)
+
+local function shown()
+	g.clear(0, 0, 0)
 	g.draw(video, 0, 0)
-	local shot = t.screenshot("first-frame")
-	local r, gr, b = shot:getPixel(2, 2)
-	t.truthy("the first frame is near black, and grey: " .. r .. "," .. gr .. "," .. b, r < 40 and math.abs(r - gr) < 8 and math.abs(r - b) < 8)
-	local w = video:getWidth()
-	if w < 95 then
-		t.color("outside the video the clear colour stays", t.pixel(shot, 95, 63), {255, 0, 0, 255})
+	return t.pixel(g.newScreenshot(), 10, 10)
+end
+
+-- Paused at a time: the stream's worker decodes the frame due then on its own
+-- thread, so wait for it (up to a second, for a busy machine).
+local function at(time, want)
+	video:seek(time)
+	local got
+	for _ = 1, 100 do
+		dido.timer.sleep(0.01)
+		got = shown()
+		if t.close(got, want, 1) then break end
 	end
-	video:play()
-	t.eq("playing through the stream", video:isPlaying(), true)
+	return got
 end
 
--- Wait for the clock to move the picture on.
-local brighter
-frames[#frames + 1] = function()
-	dido.timer.sleep(0.5)
-	g.clear(0, 0, 0)
-	g.draw(video, 0, 0)
-	local r = t.screenshot("later-frame"):getPixel(2, 2)
-	brighter = r
-	t.truthy("a later frame is brighter: " .. r, r > 40)
+-- Every frame near both of its ends: a tenth of a frame in, a tenth before the next.
+local function frameCases(expected)
+	local cases = {}
+	for k = 0, #ycc - 1 do
+		for _, f in ipairs({0.1, 0.9}) do
+			local time = (k + f) / FPS
+			cases[#cases + 1] = {name = ("frame %d at %.2f s"):format(k, time), time = time, want = expected(ycc[k + 1])}
+		end
+	end
+	return cases
 end
 
-frames[#frames + 1] = function()
-	-- A game's shader gets the planes too.
-	local shader = g.newShader([[
-		vec4 effect(vec4 c, Image tex, vec2 tc, vec2 sc) { return vec4(0.0, VideoTexel(tc).g, 0.0, 1.0); }
-	]])
-	g.setShader(shader)
-	g.clear(0, 0, 0)
-	g.draw(video, 0, 0)
-	g.setShader()
-	local r, gr = t.screenshot("user-shader"):getPixel(2, 2)
-	t.truthy("the game's shader read the picture: " .. r .. "," .. gr, r < 5 and gr > 30)
-	video:pause()
-	t.eq("paused", video:isPlaying(), false)
-	video:rewind()
-	t.near("rewound", video:tell(), 0, 0.05)
-end
+t.frames({
+	function()
+		t.eq("a Video", video:type(), "Video")
+		t.eq("the clip's size", {video:getDimensions()}, {64, 48})
+		t.eq("no source", video:getSource(), nil)
+		video:setFilter("nearest")
+		t.eq("filter", {video:getFilter()}, {"nearest", "nearest", 1})
+		t.errors("a bad filter name", function() video:setFilter("cubic") end, "Invalid filter mode: cubic", true)
+		t.errors("a video of something that is no video", function() g.newVideo({}) end, "filename or File expected", true)
+		t.eq("twelve colours listed", #ycc, 12)
 
-t.frames(frames)
+		t.cases("default shader", frameCases(rgb), function(c) return at(c.time, c.want), c.want end)
+		at(0.55, rgb(ycc[6]))
+		local shot = t.screenshot("default-shader")
+		t.color("frame 5 over the video", t.pixel(shot, 63, 47), rgb(ycc[6]))
+		t.color("outside the video the clear colour stays", t.pixel(shot, 64, 48), {0, 0, 0, 255}, 0)
+	end,
+	function()
+		-- Played on the stream's own clock: every colour shown is a frame's, the
+		-- frame due between the clock just before the draw (less a little for
+		-- the worker's pass) and just after it, never going back.
+		local expected = {}
+		for i, c in ipairs(ycc) do expected[i] = rgb(c) end
+		at(0, expected[1])
+		video:play()
+		t.eq("playing through the stream", video:isPlaying(), true)
+		local seen, problems, last = {}, {}, 0
+		local deadline = dido.timer.getTime() + 5
+		while video:isPlaying() and dido.timer.getTime() < deadline do
+			local before = video:tell()
+			local got = shown()
+			local after = video:tell()
+			local k
+			for i, c in ipairs(expected) do
+				if t.close(got, c, 1) then k = i - 1 end
+			end
+			if not k then
+				problems[#problems + 1] = ("%s at %.3f s is no frame's colour"):format(table.concat(got, ","), before)
+			elseif k < math.floor((before - 0.05) * FPS) or k > math.floor(after * FPS) or k < last then
+				problems[#problems + 1] = ("frame %d shown between %.3f and %.3f s"):format(k, before, after)
+			else
+				seen[k] = true
+				last = k
+			end
+			dido.timer.sleep(0.005)
+		end
+		t.eq("played to the end", video:isPlaying(), false)
+		t.eq("each colour at its time", problems, {})
+		local missing = {}
+		for k = 0, #ycc - 1 do
+			if not seen[k] then missing[#missing + 1] = k end
+		end
+		t.eq("every frame shown", missing, {})
+	end,
+	function()
+		-- A game's shader gets the planes too: the conversion and the raw planes.
+		local shader = g.newShader([[
+			vec4 effect(vec4 c, Image tex, vec2 tc, vec2 sc) {
+				vec4 v = VideoTexel(tc);
+				return vec4(v.b, v.r, Texel(dido_VideoCbChannel, tc).r, 1.0);
+			}
+		]])
+		-- The clip's end left the clock running: a seek now would play again.
+		video:pause()
+		g.setShader(shader)
+		t.cases("a game's shader", frameCases(swizzled), function(c) return at(c.time, c.want), c.want end)
+		at(0.35, swizzled(ycc[4]))
+		t.screenshot("user-shader")
+		g.setShader()
+		t.color("the default shader again", at(0.35, rgb(ycc[4])), rgb(ycc[4]))
+
+		t.eq("paused", video:isPlaying(), false)
+		video:rewind()
+		t.near("rewound", video:tell(), 0, 0.05)
+	end,
+})
