@@ -1,14 +1,14 @@
 // ENet round trips over loopback: a server and a client host serviced in turn
 // on one thread, the client sending a reliable packet and waiting for its
 // echo. The same exchange runs through the enet Lua module and as plain C on
-// ENet; each benchmark reports both round-trip times and their ratio.
+// ENet, in turns; wall time, as the sockets are the work.
 #include "common/runtime.h"
 #include "libraries/enet/lua-enet.h"
+#include "compare.h"
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,13 +17,6 @@ using namespace dido;
 
 namespace
 {
-
-typedef std::chrono::steady_clock Clock;
-
-double seconds(Clock::time_point since)
-{
-	return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 const char *LUA_SETUP = R"(
 	local size = ...
@@ -85,9 +78,7 @@ struct LuaRun
 	{
 		lua_getglobal(L, "roundtrips");
 		lua_pushinteger(L, n);
-		Clock::time_point start = Clock::now();
-		check(L, lua_pcall(L, 1, 0, 0));
-		return seconds(start);
+		return bench::timeOf([&] { check(L, lua_pcall(L, 1, 0, 0)); });
 	}
 };
 
@@ -147,7 +138,11 @@ struct CRun
 
 	double run(int n)
 	{
-		Clock::time_point start = Clock::now();
+		return bench::timeOf([&] { exchange(n); });
+	}
+
+	void exchange(int n)
+	{
 		ENetEvent event;
 		for (int i = 0; i < n; i++)
 		{
@@ -164,40 +159,31 @@ struct CRun
 			awaitPacket(client, event);
 			enet_packet_destroy(event.packet);
 		}
-		return seconds(start);
 	}
 };
 
-void roundTrips(benchmark::State &state, int size)
+void roundTrips(benchmark::State &state, int size, const char *name)
 {
 	const int n = 2000;
 	LuaRun lua(size);
 	CRun c(size);
-
-	double engine = 0, baseline = 0;
-	for (auto _ : state)
-	{
-		engine += lua.run(n);
-		baseline += c.run(n);
-	}
-
-	double trips = (double) n * state.iterations();
-	state.counters["engine_us/rt"] = benchmark::Counter(engine / trips * 1e6);
-	state.counters["baseline_us/rt"] = benchmark::Counter(baseline / trips * 1e6);
-	state.counters["ratio"] = benchmark::Counter(engine / baseline);
-	state.SetItemsProcessed((int64_t) trips);
+	bench::Figure f;
+	f.name = name;
+	f.items = n;
+	f.unit = "trip";
+	bench::compare(state, f, [&] { return lua.run(n); }, [&] { return c.run(n); });
 }
 
 void BM_EnetRoundTrip16B(benchmark::State &state)
 {
-	roundTrips(state, 16);
+	roundTrips(state, 16, "enet round trip, 16-byte reliable packet");
 }
-BENCHMARK(BM_EnetRoundTrip16B)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+DIDO_FIGURE(BM_EnetRoundTrip16B);
 
 void BM_EnetRoundTrip1KB(benchmark::State &state)
 {
-	roundTrips(state, 1024);
+	roundTrips(state, 1024, "enet round trip, 1 KB reliable packet");
 }
-BENCHMARK(BM_EnetRoundTrip1KB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+DIDO_FIGURE(BM_EnetRoundTrip1KB);
 
 } // anonymous

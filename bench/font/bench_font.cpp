@@ -1,19 +1,18 @@
-// Glyphs per second for printable ASCII from the built-in font at 12 and 48
-// px, normal and mono hinting: through getGlyphData from Lua and from C++,
-// against a bare FT_Load_Char(..., FT_LOAD_RENDER) loop on the same face.
-// The ratios (engine time / baseline time) print at the end.
+// Glyphs for printable ASCII from the built-in font at 12 and 48 px, normal
+// and mono hinting, through getGlyphData from Lua and from C++, each against
+// a bare FT_Load_Char(..., FT_LOAD_RENDER) loop on its own face over the same
+// bytes, in turns. All in memory on one thread: CPU time.
 #include "common/runtime.h"
 #include "modules/font/Font.h"
 #include "modules/font/wrap_Font.h"
+#include "compare.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <chrono>
-#include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <string>
 
 using namespace dido;
@@ -23,40 +22,6 @@ namespace
 
 const int FIRST = 32, LAST = 126;
 const int GLYPHS = LAST - FIRST + 1;
-
-struct Ratios
-{
-	std::map<std::string, double> best;
-
-	void record(const std::string &name, double seconds)
-	{
-		auto it = best.find(name);
-		if (it == best.end() || seconds < it->second)
-			best[name] = seconds;
-	}
-
-	~Ratios()
-	{
-		printf("\n%-26s %14s %14s %14s %10s %10s\n", "case", "C glyphs/s", "C++ glyphs/s", "Lua glyphs/s", "C++/C", "Lua/C");
-		for (int size : {12, 48})
-			for (const char *hinting : {"normal", "mono"})
-			{
-				std::string key = std::to_string(size) + " px " + hinting;
-				auto c = best.find("c " + key), cpp = best.find("c++ " + key), lua = best.find("lua " + key);
-				if (c == best.end() || cpp == best.end() || lua == best.end())
-					continue;
-				printf("%-26s %14.0f %14.0f %14.0f %9.2fx %9.2fx\n", key.c_str(), GLYPHS / c->second,
-					GLYPHS / cpp->second, GLYPHS / lua->second, cpp->second / c->second, lua->second / c->second);
-			}
-	}
-};
-
-Ratios ratios;
-
-std::string key(benchmark::State &state)
-{
-	return std::to_string(state.range(0)) + " px " + (state.range(1) ? "mono" : "normal");
-}
 
 font::Font &module()
 {
@@ -126,45 +91,54 @@ struct LuaLoop
 	}
 };
 
-template <typename F>
-double seconds(F body)
+// Passes over the 95 glyphs in one turn.
+const int PASSES = 20;
+
+bench::Figure figure(const char *through, benchmark::State &state)
 {
-	auto start = std::chrono::steady_clock::now();
-	body();
-	std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-	return took.count();
+	bench::Figure f;
+	f.name = std::string("font glyphs from ") + through + ", " + std::to_string(state.range(0)) + " px " +
+		(state.range(1) ? "mono" : "normal");
+	f.items = GLYPHS * PASSES;
+	f.unit = "glyph";
+	f.turns = 15;
+	return f;
 }
 
-// The three ways take turns within each iteration, so a busy machine slows
-// them alike; the fastest batch of each counts.
-void BM_Glyphs(benchmark::State &state)
+// From Lua, as a game asks for glyphs.
+void BM_GlyphsLua(benchmark::State &state)
 {
 	const int size = (int) state.range(0);
 	const bool mono = state.range(1) != 0;
-	auto hinting = mono ? font::TrueTypeRasterizer::HINTING_MONO : font::TrueTypeRasterizer::HINTING_NORMAL;
-
 	BareFace bare(size, mono);
-	font::Rasterizer *r = module().newTrueTypeRasterizer(size, hinting);
 	LuaLoop lua(size, mono);
-	const std::string k = key(state);
+	bench::compare(state, figure("Lua", state),
+		[&] { return bench::cpuTimeOf([&] { for (int i = 0; i < PASSES; i++) lua.run(); }); },
+		[&] { return bench::cpuTimeOf([&] { for (int i = 0; i < PASSES; i++) bare.run(); }); });
+}
+DIDO_FIGURE(BM_GlyphsLua)->ArgsProduct({{12, 48}, {0, 1}});
 
-	for (auto _ : state)
-	{
-		ratios.record("c " + k, seconds([&]() { bare.run(); }));
-		ratios.record("c++ " + k, seconds([&]() {
+// From C++, as the graphics module asks for them.
+void BM_GlyphsCpp(benchmark::State &state)
+{
+	const int size = (int) state.range(0);
+	const bool mono = state.range(1) != 0;
+	BareFace bare(size, mono);
+	font::Rasterizer *r = module().newTrueTypeRasterizer(size,
+		mono ? font::TrueTypeRasterizer::HINTING_MONO : font::TrueTypeRasterizer::HINTING_NORMAL);
+	auto glyphs = [&] {
+		for (int i = 0; i < PASSES; i++)
 			for (int c = FIRST; c <= LAST; c++)
 			{
 				font::GlyphData *g = r->getGlyphData((uint32_t) c);
 				benchmark::DoNotOptimize(g->getData());
 				g->release();
 			}
-		}));
-		ratios.record("lua " + k, seconds([&]() { lua.run(); }));
-	}
-	state.SetItemsProcessed(state.iterations() * GLYPHS * 3);
+	};
+	bench::compare(state, figure("C++", state), [&] { return bench::cpuTimeOf(glyphs); },
+		[&] { return bench::cpuTimeOf([&] { for (int i = 0; i < PASSES; i++) bare.run(); }); });
 	r->release();
 }
+DIDO_FIGURE(BM_GlyphsCpp)->ArgsProduct({{12, 48}, {0, 1}});
 
 } // anonymous
-
-BENCHMARK(BM_Glyphs)->ArgsProduct({{12, 48}, {0, 1}})->UseRealTime();

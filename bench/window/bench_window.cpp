@@ -1,18 +1,20 @@
 // Events from SDL's queue to the game's Lua callbacks: the engine's pump, the
 // boot loop's poll and a handler per event, beside a C loop of SDL_PollEvent
-// reading the same fields. And the time to make the window with its GL
-// context, beside a plain SDL program making the same window and context.
-// Each reports both figures from the same run and their ratio.
+// reading the same fields (and the engine's translation and queue alone,
+// without Lua, beside the same loop). And the time to make the window with
+// its GL context, beside a plain SDL program making the same window and
+// context. In turns; wall time, as SDL and the driver may use threads.
 #include "common/runtime.h"
 #include "modules/window/Window.h"
 #include "modules/event/Event.h"
+#include "compare.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 extern "C" int luaopen_dido(lua_State *L);
 
@@ -20,13 +22,6 @@ using namespace dido;
 
 namespace
 {
-
-typedef std::chrono::steady_clock Clock;
-
-double since(Clock::time_point start)
-{
-	return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 const int BATCH = 1000;
 
@@ -82,78 +77,115 @@ const char *LOOP = R"(
 	end
 )";
 
+// A Lua state running the boot loop's shape over the engine's event queue.
+struct EventLoop
+{
+	lua_State *L = nullptr;
+	int frame = LUA_NOREF;
+	event::Event *queue = nullptr;
+	long checksum = 0;
+
+	explicit EventLoop(benchmark::State &state)
+	{
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
+		L = luax_newstate();
+		luax_preload(L, luaopen_dido, "dido");
+		luax_require(L, "dido");
+		lua_pop(L, 1);
+		if (luaL_loadstring(L, LOOP) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+		{
+			state.SkipWithError(lua_tostring(L, -1));
+			return;
+		}
+		frame = luaL_ref(L, LUA_REGISTRYINDEX);
+		queue = Module::getInstance<event::Event>(Module::MODULE_EVENT);
+	}
+
+	~EventLoop()
+	{
+		benchmark::DoNotOptimize(checksum);
+		luaL_unref(L, LUA_REGISTRYINDEX, frame);
+		lua_close(L);
+	}
+
+	bool ready() const { return frame != LUA_NOREF && queue != nullptr; }
+
+	double lua()
+	{
+		pushBatch();
+		return bench::timeOf([&] {
+			lua_rawgeti(L, LUA_REGISTRYINDEX, frame);
+			lua_call(L, 0, 1);
+			checksum += (long) lua_tonumber(L, -1);
+			lua_pop(L, 1);
+		});
+	}
+
+	// The engine's own part: translation and the queue, no Lua.
+	double native()
+	{
+		pushBatch();
+		return bench::timeOf([&] {
+			queue->pump();
+			event::Message *m = nullptr;
+			while (queue->poll(m))
+			{
+				checksum += (long) m->getArguments().size();
+				m->release();
+			}
+		});
+	}
+
+	double raw()
+	{
+		pushBatch();
+		return bench::timeOf([&] {
+			SDL_Event e;
+			while (SDL_PollEvent(&e))
+			{
+				if (e.type == SDL_FINGERMOTION)
+					checksum += (long) e.tfinger.x;
+				else if (e.type == SDL_MOUSEMOTION)
+					checksum += e.motion.x;
+				else
+					checksum += e.button.button;
+			}
+		});
+	}
+};
+
+// The raw loop translates nothing and makes no Lua values: shown for what
+// the engine's part costs per event, with no goal of its own.
+bench::Figure eventFigure(const char *name)
+{
+	bench::Figure f;
+	f.name = name;
+	f.items = BATCH;
+	f.unit = "event";
+	f.goal = 0;
+	f.turns = 41;
+	return f;
+}
+
 void BM_EventsToLuaCallbacks(benchmark::State &state)
 {
-	setenv("SDL_VIDEODRIVER", "offscreen", 0);
-	lua_State *L = luax_newstate();
-	luaL_openlibs(L);
-	luax_preload(L, luaopen_dido, "dido");
-	luax_require(L, "dido");
-	lua_pop(L, 1);
-	if (luaL_loadstring(L, LOOP) != 0 || lua_pcall(L, 0, 1, 0) != 0)
-	{
-		state.SkipWithError(lua_tostring(L, -1));
-		lua_close(L);
+	EventLoop loop(state);
+	if (!loop.ready())
 		return;
-	}
-	int frame = luaL_ref(L, LUA_REGISTRYINDEX);
-
-	auto *queue = Module::getInstance<event::Event>(Module::MODULE_EVENT);
-
-	double engine = 0, native = 0, raw = 0;
-	long events = 0;
-	long checksum = 0;
-	for (auto _ : state)
-	{
-		// The engine's own part: translation and the queue, no Lua.
-		pushBatch();
-		auto t0 = Clock::now();
-		queue->pump();
-		event::Message *m = nullptr;
-		while (queue->poll(m))
-		{
-			checksum += (long) m->getArguments().size();
-			m->release();
-		}
-		native += since(t0);
-
-		pushBatch();
-		t0 = Clock::now();
-		lua_rawgeti(L, LUA_REGISTRYINDEX, frame);
-		lua_call(L, 0, 1);
-		checksum += (long) lua_tonumber(L, -1);
-		lua_pop(L, 1);
-		engine += since(t0);
-
-		pushBatch();
-		t0 = Clock::now();
-		SDL_Event e;
-		while (SDL_PollEvent(&e))
-		{
-			if (e.type == SDL_FINGERMOTION)
-				checksum += (long) e.tfinger.x;
-			else if (e.type == SDL_MOUSEMOTION)
-				checksum += e.motion.x;
-			else
-				checksum += e.button.button;
-		}
-		raw += since(t0);
-		events += BATCH;
-	}
-	benchmark::DoNotOptimize(checksum);
-
-	state.counters["engine_ns_per_event"] = engine / events * 1e9;
-	state.counters["sdl_poll_ns_per_event"] = raw / events * 1e9;
-	state.counters["native_ns_per_event"] = native / events * 1e9;
-	state.counters["engine_over_sdl"] = engine / raw;
-	printf("events to Lua callbacks: engine %.0f ns/event (translation and queue alone %.0f), "
-		"SDL_PollEvent loop %.0f ns/event, ratio %.2f\n",
-		engine / events * 1e9, native / events * 1e9, raw / events * 1e9, engine / raw);
-
-	luaL_unref(L, LUA_REGISTRYINDEX, frame);
-	lua_close(L);
+	bench::compare(state, eventFigure("events to Lua callbacks vs SDL_PollEvent"), [&] { return loop.lua(); },
+		[&] { return loop.raw(); });
 }
-BENCHMARK(BM_EventsToLuaCallbacks)->Iterations(200)->Unit(benchmark::kMillisecond);
+DIDO_FIGURE(BM_EventsToLuaCallbacks);
+
+void BM_EventsTranslated(benchmark::State &state)
+{
+	EventLoop loop(state);
+	if (!loop.ready())
+		return;
+	bench::compare(state, eventFigure("events translated, no Lua, vs SDL_PollEvent"),
+		[&] { return loop.native(); }, [&] { return loop.raw(); });
+}
+DIDO_FIGURE(BM_EventsTranslated);
 
 // The C program's window and context: ES 3.0, RGBA8, stencil 8, double-buffered.
 bool plainWindow(int msaa)
@@ -193,41 +225,41 @@ void BM_WindowAndContext(benchmark::State &state)
 	window::WindowSettings settings;
 	settings.msaa = msaa;
 
-	double engine = 0, raw = 0;
-	long made = 0;
-	for (auto _ : state)
+	// A first window tells whether this machine makes one at all.
+	if (!window->setWindow(640, 480, &settings))
 	{
-		auto t0 = Clock::now();
-		if (!window->setWindow(640, 480, &settings))
-		{
-			state.SkipWithError("no window");
-			break;
-		}
-		window->close();
-		engine += since(t0);
-
-		t0 = Clock::now();
-		// The plain program has no fallback: when the samples are refused it
-		// tries again without, as an application would.
-		if (!plainWindow(msaa) && !plainWindow(0))
-		{
-			state.SkipWithError("no plain window");
-			break;
-		}
-		raw += since(t0);
-		made++;
+		state.SkipWithError("no window");
+		window->release();
+		return;
 	}
+	window->close();
 
-	if (made > 0)
-	{
-		state.counters["engine_ms"] = engine / made * 1e3;
-		state.counters["plain_sdl_ms"] = raw / made * 1e3;
-		state.counters["engine_over_sdl"] = engine / raw;
-		printf("window and context (msaa %d): engine %.1f ms, plain SDL %.1f ms, ratio %.2f\n",
-			msaa, engine / made * 1e3, raw / made * 1e3, engine / raw);
-	}
+	bool failed = false;
+	auto engine = [&] {
+		return bench::timeOf([&] {
+			if (!window->setWindow(640, 480, &settings))
+				failed = true;
+			window->close();
+		});
+	};
+	// The plain program has no fallback: when the samples are refused it
+	// tries again without, as an application would.
+	auto raw = [&] {
+		return bench::timeOf([&] {
+			if (!plainWindow(msaa) && !plainWindow(0))
+				failed = true;
+		});
+	};
+
+	bench::Figure f;
+	f.name = "window and GL context made, msaa " + std::to_string(msaa);
+	f.unit = "window";
+	f.turns = 11;
+	bench::compare(state, f, engine, raw);
+	if (failed)
+		state.SkipWithError("no window");
 	window->release();
 }
-BENCHMARK(BM_WindowAndContext)->Arg(0)->Arg(16)->Iterations(20)->Unit(benchmark::kMillisecond);
+DIDO_FIGURE(BM_WindowAndContext)->Arg(0)->Arg(16);
 
 } // anonymous
