@@ -3,24 +3,17 @@
 // 1/60. The wheel springs, kept as frequency and damping ratio, are turned
 // into 2.4.1's stiffness before every step; that refresh is set beside the
 // steps it belongs to.
-#include "compare.h"
-#include "common/runtime.h"
-#include "modules/physics/box2d/Box2D.h"
-#include "modules/physics/box2d/Contacts.h"
+#include "physics_bench.h"
 #include "modules/physics/box2d/World.h"
 
-#include <cstdio>
-
-extern "C" int luaopen_dido_physics(lua_State *L);
-
 using namespace dido;
+using namespace dido::bench::physics;
 
 namespace
 {
 
-const int STEPS = 600;
-const float METER = 30.0f;
 const float G = 9.81f;
+const int TURNS = 5;
 
 const char *CHAIN = R"(
 local p = dido.physics
@@ -58,39 +51,9 @@ for i = 0, 49 do
 end
 )";
 
-void check(lua_State *L, int status)
-{
-	if (status != 0)
-	{
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
-		abort();
-	}
-}
-
-lua_State *scene(const char *code)
-{
-	lua_State *L = luax_newstate();
-	luax_insistpinnedthread(L);
-	lua_newtable(L);
-	lua_setglobal(L, "dido");
-	lua_pushcfunction(L, luaopen_dido_physics);
-	lua_call(L, 0, 0);
-	check(L, luaL_dostring(L, code));
-	return L;
-}
-
-double runLua(const char *code)
-{
-	lua_State *L = scene(code);
-	check(L, luaL_loadstring(L, "local w = world for i = 1, 600 do w:update(1 / 60) end"));
-	double t = bench::cpuTimeOf([&] { check(L, lua_pcall(L, 0, 0, 0)); });
-	lua_close(L);
-	return t;
-}
-
 double runRefresh()
 {
-	lua_State *L = scene(CARS);
+	lua_State *L = newScene(CARS);
 	lua_getglobal(L, "world");
 	physics::box2d::World *world = luax_checktype<physics::box2d::World>(L, -1, TYPE_WORLD);
 	double t = bench::cpuTimeOf([&] {
@@ -103,7 +66,7 @@ double runRefresh()
 
 double runChain()
 {
-	physics::box2d::removeContactHooks();
+	RawBox2D raw;
 	b2World world(b2Vec2(0.0f, G));
 	b2BodyDef def;
 	b2Body *previous = world.CreateBody(&def);
@@ -120,17 +83,12 @@ double runChain()
 		world.CreateJoint(&jd);
 		previous = b;
 	}
-	double t = bench::cpuTimeOf([&] {
-		for (int i = 0; i < STEPS; i++)
-			world.Step(1.0f / 60.0f, 8, 6);
-	});
-	physics::box2d::installContactHooks();
-	return t;
+	return stepBox2D(world);
 }
 
 double runCars()
 {
-	physics::box2d::removeContactHooks();
+	RawBox2D raw;
 	b2World world(b2Vec2(0.0f, G));
 	b2BodyDef def;
 	def.position.Set(0.0f, 300.0f / METER);
@@ -164,34 +122,18 @@ double runCars()
 			world.CreateJoint(&jd);
 		}
 	}
-	double t = bench::cpuTimeOf([&] {
-		for (int i = 0; i < STEPS; i++)
-			world.Step(1.0f / 60.0f, 8, 6);
-	});
-	physics::box2d::installContactHooks();
-	return t;
-}
-
-bench::Figure steps(const char *name, double goal)
-{
-	bench::Figure f;
-	f.name = name;
-	f.items = STEPS;
-	f.unit = "step";
-	f.goal = goal;
-	f.turns = 5;
-	return f;
+	return stepBox2D(world);
 }
 
 void BM_JointChain(benchmark::State &state)
 {
-	bench::compare(state, steps("joints, a chain of 200 revolute joints", 1.1), [] { return runLua(CHAIN); }, runChain);
+	bench::compare(state, steps("joints, a chain of 200 revolute joints", 1.1, TURNS), [] { return runLua(CHAIN); }, runChain);
 }
 DIDO_FIGURE(BM_JointChain);
 
 void BM_JointCars(benchmark::State &state)
 {
-	bench::compare(state, steps("joints, 50 cars on wheel joints", 1.1), [] { return runLua(CARS); }, runCars);
+	bench::compare(state, steps("joints, 50 cars on wheel joints", 1.1, TURNS), [] { return runLua(CARS); }, runCars);
 }
 DIDO_FIGURE(BM_JointCars);
 
@@ -199,7 +141,7 @@ DIDO_FIGURE(BM_JointCars);
 // the refresh's share of a step.
 void BM_JointSpringRefresh(benchmark::State &state)
 {
-	bench::compare(state, steps("joints, spring refresh / cars step", 0.01), runRefresh, [] { return runLua(CARS); });
+	bench::compare(state, steps("joints, spring refresh / cars step", 0.01, TURNS), runRefresh, [] { return runLua(CARS); });
 }
 DIDO_FIGURE(BM_JointSpringRefresh);
 

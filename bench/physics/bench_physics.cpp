@@ -3,25 +3,20 @@
 // 1/60, with no callbacks, with four empty callbacks and with a filter (Lua
 // functions against empty C++ listeners), and every body's position read
 // from Lua each frame against a bare C function doing the same read.
-#include "compare.h"
-#include "common/runtime.h"
-#include "modules/physics/box2d/Box2D.h"
+#include "physics_bench.h"
 #include "modules/physics/box2d/Body.h"
-#include "modules/physics/box2d/Contacts.h"
 
 #include <cstdio>
 #include <string>
 
-extern "C" int luaopen_dido_physics(lua_State *L);
-
 using namespace dido;
+using namespace dido::bench::physics;
 
 namespace
 {
 
-const int STEPS = 600;
 const int BODIES = 710;
-const float METER = 30.0f;
+const int TURNS = 3;
 
 // The scene, in game units; the C++ side divides by the meter as the engine does.
 const char *SCENE = R"(
@@ -46,33 +41,18 @@ for i = 0, 499 do
 end
 )";
 
-void check(lua_State *L, int status)
-{
-	if (status != 0)
-	{
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
-		abort();
-	}
-}
-
+// The scene with a script's additions (callbacks, a filter).
 lua_State *luaScene(const char *extra)
 {
-	lua_State *L = luax_newstate();
-	luax_insistpinnedthread(L);
-	lua_newtable(L);
-	lua_setglobal(L, "dido");
-	lua_pushcfunction(L, luaopen_dido_physics);
-	lua_call(L, 0, 0);
-	check(L, luaL_dostring(L, SCENE));
+	lua_State *L = newScene(SCENE);
 	check(L, luaL_dostring(L, extra));
 	return L;
 }
 
-double runLua(const char *extra)
+double runScene(const char *extra)
 {
 	lua_State *L = luaScene(extra);
-	check(L, luaL_loadstring(L, "local w = world for i = 1, 600 do w:update(1 / 60) end"));
-	double t = bench::cpuTimeOf([&] { check(L, lua_pcall(L, 0, 0, 0)); });
+	double t = stepLua(L);
 	lua_close(L);
 	return t;
 }
@@ -96,7 +76,7 @@ struct Listener : public b2ContactListener, public b2ContactFilter
 // tables, as a program using the library alone has them.
 double runCpp(bool listen, bool filter, long *calls = nullptr)
 {
-	physics::box2d::removeContactHooks();
+	RawBox2D raw;
 	b2World world(b2Vec2(0.0f, 9.81f));
 	Listener listener;
 	if (listen)
@@ -130,31 +110,16 @@ double runCpp(bool listen, bool filter, long *calls = nullptr)
 		def.position.Set((-500.0f + (i % 50) * 20) / METER, (-100.0f - (i / 50) * 20) / METER);
 		world.CreateBody(&def)->CreateFixture(&ball, 1.0f);
 	}
-	double t = bench::cpuTimeOf([&] {
-		for (int i = 0; i < STEPS; i++)
-			world.Step(1.0f / 60.0f, 8, 6);
-	});
-	physics::box2d::installContactHooks();
+	double t = stepBox2D(world);
 	if (calls != nullptr)
 		*calls = listener.calls;
 	return t;
 }
 
-bench::Figure steps(const char *name, double goal)
-{
-	bench::Figure f;
-	f.name = name;
-	f.items = STEPS;
-	f.unit = "step";
-	f.goal = goal;
-	f.turns = 3;
-	return f;
-}
-
 void BM_PhysicsScene(benchmark::State &state)
 {
-	bench::compare(state, steps("physics scene, no callbacks", 1.1),
-		[] { return runLua(""); }, [] { return runCpp(false, false); });
+	bench::compare(state, steps("physics scene, no callbacks", 1.1, TURNS),
+		[] { return runScene(""); }, [] { return runCpp(false, false); });
 }
 DIDO_FIGURE(BM_PhysicsScene);
 
@@ -163,8 +128,8 @@ void BM_PhysicsCallbacks(benchmark::State &state)
 {
 	long calls = 0;
 	runCpp(true, false, &calls);
-	bench::Figure f = steps("physics scene, four empty Lua callbacks", 0);
-	bench::compare(state, f, [] { return runLua("local f = function() end world:setCallbacks(f, f, f, f)"); },
+	bench::Figure f = steps("physics scene, four empty Lua callbacks", 0, TURNS);
+	bench::compare(state, f, [] { return runScene("local f = function() end world:setCallbacks(f, f, f, f)"); },
 		[] { return runCpp(true, false); });
 	printf("(%ld contact callbacks in the scene)\n", calls);
 }
@@ -174,8 +139,8 @@ void BM_PhysicsFilter(benchmark::State &state)
 {
 	long calls = 0;
 	runCpp(false, true, &calls);
-	bench::compare(state, steps("physics scene, a Lua contact filter", 0),
-		[] { return runLua("world:setContactFilter(function() return true end)"); }, [] { return runCpp(false, true); });
+	bench::compare(state, steps("physics scene, a Lua contact filter", 0, TURNS),
+		[] { return runScene("world:setContactFilter(function() return true end)"); }, [] { return runCpp(false, true); });
 	printf("(%ld filter calls in the scene)\n", calls);
 }
 DIDO_FIGURE(BM_PhysicsFilter);

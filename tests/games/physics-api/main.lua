@@ -168,6 +168,24 @@ do
 	t.errors("getWorldPoints of one number", function() b:getWorldPoints(1) end,
 		"Incorrect number of arguments. Got [1], expected at least [2]", true)
 
+	-- Turned a quarter, moving at (3, 4) and spinning at 1 rad/s: the point one
+	-- unit along its x axis sits at (10, 21) and moves at (2, 4).
+	local turned = p.newBody(world, 10, 20, "dynamic")
+	turned:setAngle(math.pi / 2)
+	turned:setLinearVelocity(3, 4)
+	turned:setAngularVelocity(1)
+	for _, c in ipairs({
+		{"getWorldPoint", 1, 0, 10, 21},
+		{"getWorldVector", 1, 0, 0, 1},
+		{"getLocalPoint", 10, 21, 1, 0},
+		{"getLocalVector", 0, 1, 1, 0},
+		{"getLinearVelocityFromWorldPoint", 10, 21, 2, 4},
+		{"getLinearVelocityFromLocalPoint", 1, 0, 2, 4},
+	}) do
+		local x, y = turned[c[1]](turned, c[2], c[3])
+		near2(c[1], x, y, c[4], c[5])
+	end
+
 	local m = p.newBody(world, 0, 0, "dynamic")
 	p.newFixture(m, p.newCircleShape(30, 0, 10))
 	local cx, cy = m:getLocalCenter()

@@ -168,11 +168,7 @@ void Body::getMassData(float &x, float &y, float &mass, float &inertia) const
 {
 	b2MassData data;
 	body->GetMassData(&data);
-	b2Vec2 c = Physics::scaleUp(data.center);
-	x = c.x;
-	y = c.y;
-	mass = data.mass;
-	inertia = Physics::scaleUp(Physics::scaleUp(data.I));
+	Physics::scaleUp(data, x, y, mass, inertia);
 }
 
 float Body::getAngularDamping() const
@@ -360,46 +356,47 @@ void Body::setType(Type type)
 		staticAwake = true;
 }
 
-void Body::getWorldPoint(float x, float y, float &ox, float &oy) const
+namespace
 {
-	b2Vec2 v = Physics::scaleUp(body->GetWorldPoint(Physics::scaleDown(b2Vec2(x, y))));
+
+// A point or vector through one of Box2D's body transforms, in game units.
+void transform(const b2Body *body, b2Vec2 (b2Body::*f)(const b2Vec2 &) const, float x, float y, float &ox, float &oy)
+{
+	b2Vec2 v = Physics::scaleUp((body->*f)(Physics::scaleDown(b2Vec2(x, y))));
 	ox = v.x;
 	oy = v.y;
+}
+
+} // anonymous
+
+void Body::getWorldPoint(float x, float y, float &ox, float &oy) const
+{
+	transform(body, &b2Body::GetWorldPoint, x, y, ox, oy);
 }
 
 void Body::getWorldVector(float x, float y, float &ox, float &oy) const
 {
-	b2Vec2 v = Physics::scaleUp(body->GetWorldVector(Physics::scaleDown(b2Vec2(x, y))));
-	ox = v.x;
-	oy = v.y;
+	transform(body, &b2Body::GetWorldVector, x, y, ox, oy);
 }
 
 void Body::getLocalPoint(float x, float y, float &ox, float &oy) const
 {
-	b2Vec2 v = Physics::scaleUp(body->GetLocalPoint(Physics::scaleDown(b2Vec2(x, y))));
-	ox = v.x;
-	oy = v.y;
+	transform(body, &b2Body::GetLocalPoint, x, y, ox, oy);
 }
 
 void Body::getLocalVector(float x, float y, float &ox, float &oy) const
 {
-	b2Vec2 v = Physics::scaleUp(body->GetLocalVector(Physics::scaleDown(b2Vec2(x, y))));
-	ox = v.x;
-	oy = v.y;
+	transform(body, &b2Body::GetLocalVector, x, y, ox, oy);
 }
 
 void Body::getLinearVelocityFromWorldPoint(float x, float y, float &ox, float &oy) const
 {
-	b2Vec2 v = Physics::scaleUp(body->GetLinearVelocityFromWorldPoint(Physics::scaleDown(b2Vec2(x, y))));
-	ox = v.x;
-	oy = v.y;
+	transform(body, &b2Body::GetLinearVelocityFromWorldPoint, x, y, ox, oy);
 }
 
 void Body::getLinearVelocityFromLocalPoint(float x, float y, float &ox, float &oy) const
 {
-	b2Vec2 v = Physics::scaleUp(body->GetLinearVelocityFromLocalPoint(Physics::scaleDown(b2Vec2(x, y))));
-	ox = v.x;
-	oy = v.y;
+	transform(body, &b2Body::GetLinearVelocityFromLocalPoint, x, y, ox, oy);
 }
 
 bool Body::isBullet() const

@@ -125,10 +125,8 @@ void Contact::getChildren(int &a, int &b) const
 
 void Contact::getFixtures(Fixture *&a, Fixture *&b) const
 {
-	a = (Fixture *) Memoizer::find(contact->GetFixtureA());
-	b = (Fixture *) Memoizer::find(contact->GetFixtureB());
-	if (a == nullptr || b == nullptr)
-		throw Exception("A fixture has escaped Memoizer!");
+	a = findFixture(contact->GetFixtureA());
+	b = findFixture(contact->GetFixtureB());
 }
 
 } // box2d

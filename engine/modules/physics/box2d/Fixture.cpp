@@ -188,11 +188,7 @@ bool Fixture::rayCast(b2Vec2 p1, b2Vec2 p2, float maxFraction, int child, b2Vec2
 {
 	Shape view(fixture->GetShape(), false);
 	view.checkChild(child);
-	b2RayCastInput input;
-	input.p1 = Physics::scaleDown(p1);
-	input.p2 = Physics::scaleDown(p2);
-	input.maxFraction = maxFraction;
-	Physics::checkRayInput(input);
+	b2RayCastInput input = Physics::rayInput(p1, p2, maxFraction);
 	b2RayCastOutput output;
 	if (!fixture->RayCast(&output, input, child))
 		return false;

@@ -63,23 +63,13 @@ void Joint::setSoft(bool s)
 Body *Joint::getBodyA() const
 {
 	b2Body *b = joint->GetBodyA();
-	if (b == nullptr)
-		return nullptr;
-	Body *body = (Body *) Memoizer::find(b);
-	if (body == nullptr)
-		throw Exception("A body has escaped Memoizer!");
-	return body;
+	return b != nullptr ? findBody(b) : nullptr;
 }
 
 Body *Joint::getBodyB() const
 {
 	b2Body *b = joint->GetBodyB();
-	if (b == nullptr)
-		return nullptr;
-	Body *body = (Body *) Memoizer::find(b);
-	if (body == nullptr)
-		throw Exception("A body has escaped Memoizer!");
-	return body;
+	return b != nullptr ? findBody(b) : nullptr;
 }
 
 void Joint::getAnchors(b2Vec2 &a, b2Vec2 &b) const

@@ -2,7 +2,6 @@
 #include "World.h"
 #include "Body.h"
 #include "Physics.h"
-#include "common/Memoizer.h"
 #include "common/Exception.h"
 
 #include <cmath>
@@ -51,6 +50,83 @@ void checkForce(float force)
 void checkTorque(float torque)
 {
 	didoAssert(isFinite(torque) && torque >= 0.0f, "b2IsValid(torque) && torque >= 0.0f");
+}
+
+// Forces are scaled once between game and Box2D units, torques twice.
+template <typename J>
+void setMaxForceOf(J *j, float force)
+{
+	float f = Physics::scaleDown(force);
+	checkForce(f);
+	j->SetMaxForce(f);
+}
+
+template <typename J>
+float maxForceOf(const J *j)
+{
+	return Physics::scaleUp(j->GetMaxForce());
+}
+
+template <typename J>
+void setMaxTorqueOf(J *j, float torque)
+{
+	float t = Physics::scaleDown(Physics::scaleDown(torque));
+	checkTorque(t);
+	j->SetMaxTorque(t);
+}
+
+template <typename J>
+float maxTorqueOf(const J *j)
+{
+	return Physics::scaleUp(Physics::scaleUp(j->GetMaxTorque()));
+}
+
+// Revolute and wheel joints drive the same angular motor.
+template <typename J>
+void setMaxMotorTorqueOf(J *j, float torque)
+{
+	float t = Physics::scaleDown(Physics::scaleDown(torque));
+	checkFinite(t, "b2IsValid(torque)");
+	j->SetMaxMotorTorque(t);
+}
+
+template <typename J>
+float maxMotorTorqueOf(const J *j)
+{
+	return Physics::scaleUp(Physics::scaleUp(j->GetMaxMotorTorque()));
+}
+
+template <typename J>
+float motorTorqueOf(const J *j, float invDt)
+{
+	return Physics::scaleUp(Physics::scaleUp(j->GetMotorTorque(invDt)));
+}
+
+template <typename J>
+void setMotorSpeedOf(J *j, float speed)
+{
+	checkFinite(speed, "b2IsValid(speed)");
+	j->SetMotorSpeed(speed);
+}
+
+// Prismatic and wheel joints move along an axis fixed in the first body.
+template <typename J>
+void axisOf(J *j, float &x, float &y)
+{
+	b2Vec2 axis = j->GetBodyA()->GetWorldVector(j->GetLocalAxisA());
+	x = axis.x;
+	y = axis.y;
+}
+
+// Revolute, prismatic and weld joints may be given their reference angle.
+template <typename D>
+void setReferenceAngle(D &def, const float *referenceAngle)
+{
+	if (referenceAngle != nullptr)
+	{
+		checkFinite(*referenceAngle, "b2IsValid(referenceAngle)");
+		def.referenceAngle = *referenceAngle;
+	}
 }
 
 } // anonymous
@@ -202,11 +278,7 @@ void RevoluteJoint::init(float xA, float yA, float xB, float yB, bool collideCon
 	b2Vec2 a = checkedPoint(xA, yA), b = checkedPoint(xB, yB);
 	def.Initialize(body1->getBox2DBody(), body2->getBox2DBody(), a);
 	def.localAnchorB = body2->getBox2DBody()->GetLocalPoint(b);
-	if (referenceAngle != nullptr)
-	{
-		checkFinite(*referenceAngle, "b2IsValid(referenceAngle)");
-		def.referenceAngle = *referenceAngle;
-	}
+	setReferenceAngle(def, referenceAngle);
 	def.collideConnected = collideConnected;
 	typedJoint = (b2RevoluteJoint *) createJoint(&def);
 }
@@ -233,20 +305,17 @@ bool RevoluteJoint::isMotorEnabled() const
 
 void RevoluteJoint::setMaxMotorTorque(float torque)
 {
-	float t = Physics::scaleDown(Physics::scaleDown(torque));
-	checkFinite(t, "b2IsValid(torque)");
-	typedJoint->SetMaxMotorTorque(t);
+	setMaxMotorTorqueOf(typedJoint, torque);
 }
 
 float RevoluteJoint::getMaxMotorTorque() const
 {
-	return Physics::scaleUp(Physics::scaleUp(typedJoint->GetMaxMotorTorque()));
+	return maxMotorTorqueOf(typedJoint);
 }
 
 void RevoluteJoint::setMotorSpeed(float speed)
 {
-	checkFinite(speed, "b2IsValid(speed)");
-	typedJoint->SetMotorSpeed(speed);
+	setMotorSpeedOf(typedJoint, speed);
 }
 
 float RevoluteJoint::getMotorSpeed() const
@@ -256,7 +325,7 @@ float RevoluteJoint::getMotorSpeed() const
 
 float RevoluteJoint::getMotorTorque(float invDt) const
 {
-	return Physics::scaleUp(Physics::scaleUp(typedJoint->GetMotorTorque(invDt)));
+	return motorTorqueOf(typedJoint, invDt);
 }
 
 void RevoluteJoint::setLimitsEnabled(bool enable)
@@ -324,11 +393,7 @@ void PrismaticJoint::init(float xA, float yA, float xB, float yB, float ax, floa
 	def.enableLimit = true;
 	def.lowerTranslation = 0.0f;
 	def.upperTranslation = 100.0f;
-	if (referenceAngle != nullptr)
-	{
-		checkFinite(*referenceAngle, "b2IsValid(referenceAngle)");
-		def.referenceAngle = *referenceAngle;
-	}
+	setReferenceAngle(def, referenceAngle);
 	def.collideConnected = collideConnected;
 	typedJoint = (b2PrismaticJoint *) createJoint(&def);
 }
@@ -422,9 +487,7 @@ float PrismaticJoint::getUpperLimit() const
 
 void PrismaticJoint::getAxis(float &x, float &y) const
 {
-	b2Vec2 axis = typedJoint->GetBodyA()->GetWorldVector(typedJoint->GetLocalAxisA());
-	x = axis.x;
-	y = axis.y;
+	axisOf(typedJoint, x, y);
 }
 
 float PrismaticJoint::getReferenceAngle() const
@@ -456,11 +519,7 @@ void WeldJoint::init(float xA, float yA, float xB, float yB, bool collideConnect
 	b2Vec2 a = checkedPoint(xA, yA), b = checkedPoint(xB, yB);
 	def.Initialize(body1->getBox2DBody(), body2->getBox2DBody(), a);
 	def.localAnchorB = body2->getBox2DBody()->GetLocalPoint(b);
-	if (referenceAngle != nullptr)
-	{
-		checkFinite(*referenceAngle, "b2IsValid(referenceAngle)");
-		def.referenceAngle = *referenceAngle;
-	}
+	setReferenceAngle(def, referenceAngle);
 	def.stiffness = def.damping = 0.0f;
 	def.collideConnected = collideConnected;
 	typedJoint = (b2WeldJoint *) createJoint(&def);
@@ -513,26 +572,22 @@ FrictionJoint::FrictionJoint(Body *body1, Body *body2, float xA, float yA, float
 
 void FrictionJoint::setMaxForce(float force)
 {
-	float f = Physics::scaleDown(force);
-	checkForce(f);
-	typedJoint->SetMaxForce(f);
+	setMaxForceOf(typedJoint, force);
 }
 
 float FrictionJoint::getMaxForce() const
 {
-	return Physics::scaleUp(typedJoint->GetMaxForce());
+	return maxForceOf(typedJoint);
 }
 
 void FrictionJoint::setMaxTorque(float torque)
 {
-	float t = Physics::scaleDown(Physics::scaleDown(torque));
-	checkTorque(t);
-	typedJoint->SetMaxTorque(t);
+	setMaxTorqueOf(typedJoint, torque);
 }
 
 float FrictionJoint::getMaxTorque() const
 {
-	return Physics::scaleUp(Physics::scaleUp(typedJoint->GetMaxTorque()));
+	return maxTorqueOf(typedJoint);
 }
 
 WheelJoint::WheelJoint(Body *body1, Body *body2, float xA, float yA, float xB, float yB, float ax, float ay, bool collideConnected)
@@ -574,8 +629,7 @@ bool WheelJoint::isMotorEnabled() const
 
 void WheelJoint::setMotorSpeed(float speed)
 {
-	checkFinite(speed, "b2IsValid(speed)");
-	typedJoint->SetMotorSpeed(speed);
+	setMotorSpeedOf(typedJoint, speed);
 }
 
 float WheelJoint::getMotorSpeed() const
@@ -585,19 +639,17 @@ float WheelJoint::getMotorSpeed() const
 
 void WheelJoint::setMaxMotorTorque(float torque)
 {
-	float t = Physics::scaleDown(Physics::scaleDown(torque));
-	checkFinite(t, "b2IsValid(torque)");
-	typedJoint->SetMaxMotorTorque(t);
+	setMaxMotorTorqueOf(typedJoint, torque);
 }
 
 float WheelJoint::getMaxMotorTorque() const
 {
-	return Physics::scaleUp(Physics::scaleUp(typedJoint->GetMaxMotorTorque()));
+	return maxMotorTorqueOf(typedJoint);
 }
 
 float WheelJoint::getMotorTorque(float invDt) const
 {
-	return Physics::scaleUp(Physics::scaleUp(typedJoint->GetMotorTorque(invDt)));
+	return motorTorqueOf(typedJoint, invDt);
 }
 
 void WheelJoint::setSpringFrequency(float hz)
@@ -616,9 +668,7 @@ void WheelJoint::setSpringDampingRatio(float ratio)
 
 void WheelJoint::getAxis(float &x, float &y) const
 {
-	b2Vec2 axis = typedJoint->GetBodyA()->GetWorldVector(typedJoint->GetLocalAxisA());
-	x = axis.x;
-	y = axis.y;
+	axisOf(typedJoint, x, y);
 }
 
 // The spring on the effective mass along the axis, at the current pose.
@@ -715,14 +765,12 @@ void MouseJoint::getTarget(float &x, float &y) const
 
 void MouseJoint::setMaxForce(float force)
 {
-	float f = Physics::scaleDown(force);
-	checkForce(f);
-	typedJoint->SetMaxForce(f);
+	setMaxForceOf(typedJoint, force);
 }
 
 float MouseJoint::getMaxForce() const
 {
-	return Physics::scaleUp(typedJoint->GetMaxForce());
+	return maxForceOf(typedJoint);
 }
 
 void MouseJoint::setFrequency(float hz)
@@ -832,23 +880,13 @@ float GearJoint::getRatio() const
 Joint *GearJoint::getJointA() const
 {
 	b2Joint *j = typedJoint->GetJoint1();
-	if (j == nullptr)
-		return nullptr;
-	Joint *joint = (Joint *) Memoizer::find(j);
-	if (joint == nullptr)
-		throw Exception("A joint has escaped Memoizer!");
-	return joint;
+	return j != nullptr ? findJoint(j) : nullptr;
 }
 
 Joint *GearJoint::getJointB() const
 {
 	b2Joint *j = typedJoint->GetJoint2();
-	if (j == nullptr)
-		return nullptr;
-	Joint *joint = (Joint *) Memoizer::find(j);
-	if (joint == nullptr)
-		throw Exception("A joint has escaped Memoizer!");
-	return joint;
+	return j != nullptr ? findJoint(j) : nullptr;
 }
 
 MotorJoint::MotorJoint(Body *body1, Body *body2)
@@ -906,26 +944,22 @@ float MotorJoint::getAngularOffset() const
 
 void MotorJoint::setMaxForce(float force)
 {
-	float f = Physics::scaleDown(force);
-	checkForce(f);
-	typedJoint->SetMaxForce(f);
+	setMaxForceOf(typedJoint, force);
 }
 
 float MotorJoint::getMaxForce() const
 {
-	return Physics::scaleUp(typedJoint->GetMaxForce());
+	return maxForceOf(typedJoint);
 }
 
 void MotorJoint::setMaxTorque(float torque)
 {
-	float t = Physics::scaleDown(Physics::scaleDown(torque));
-	checkTorque(t);
-	typedJoint->SetMaxTorque(t);
+	setMaxTorqueOf(typedJoint, torque);
 }
 
 float MotorJoint::getMaxTorque() const
 {
-	return Physics::scaleUp(Physics::scaleUp(typedJoint->GetMaxTorque()));
+	return maxTorqueOf(typedJoint);
 }
 
 void MotorJoint::setCorrectionFactor(float factor)

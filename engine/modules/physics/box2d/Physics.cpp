@@ -5,6 +5,7 @@
 #include "Shape.h"
 #include "Contacts.h"
 #include "common/Exception.h"
+#include "common/Memoizer.h"
 
 #include <cmath>
 
@@ -19,6 +20,35 @@ void didoAssert(bool condition, const char *text)
 {
 	if (!condition)
 		throw Exception("Box2D assertion failed: %s", text);
+}
+
+namespace
+{
+
+template <typename T>
+T *find(void *key, const char *escaped)
+{
+	T *t = (T *) Memoizer::find(key);
+	if (t == nullptr)
+		throw Exception(escaped);
+	return t;
+}
+
+} // anonymous
+
+Body *findBody(b2Body *b)
+{
+	return find<Body>(b, "A body has escaped Memoizer!");
+}
+
+Fixture *findFixture(b2Fixture *f)
+{
+	return find<Fixture>(f, "A fixture has escaped Memoizer!");
+}
+
+Joint *findJoint(b2Joint *j)
+{
+	return find<Joint>(j, "A joint has escaped Memoizer!");
 }
 
 int Physics::meter = 30;
@@ -148,6 +178,15 @@ b2AABB Physics::scaleUp(const b2AABB &a)
 	return r;
 }
 
+void Physics::scaleUp(const b2MassData &data, float &x, float &y, float &mass, float &inertia)
+{
+	b2Vec2 c = scaleUp(data.center);
+	x = c.x;
+	y = c.y;
+	mass = data.mass;
+	inertia = scaleUp(scaleUp(data.I));
+}
+
 namespace
 {
 
@@ -238,10 +277,15 @@ void Physics::checkPolygonArea(const b2PolygonShape &polygon)
 	didoAssert(polygonArea(polygon.m_vertices, polygon.m_count) > minArea, "area > b2_epsilon");
 }
 
-void Physics::checkRayInput(const b2RayCastInput &input)
+b2RayCastInput Physics::rayInput(const b2Vec2 &p1, const b2Vec2 &p2, float maxFraction)
 {
+	b2RayCastInput input;
+	input.p1 = scaleDown(p1);
+	input.p2 = scaleDown(p2);
+	input.maxFraction = maxFraction;
 	didoAssert(isFinite(input.p1) && isFinite(input.p2) && isFinite(input.maxFraction) && input.maxFraction >= 0.0f,
 		"input.p1.IsValid() && input.p2.IsValid() && 0.0f <= input.maxFraction");
+	return input;
 }
 
 void Physics::checkChain(const b2Vec2 *vertices, int count, bool loop)

@@ -21,6 +21,7 @@ class CircleShape;
 class PolygonShape;
 class EdgeShape;
 class ChainShape;
+class Joint;
 
 class Physics : public Module
 {
@@ -55,17 +56,26 @@ public:
 	static b2AABB scaleUp(const b2AABB &a);
 	static void scaleDown(float &x, float &y) { x = scaleDown(x); y = scaleDown(y); }
 	static void scaleUp(float &x, float &y) { x = scaleUp(x); y = scaleUp(y); }
+	// The centre scaled up once, the inertia twice.
+	static void scaleUp(const b2MassData &data, float &x, float &y, float &mass, float &inertia);
 
 	// The checks Box2D makes, made first so a script's bad input never
 	// reaches one of the library's own (which end the process).
 	static void checkPolygon(const b2Vec2 *vertices, int count);
 	static void checkPolygonArea(const b2PolygonShape &polygon);
-	static void checkRayInput(const b2RayCastInput &input);
+	// A ray in Box2D units from one in game units, checked.
+	static b2RayCastInput rayInput(const b2Vec2 &p1, const b2Vec2 &p2, float maxFraction);
 	static void checkChain(const b2Vec2 *vertices, int count, bool loop);
 
 private:
 	static int meter;
 };
+
+// The engine object wrapping a Box2D one. Each is known from its creation
+// until its destruction, so a miss throws ("A body has escaped Memoizer!").
+Body *findBody(b2Body *b);
+Fixture *findFixture(b2Fixture *f);
+Joint *findJoint(b2Joint *j);
 
 } // box2d
 } // physics

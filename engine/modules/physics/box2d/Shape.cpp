@@ -130,11 +130,7 @@ bool Shape::rayCast(b2Vec2 p1, b2Vec2 p2, float maxFraction, float x, float y, f
 {
 	checkChild(child);
 	b2Transform xf = transformOf(x, y, angle);
-	b2RayCastInput input;
-	input.p1 = Physics::scaleDown(p1);
-	input.p2 = Physics::scaleDown(p2);
-	input.maxFraction = maxFraction;
-	Physics::checkRayInput(input);
+	b2RayCastInput input = Physics::rayInput(p1, p2, maxFraction);
 	b2RayCastOutput output;
 	if (!shape->RayCast(&output, input, xf, child))
 		return false;
@@ -158,11 +154,7 @@ void Shape::computeMass(float density, float &cx, float &cy, float &mass, float 
 		Physics::checkPolygonArea(*(b2PolygonShape *) shape);
 	b2MassData data;
 	shape->ComputeMass(&data, density);
-	b2Vec2 c = Physics::scaleUp(data.center);
-	cx = c.x;
-	cy = c.y;
-	mass = data.mass;
-	inertia = Physics::scaleUp(Physics::scaleUp(data.I));
+	Physics::scaleUp(data, cx, cy, mass, inertia);
 }
 
 float CircleShape::getRadius() const

@@ -18,19 +18,6 @@ namespace physics
 namespace box2d
 {
 
-namespace
-{
-
-Fixture *findFixture(b2Fixture *f)
-{
-	Fixture *fixture = (Fixture *) Memoizer::find(f);
-	if (fixture == nullptr)
-		throw Exception("A fixture has escaped Memoizer!");
-	return fixture;
-}
-
-} // anonymous
-
 CallbackError::~CallbackError()
 {
 	delete value;
@@ -238,12 +225,7 @@ std::vector<Joint *> World::getJoints() const
 {
 	std::vector<Joint *> joints;
 	for (b2Joint *j = world->GetJointList(); j != nullptr; j = j->GetNext())
-	{
-		Joint *joint = (Joint *) Memoizer::find(j);
-		if (joint == nullptr)
-			throw Exception("A joint has escaped Memoizer!");
-		joints.push_back(joint);
-	}
+		joints.push_back(findJoint(j));
 	return joints;
 }
 
@@ -545,10 +527,7 @@ std::vector<Body *> World::getBodies() const
 	{
 		if (b == groundBody)
 			continue;
-		Body *body = (Body *) Memoizer::find(b);
-		if (body == nullptr)
-			throw Exception("A body has escaped Memoizer!");
-		bodies.push_back(body);
+		bodies.push_back(findBody(b));
 	}
 	return bodies;
 }
@@ -661,10 +640,7 @@ void World::destroy()
 		b2Body *next = b->GetNext();
 		if (b != groundBody)
 		{
-			Body *body = (Body *) Memoizer::find(b);
-			if (body == nullptr)
-				throw Exception("A body has escaped Memoizer!");
-			body->destroy();
+			findBody(b)->destroy();
 		}
 		b = next;
 	}

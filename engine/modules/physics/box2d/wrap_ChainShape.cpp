@@ -9,58 +9,27 @@ namespace box2d
 
 ChainShape *luax_checkchainshape(lua_State *L, int idx)
 {
-	ChainShape *s = luax_checktype<ChainShape>(L, idx, TYPE_CHAIN_SHAPE);
-	if (!s->isValid())
-		luaL_error(L, "Attempt to use destroyed fixture.");
-	return s;
+	return luax_checkvalid<ChainShape>(L, idx, TYPE_CHAIN_SHAPE, "Attempt to use destroyed fixture.");
 }
 
 int w_ChainShape_setNextVertex(lua_State *L)
 {
-	ChainShape *s = luax_checkchainshape(L, 1);
-	if (lua_isnoneornil(L, 2))
-		s->setNextVertex();
-	else
-	{
-		float x = luax_checkfloat(L, 2);
-		float y = luax_checkfloat(L, 3);
-		luax_catchexcept(L, [&]() { s->setNextVertex(x, y); });
-	}
-	return 0;
+	return luax_setghostvertex(L, luax_checkchainshape(L, 1), &ChainShape::setNextVertex, &ChainShape::setNextVertex);
 }
 
 int w_ChainShape_setPreviousVertex(lua_State *L)
 {
-	ChainShape *s = luax_checkchainshape(L, 1);
-	if (lua_isnoneornil(L, 2))
-		s->setPreviousVertex();
-	else
-	{
-		float x = luax_checkfloat(L, 2);
-		float y = luax_checkfloat(L, 3);
-		luax_catchexcept(L, [&]() { s->setPreviousVertex(x, y); });
-	}
-	return 0;
+	return luax_setghostvertex(L, luax_checkchainshape(L, 1), &ChainShape::setPreviousVertex, &ChainShape::setPreviousVertex);
 }
 
 int w_ChainShape_getNextVertex(lua_State *L)
 {
-	float x, y;
-	if (!luax_checkchainshape(L, 1)->getNextVertex(x, y))
-		return 0;
-	lua_pushnumber(L, x);
-	lua_pushnumber(L, y);
-	return 2;
+	return luax_pushghostvertex(L, luax_checkchainshape(L, 1), &ChainShape::getNextVertex);
 }
 
 int w_ChainShape_getPreviousVertex(lua_State *L)
 {
-	float x, y;
-	if (!luax_checkchainshape(L, 1)->getPreviousVertex(x, y))
-		return 0;
-	lua_pushnumber(L, x);
-	lua_pushnumber(L, y);
-	return 2;
+	return luax_pushghostvertex(L, luax_checkchainshape(L, 1), &ChainShape::getPreviousVertex);
 }
 
 int w_ChainShape_getChildEdge(lua_State *L)

@@ -9,10 +9,7 @@ namespace box2d
 
 CircleShape *luax_checkcircleshape(lua_State *L, int idx)
 {
-	CircleShape *s = luax_checktype<CircleShape>(L, idx, TYPE_CIRCLE_SHAPE);
-	if (!s->isValid())
-		luaL_error(L, "Attempt to use destroyed fixture.");
-	return s;
+	return luax_checkvalid<CircleShape>(L, idx, TYPE_CIRCLE_SHAPE, "Attempt to use destroyed fixture.");
 }
 
 int w_CircleShape_getRadius(lua_State *L)

@@ -9,10 +9,7 @@ namespace box2d
 
 Contact *luax_checkcontact(lua_State *L, int idx)
 {
-	Contact *c = luax_checktype<Contact>(L, idx, TYPE_CONTACT);
-	if (!c->isValid())
-		luaL_error(L, "Attempt to use destroyed contact.");
-	return c;
+	return luax_checkvalid<Contact>(L, idx, TYPE_CONTACT, "Attempt to use destroyed contact.");
 }
 
 int w_Contact_getPositions(lua_State *L)

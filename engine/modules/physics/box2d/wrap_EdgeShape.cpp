@@ -9,58 +9,27 @@ namespace box2d
 
 EdgeShape *luax_checkedgeshape(lua_State *L, int idx)
 {
-	EdgeShape *s = luax_checktype<EdgeShape>(L, idx, TYPE_EDGE_SHAPE);
-	if (!s->isValid())
-		luaL_error(L, "Attempt to use destroyed fixture.");
-	return s;
+	return luax_checkvalid<EdgeShape>(L, idx, TYPE_EDGE_SHAPE, "Attempt to use destroyed fixture.");
 }
 
 int w_EdgeShape_setNextVertex(lua_State *L)
 {
-	EdgeShape *s = luax_checkedgeshape(L, 1);
-	if (lua_isnoneornil(L, 2))
-		s->setNextVertex();
-	else
-	{
-		float x = luax_checkfloat(L, 2);
-		float y = luax_checkfloat(L, 3);
-		luax_catchexcept(L, [&]() { s->setNextVertex(x, y); });
-	}
-	return 0;
+	return luax_setghostvertex(L, luax_checkedgeshape(L, 1), &EdgeShape::setNextVertex, &EdgeShape::setNextVertex);
 }
 
 int w_EdgeShape_setPreviousVertex(lua_State *L)
 {
-	EdgeShape *s = luax_checkedgeshape(L, 1);
-	if (lua_isnoneornil(L, 2))
-		s->setPreviousVertex();
-	else
-	{
-		float x = luax_checkfloat(L, 2);
-		float y = luax_checkfloat(L, 3);
-		luax_catchexcept(L, [&]() { s->setPreviousVertex(x, y); });
-	}
-	return 0;
+	return luax_setghostvertex(L, luax_checkedgeshape(L, 1), &EdgeShape::setPreviousVertex, &EdgeShape::setPreviousVertex);
 }
 
 int w_EdgeShape_getNextVertex(lua_State *L)
 {
-	float x, y;
-	if (!luax_checkedgeshape(L, 1)->getNextVertex(x, y))
-		return 0;
-	lua_pushnumber(L, x);
-	lua_pushnumber(L, y);
-	return 2;
+	return luax_pushghostvertex(L, luax_checkedgeshape(L, 1), &EdgeShape::getNextVertex);
 }
 
 int w_EdgeShape_getPreviousVertex(lua_State *L)
 {
-	float x, y;
-	if (!luax_checkedgeshape(L, 1)->getPreviousVertex(x, y))
-		return 0;
-	lua_pushnumber(L, x);
-	lua_pushnumber(L, y);
-	return 2;
+	return luax_pushghostvertex(L, luax_checkedgeshape(L, 1), &EdgeShape::getPreviousVertex);
 }
 
 int w_EdgeShape_getPoints(lua_State *L)

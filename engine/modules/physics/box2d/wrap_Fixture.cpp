@@ -10,10 +10,7 @@ namespace box2d
 
 Fixture *luax_checkfixture(lua_State *L, int idx)
 {
-	Fixture *f = luax_checktype<Fixture>(L, idx, TYPE_FIXTURE);
-	if (!f->isValid())
-		luaL_error(L, "Attempt to use destroyed fixture.");
-	return f;
+	return luax_checkvalid<Fixture>(L, idx, TYPE_FIXTURE, "Attempt to use destroyed fixture.");
 }
 
 namespace
@@ -163,12 +160,7 @@ int w_Fixture_rayCast(lua_State *L)
 	b2Vec2 normal;
 	float fraction = 0.0f;
 	luax_catchexcept(L, [&]() { hit = f->rayCast(p1, p2, maxFraction, child, normal, fraction); });
-	if (!hit)
-		return 0;
-	lua_pushnumber(L, normal.x);
-	lua_pushnumber(L, normal.y);
-	lua_pushnumber(L, fraction);
-	return 3;
+	return luax_pushrayhit(L, hit, normal, fraction);
 }
 
 int w_Fixture_setFilterData(lua_State *L)
@@ -249,11 +241,7 @@ int w_Fixture_getBoundingBox(lua_State *L)
 	int child = luax_optindex(L, 2);
 	b2AABB box;
 	luax_catchexcept(L, [&]() { box = f->getBoundingBox(child); });
-	lua_pushnumber(L, box.lowerBound.x);
-	lua_pushnumber(L, box.lowerBound.y);
-	lua_pushnumber(L, box.upperBound.x);
-	lua_pushnumber(L, box.upperBound.y);
-	return 4;
+	return luax_pushaabb(L, box);
 }
 
 int w_Fixture_getMassData(lua_State *L)

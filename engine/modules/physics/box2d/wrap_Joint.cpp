@@ -10,10 +10,7 @@ namespace box2d
 
 Joint *luax_checkjoint(lua_State *L, int idx)
 {
-	Joint *j = luax_checktype<Joint>(L, idx, TYPE_JOINT);
-	if (!j->isValid())
-		luaL_error(L, "Attempt to use destroyed joint.");
-	return j;
+	return luax_checkvalid<Joint>(L, idx, TYPE_JOINT, "Attempt to use destroyed joint.");
 }
 
 void luax_pushjoint(lua_State *L, Joint *joint)

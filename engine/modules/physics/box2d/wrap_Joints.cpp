@@ -13,10 +13,7 @@ namespace
 template <typename T>
 T *checkkind(lua_State *L, Type type)
 {
-	T *j = luax_checktype<T>(L, 1, type);
-	if (!j->isValid())
-		luaL_error(L, "Attempt to use destroyed joint.");
-	return j;
+	return luax_checkvalid<T>(L, 1, type, "Attempt to use destroyed joint.");
 }
 
 template <typename T>

@@ -290,7 +290,10 @@ Anchors checkanchors(lua_State *L, int threshold)
 	return a;
 }
 
-int w_newRevoluteJoint(lua_State *L)
+// Revolute and weld joints take the same arguments: two bodies, one anchor or
+// two, collideConnected and a reference angle.
+template <typename J>
+int newAngledJoint(lua_State *L)
 {
 	Body *b1 = luax_checkbody(L, 1);
 	Body *b2 = luax_checkbody(L, 2);
@@ -298,8 +301,13 @@ int w_newRevoluteJoint(lua_State *L)
 	bool collide = luax_optboolean(L, a.next, false);
 	float angle = luax_optfloat(L, a.next + 1, 0.0f);
 	Joint *j = nullptr;
-	luax_catchexcept(L, [&]() { j = new RevoluteJoint(b1, b2, a.xA, a.yA, a.xB, a.yB, collide, angle); });
+	luax_catchexcept(L, [&]() { j = new J(b1, b2, a.xA, a.yA, a.xB, a.yB, collide, angle); });
 	return pushnew(L, j);
+}
+
+int w_newRevoluteJoint(lua_State *L)
+{
+	return newAngledJoint<RevoluteJoint>(L);
 }
 
 int w_newPrismaticJoint(lua_State *L)
@@ -354,14 +362,7 @@ int w_newFrictionJoint(lua_State *L)
 
 int w_newWeldJoint(lua_State *L)
 {
-	Body *b1 = luax_checkbody(L, 1);
-	Body *b2 = luax_checkbody(L, 2);
-	Anchors a = checkanchors(L, 6);
-	bool collide = luax_optboolean(L, a.next, false);
-	float angle = luax_optfloat(L, a.next + 1, 0.0f);
-	Joint *j = nullptr;
-	luax_catchexcept(L, [&]() { j = new WeldJoint(b1, b2, a.xA, a.yA, a.xB, a.yB, collide, angle); });
-	return pushnew(L, j);
+	return newAngledJoint<WeldJoint>(L);
 }
 
 int w_newWheelJoint(lua_State *L)

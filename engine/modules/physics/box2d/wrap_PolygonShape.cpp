@@ -9,10 +9,7 @@ namespace box2d
 
 PolygonShape *luax_checkpolygonshape(lua_State *L, int idx)
 {
-	PolygonShape *s = luax_checktype<PolygonShape>(L, idx, TYPE_POLYGON_SHAPE);
-	if (!s->isValid())
-		luaL_error(L, "Attempt to use destroyed fixture.");
-	return s;
+	return luax_checkvalid<PolygonShape>(L, idx, TYPE_POLYGON_SHAPE, "Attempt to use destroyed fixture.");
 }
 
 int w_PolygonShape_getPoints(lua_State *L)

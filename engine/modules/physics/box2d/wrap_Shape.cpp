@@ -9,10 +9,7 @@ namespace box2d
 
 Shape *luax_checkshape(lua_State *L, int idx)
 {
-	Shape *s = luax_checktype<Shape>(L, idx, TYPE_SHAPE);
-	if (!s->isValid())
-		luaL_error(L, "Attempt to use destroyed fixture.");
-	return s;
+	return luax_checkvalid<Shape>(L, idx, TYPE_SHAPE, "Attempt to use destroyed fixture.");
 }
 
 int w_Shape_getType(lua_State *L)
@@ -64,12 +61,7 @@ int w_Shape_rayCast(lua_State *L)
 	b2Vec2 normal;
 	float fraction = 0.0f;
 	luax_catchexcept(L, [&]() { hit = s->rayCast(p1, p2, maxFraction, x, y, angle, child, normal, fraction); });
-	if (!hit)
-		return 0;
-	lua_pushnumber(L, normal.x);
-	lua_pushnumber(L, normal.y);
-	lua_pushnumber(L, fraction);
-	return 3;
+	return luax_pushrayhit(L, hit, normal, fraction);
 }
 
 int w_Shape_computeAABB(lua_State *L)
@@ -81,11 +73,7 @@ int w_Shape_computeAABB(lua_State *L)
 	int child = luax_optindex(L, 5);
 	b2AABB box;
 	luax_catchexcept(L, [&]() { box = s->computeAABB(x, y, angle, child); });
-	lua_pushnumber(L, box.lowerBound.x);
-	lua_pushnumber(L, box.lowerBound.y);
-	lua_pushnumber(L, box.upperBound.x);
-	lua_pushnumber(L, box.upperBound.y);
-	return 4;
+	return luax_pushaabb(L, box);
 }
 
 int w_Shape_computeMass(lua_State *L)

@@ -10,10 +10,7 @@ namespace box2d
 
 World *luax_checkworld(lua_State *L, int idx)
 {
-	World *w = luax_checktype<World>(L, idx, TYPE_WORLD);
-	if (!w->isValid())
-		luaL_error(L, "Attempt to use destroyed world.");
-	return w;
+	return luax_checkvalid<World>(L, idx, TYPE_WORLD, "Attempt to use destroyed world.");
 }
 
 int w_World_update(lua_State *L)
