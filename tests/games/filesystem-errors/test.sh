@@ -22,7 +22,8 @@ for kind in junk cut empty; do
 		cut) head -c $((size / 2)) "$tmp/whole.zip" > "$bundle/broken.dido" ;;
 		empty) : > "$bundle/broken.dido" ;;
 	esac
-	out=$(DIDO_BUNDLE="$bundle" DIDO_MAX_BOOT_CYCLES=1 timeout 60 "$dido" 2>&1)
+	# No game is found, so the no-game screen shows; an interrupt quits it.
+	out=$(DIDO_BUNDLE="$bundle" DIDO_MAX_BOOT_CYCLES=1 timeout -s INT 5 "$dido" 2>&1)
 	rc=$?
 	check "$kind archive: no crash (exit $rc)" '[ $rc -lt 128 ]'
 	check "$kind archive: no sanitizer report" '! echo "$out" | grep -q Sanitizer'
