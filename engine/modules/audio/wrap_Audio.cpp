@@ -62,40 +62,33 @@ int w_play(lua_State *L)
 }
 
 // With any argument the first must be a Source; with none, every Source.
-int w_stop(lua_State *L)
+int oneOrAll(lua_State *L, void (Audio::*one)(Source *), void (Audio::*all)())
 {
 	if (lua_gettop(L) == 0)
-		instance(L)->stop();
+		(instance(L)->*all)();
 	else
-		instance(L)->stop(luax_checksource(L, 1));
+		(instance(L)->*one)(luax_checksource(L, 1));
 	return 0;
+}
+
+int w_stop(lua_State *L)
+{
+	return oneOrAll(L, &Audio::stop, &Audio::stop);
 }
 
 int w_pause(lua_State *L)
 {
-	if (lua_gettop(L) == 0)
-		instance(L)->pause();
-	else
-		instance(L)->pause(luax_checksource(L, 1));
-	return 0;
+	return oneOrAll(L, &Audio::pause, &Audio::pause);
 }
 
 int w_resume(lua_State *L)
 {
-	if (lua_gettop(L) == 0)
-		instance(L)->resume();
-	else
-		instance(L)->resume(luax_checksource(L, 1));
-	return 0;
+	return oneOrAll(L, &Audio::resume, &Audio::resume);
 }
 
 int w_rewind(lua_State *L)
 {
-	if (lua_gettop(L) == 0)
-		instance(L)->rewind();
-	else
-		instance(L)->rewind(luax_checksource(L, 1));
-	return 0;
+	return oneOrAll(L, &Audio::rewind, &Audio::rewind);
 }
 
 int w_setVolume(lua_State *L)

@@ -40,6 +40,30 @@ t.eq("stop everything", {audio.getSourceCount(), static:isStopped(), stream:isSt
 stream:seek(0.1)
 t.eq("seek on a stopped Source does nothing", stream:tell(), 0)
 
+-- The module's controls act on the Source given, or with none on every Source.
+local one = audio.newSource(path("tone-s16.wav"), "static")
+local other = audio.newSource(path("tone-s16.wav"), "static")
+for _, s in ipairs({one, other}) do
+	s:setLooping(true)
+	s:play()
+end
+local function states() return {one:isPlaying(), one:isPaused(), other:isPlaying(), other:isPaused()} end
+audio.pause(one)
+t.eq("pause one", states(), {false, true, true, false})
+audio.pause()
+t.eq("pause every one", states(), {false, true, false, true})
+audio.resume(one)
+t.eq("resume one", states(), {true, false, false, true})
+audio.resume()
+t.eq("resume every one", states(), {true, false, true, false})
+dido.timer.sleep(0.05)
+audio.pause()
+audio.rewind()
+t.eq("rewind every one keeps them", {one:tell(), other:tell(), one:isStopped(), other:isStopped()}, {0, 0, false, false})
+audio.stop(other)
+t.eq("stop one", {one:isStopped(), other:isStopped()}, {false, true})
+audio.stop()
+
 -- A Source dropped by the script keeps playing until it ends.
 audio.newSource(path("tone-s16.wav"), "static"):play()
 collectgarbage()
