@@ -15,7 +15,6 @@ local art
 local function Class(parent)
 	local class = {}
 	class.__index = class
-	class.super = parent
 	return setmetatable(class, {
 		__index = parent,
 		__call = function(self, ...)
@@ -148,7 +147,7 @@ local function spell(word)
 	return cells, x - 1
 end
 
-local WORDS = {"No GAME", (dido._version_codename or ""):upper()}
+local WORDS = {"No GAME", dido._version_codename:upper()}
 
 local TileField = Class(Entity)
 
@@ -201,7 +200,6 @@ end
 -- Fills the window with tiles and places the words; run again on a resize.
 function TileField:layout()
 	local w, h = units()
-	self.width, self.height = w, h
 	self.cols, self.rows = math.ceil(w / TILE), math.ceil(h / TILE)
 
 	self.tiles = {}
