@@ -394,6 +394,15 @@ int64_t File::readAt(uint64_t offset, void *dst, int64_t size)
 
 int64_t File::peekAt(uint64_t offset, int64_t want, const char *&data)
 {
+	// Most lines lie inside the read-ahead already. A reader exists only
+	// while the file is open for reading: closing drops it.
+	if (reader != nullptr && mode == MODE_READ && want >= 0 && offset >= aheadStart
+		&& offset + (uint64_t) want <= aheadStart + aheadLength)
+	{
+		data = ahead.data() + (offset - aheadStart);
+		return (int64_t) (aheadStart + aheadLength - offset);
+	}
+
 	if (file == nullptr || mode != MODE_READ)
 		throw Exception("File is not opened for reading.");
 
