@@ -65,6 +65,7 @@ lua_State *gameState()
 		while #table.concat(words, " ") < 2000 do words[#words + 1] = "lorem ipsum dolor sit amet" end
 		paragraph = table.concat(words, " "):sub(1, 2000)
 		batch = dido.graphics.newSpriteBatch(img, 100000, "stream")
+		staticBatch = dido.graphics.newSpriteBatch(img, 100000, "static")
 		text = dido.graphics.newText(dido.graphics.getFont())
 		text:setf(paragraph, 250, "left")
 		-- 10,000 vertices of the default format (20 bytes each), their bytes
@@ -159,13 +160,16 @@ DIDO_FIGURE(BM_SpriteDraws);
 const int BATCHED = 100000;
 
 // One frame of a game moving every sprite: the batch refilled and drawn.
-const char *BATCH_FRAME = "local g, b = dido.graphics, batch b:clear() "
-	"for i = 1, 100000 do b:add(i % 248, i % 241) end g.draw(b)";
+std::string batchFrame(const char *batch)
+{
+	return std::string("local g, b = dido.graphics, ") + batch
+		+ " b:clear() for i = 1, 100000 do b:add(i % 248, i % 241) end g.draw(b)";
+}
 
-void BM_SpriteBatch(benchmark::State &state)
+void batchFigure(benchmark::State &state, const char *name, const char *batch)
 {
 	lua_State *L = gameState();
-	int frame = chunkRef(L, BATCH_FRAME);
+	int frame = chunkRef(L, batchFrame(batch).c_str());
 
 	// The plain side writes the same quads into its own buffer, uploads it
 	// whole and draws it with one indexed call, through the same shader.
@@ -185,13 +189,13 @@ void BM_SpriteBatch(benchmark::State &state)
 	GLint mvp = glGetUniformLocation(Shader::defaultShader->getProgram(), "TransformProjectionMatrix");
 
 	bench::Figure f;
-	f.name = "100,000 sprites: SpriteBatch from Lua vs C";
+	f.name = name;
 	f.items = BATCHED;
 	f.unit = "sprite";
 	f.goal = 1.2;
 	// Wall time (llvmpipe draws on its own threads): more turns, so the best
 	// of each side is a turn the machine's other work left alone.
-	f.turns = 15;
+	f.turns = 25;
 	bench::compare(state, f, [&] { return runChunk(L, frame); },
 		[&] {
 			return bench::timeOf([&] {
@@ -216,13 +220,28 @@ void BM_SpriteBatch(benchmark::State &state)
 	glDeleteBuffers(1, &vbo);
 	glDeleteBuffers(1, &ibo);
 }
+
+// "stream" (and the default "dynamic"): a whole-buffer change orphans the old
+// storage, which llvmpipe answers with a fresh allocation every frame.
+void BM_SpriteBatch(benchmark::State &state)
+{
+	batchFigure(state, "100,000 sprites: SpriteBatch from Lua vs C", "batch");
+}
 DIDO_FIGURE(BM_SpriteBatch);
+
+// "static": the changed range goes up with glBufferSubData, as the C side's
+// same-size glBufferData does in place.
+void BM_SpriteBatchStatic(benchmark::State &state)
+{
+	batchFigure(state, "100,000 sprites: static SpriteBatch vs C", "staticBatch");
+}
+DIDO_FIGURE(BM_SpriteBatchStatic);
 
 // What the batch saves: the same 100,000 sprites drawn one by one from Lua.
 void BM_SpriteBatchVsDraws(benchmark::State &state)
 {
 	lua_State *L = gameState();
-	int frame = chunkRef(L, BATCH_FRAME);
+	int frame = chunkRef(L, batchFrame("batch").c_str());
 	int draws = chunkRef(L, "local g, img = dido.graphics, img for i = 1, 100000 do g.draw(img, i % 248, i % 241) end");
 
 	bench::Figure f;
