@@ -83,4 +83,38 @@ t.frames({
 		end)
 		t.errors("an Image where the quad goes", function() batch:add(image, 1, 2) end, "number expected", true)
 	end,
+	function()
+		-- 10,000 sprites of one pixel, each coloured by its own index, tile a
+		-- 100x100 canvas: one draw call, and every pixel holds its sprite.
+		local dot = dido.image.newImageData(1, 1)
+		dot:setPixel(0, 0, 255, 255, 255, 255)
+		local pixel = g.newImage(dot)
+		pixel:setFilter("nearest")
+		local batch = g.newSpriteBatch(pixel, 10000, "static")
+		for i = 0, 9999 do
+			batch:setColor(i % 256, math.floor(i / 256), 77)
+			batch:add(i % 100, math.floor(i / 100))
+		end
+		local canvas = g.newCanvas(100, 100)
+		g.setCanvas(canvas)
+		g.clear(0, 0, 0, 0)
+		local before = g.getStats().drawcalls
+		g.draw(batch)
+		local calls = g.getStats().drawcalls - before
+		g.setCanvas()
+		t.eq("10,000 sprites in one draw call", calls, 1)
+		local data = canvas:newImageData()
+		local wrong = {}
+		for i = 0, 9999 do
+			local r, gr, b, a = data:getPixel(i % 100, math.floor(i / 100))
+			if r ~= i % 256 or gr ~= math.floor(i / 256) or b ~= 77 or a ~= 255 then
+				wrong[#wrong + 1] = ("sprite %d: %d,%d,%d,%d"):format(i, r, gr, b, a)
+				if #wrong == 5 then break end
+			end
+		end
+		t.eq("every sprite where its transform puts it, in its colour", wrong, {})
+		g.clear(0, 0, 0)
+		g.draw(canvas, 0, 0, 0, 0.5, 0.3)
+		t.screenshot("ten-thousand")
+	end,
 })
