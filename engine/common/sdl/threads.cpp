@@ -9,39 +9,10 @@ namespace thread
 namespace sdl
 {
 
-namespace
+void Mutex::wakeOne()
 {
-
-// Its address tells live threads apart.
-thread_local char threadTag;
-
-} // anonymous
-
-void Mutex::lock()
-{
-	const void *self = &threadTag;
-	if (owner.load(std::memory_order_relaxed) == self)
-	{
-		depth++;
-		return;
-	}
-	int expected = FREE;
-	if (!state.compare_exchange_strong(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed))
-		lockContended();
-	owner.store(self, std::memory_order_relaxed);
-	depth = 1;
-}
-
-void Mutex::unlock()
-{
-	if (--depth > 0)
-		return;
-	owner.store(nullptr, std::memory_order_relaxed);
-	if (state.exchange(FREE, std::memory_order_release) == CONTENDED)
-	{
-		std::lock_guard<std::mutex> l(sleepers);
-		wake.notify_one();
-	}
+	std::lock_guard<std::mutex> l(sleepers);
+	wake.notify_one();
 }
 
 void Mutex::lockContended()
@@ -67,10 +38,9 @@ void Conditional::signal()
 		cond.notify_one();
 }
 
-void Conditional::broadcast()
+void Conditional::notifyAll()
 {
-	if (waiters.load() > 0)
-		cond.notify_all();
+	cond.notify_all();
 }
 
 bool Conditional::wait(thread::Mutex *mutex, int timeout)

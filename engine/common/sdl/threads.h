@@ -19,7 +19,7 @@ namespace sdl
 // operation, since every checked call on a shared object takes one (SDL's
 // goes through two libraries to a pthread mutex). A thread that finds it held
 // spins briefly, then sleeps until it is given back.
-class Mutex : public thread::Mutex
+class Mutex final : public thread::Mutex
 {
 public:
 	Mutex() = default;
@@ -28,11 +28,40 @@ public:
 	Mutex(const Mutex &) = delete;
 	Mutex &operator=(const Mutex &) = delete;
 
-	void lock() override;
-	void unlock() override;
+	void lock() override
+	{
+		const void *self = tag();
+		if (owner.load(std::memory_order_relaxed) == self)
+		{
+			depth++;
+			return;
+		}
+		int expected = FREE;
+		if (!state.compare_exchange_strong(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed))
+			lockContended();
+		owner.store(self, std::memory_order_relaxed);
+		depth = 1;
+	}
+	void unlock() override
+	{
+		if (--depth > 0)
+			return;
+		owner.store(nullptr, std::memory_order_relaxed);
+		if (state.exchange(FREE, std::memory_order_release) == CONTENDED)
+			wakeOne();
+	}
 
 private:
 	enum { FREE, HELD, CONTENDED };
+
+	// Its address tells live threads apart. The engine is linked statically
+	// into one program, so this is one variable per thread.
+	static const void *tag()
+	{
+		static thread_local char threadTag;
+		return &threadTag;
+	}
+	void wakeOne();
 
 	void lockContended();
 
@@ -45,7 +74,7 @@ private:
 	std::condition_variable wake;
 };
 
-class Conditional : public thread::Conditional
+class Conditional final : public thread::Conditional
 {
 public:
 	Conditional() = default;
@@ -56,10 +85,16 @@ public:
 
 	// Nearly free when nobody waits.
 	void signal() override;
-	void broadcast() override;
+	void broadcast() override
+	{
+		if (waiters.load() > 0)
+			notifyAll();
+	}
 	bool wait(thread::Mutex *mutex, int timeout = -1) override;
 
 private:
+	void notifyAll();
+
 	// Changed only by waiters holding the mutex, so a signaller that changed
 	// what they wait for under that mutex sees each of them.
 	std::atomic<int> waiters{0};

@@ -88,14 +88,14 @@ Channel *Channel::getChannel(const std::string &name)
 
 void Channel::lockMutex()
 {
-	mutex->lock();
+	mutex.lock();
 	depth++;
 }
 
 void Channel::unlockMutex()
 {
 	depth--;
-	mutex->unlock();
+	mutex.unlock();
 }
 
 void Channel::waitForChange()
@@ -104,16 +104,16 @@ void Channel::waitForChange()
 	for (int i = 1; i < held; i++)
 	{
 		depth--;
-		mutex->unlock();
+		mutex.unlock();
 	}
 
 	depth = 0;
-	cond->wait(mutex, -1);
+	cond.wait(&mutex, -1);
 	depth = 1;
 
 	for (int i = 1; i < held; i++)
 	{
-		mutex->lock();
+		mutex.lock();
 		depth++;
 	}
 }
@@ -127,7 +127,7 @@ uint64_t Channel::push(Variant var)
 		retain();
 
 	queue.push_back(std::move(var));
-	cond->broadcast();
+	cond.broadcast();
 	return ++sent;
 }
 
@@ -148,7 +148,7 @@ bool Channel::popLocked(Variant *var, bool &releaseSelf)
 	*var = std::move(queue.front());
 	queue.pop_front();
 	received++;
-	cond->broadcast();
+	cond.broadcast();
 
 	if (named && queue.empty())
 		releaseSelf = true;
@@ -212,7 +212,7 @@ void Channel::clear()
 
 		discarded.swap(queue);
 		received = sent;
-		cond->broadcast();
+		cond.broadcast();
 
 		releaseSelf = named;
 	}

@@ -3,6 +3,7 @@
 #include "common/Object.h"
 #include "common/Variant.h"
 #include "common/threads.h"
+#include "common/sdl/threads.h"
 
 #include <cstdint>
 #include <deque>
@@ -66,8 +67,11 @@ private:
 
 	bool popLocked(Variant *var, bool &releaseSelf);
 
-	MutexRef mutex;
-	ConditionalRef cond;
+	// The engine's own mutex and condition, held directly rather than through
+	// their interfaces: every channel call locks, and the inlined free-lock
+	// path is a good part of what a push or pop costs over a bare queue's.
+	sdl::Mutex mutex;
+	sdl::Conditional cond;
 	std::deque<Variant> queue;
 	bool named;
 	std::string name;
