@@ -16,8 +16,9 @@ void enterBackground();
 void enterForeground();
 
 // On Linux, SIGUSR1 sends the application to the background and SIGUSR2
-// brings it back. The handlers only mark the request; the event pump carries
-// it out on the main thread.
+// brings it back; SIGINT or SIGTERM asks the game to quit, and a second one
+// ends the process. The handlers only mark the request; the event pump
+// carries it out on the main thread.
 void installSignalHandlers();
 void dispatchPending();
 

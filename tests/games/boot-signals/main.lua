@@ -1,0 +1,7 @@
+-- Boots, says so, and runs until the system asks it to quit.
+io.stdout:setvbuf("no")
+print("booted")
+
+function dido.quit()
+	print("quit asked")
+end
