@@ -28,3 +28,21 @@ expect_game_pass() {
 	printf '%s\n' "$out"
 	check "$name" '[ $rc -eq 0 ] && printf "%s\n" "$out" | grep -qE "^[0-9]+ passed, 0 failed$"'
 }
+
+# Runs the engine in the background, its output to FILE, until a line of FILE
+# matches PATTERN (or 30 s pass, or it ends), then asks it to quit with
+# SIGTERM and waits: its exit status is left in $status.
+run_until_line() {
+	local file=$1 pattern=$2 pid
+	shift 2
+	"$@" > "$file" 2>&1 &
+	pid=$!
+	for _ in $(seq 600); do
+		grep -qE "$pattern" "$file" && break
+		kill -0 $pid 2>/dev/null || break
+		sleep 0.05
+	done
+	kill -TERM $pid 2>/dev/null
+	wait $pid
+	status=$?
+}

@@ -1,5 +1,4 @@
 -- Boots, says so, and runs until the system asks it to quit.
-io.stdout:setvbuf("no")
 print("booted")
 
 function dido.quit()
