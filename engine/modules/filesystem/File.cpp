@@ -106,6 +106,8 @@ int64_t File::readAt(uint64_t offset, void *dst, int64_t size)
 
 int64_t File::peekAt(uint64_t offset, int64_t want, const char *&data)
 {
+	if (getMode() != MODE_READ)
+		throw Exception("File is not opened for reading.");
 	if (want < 0)
 		throw Exception("Invalid read size.");
 

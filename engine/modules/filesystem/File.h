@@ -72,7 +72,9 @@ public:
 	// The bytes from offset on, for scanning in place: at least want of them
 	// unless the file ends first, so fewer than want means the end. data
 	// stays valid until the next read on this File. Returns the count there,
-	// 0 past the end, -1 when reading failed. Needs read mode.
+	// 0 past the end, -1 when reading failed. Throws unless the file is open
+	// for reading (the line iterator relies on it to tell a file that left
+	// read mode).
 	virtual int64_t peekAt(uint64_t offset, int64_t want, const char *&data);
 
 	static bool getConstant(const char *in, Mode &out);

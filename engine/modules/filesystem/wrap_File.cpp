@@ -296,10 +296,6 @@ int w_File_lines_i(lua_State *L)
 {
 	LineCursor *cursor = (LineCursor *) lua_touserdata(L, lua_upvalueindex(2));
 	File *file = cursor->file;
-
-	if (file->getMode() != File::MODE_READ)
-		return luaL_error(L, "File needs to stay in read mode.");
-
 	int64_t pos = cursor->pos;
 
 	// The line is found where the file's read-ahead holds it (peekAt leaves
@@ -375,6 +371,10 @@ int w_File_lines_i(lua_State *L)
 
 	if (error != nullptr)
 	{
+		// peekAt refuses a file that left read mode; saying so here keeps a
+		// second virtual call off every line.
+		if (file->getMode() != File::MODE_READ)
+			error = "File needs to stay in read mode.";
 		lua_pushstring(L, error);
 		std::string().swap(message);
 		std::string().swap(longLine);
