@@ -408,7 +408,7 @@ void BM_VideoDraw(benchmark::State &state)
 	f.items = FRAMES;
 	f.unit = "frame";
 	f.goal = 0;
-	f.turns = 5;
+	f.turns = 11;
 	bench::compare(state, f,
 		[&] {
 			auto s = openStream();
@@ -450,6 +450,124 @@ void BM_VideoDraw(benchmark::State &state)
 	gl.bindTexture(0);
 }
 DIDO_FIGURE(BM_VideoDraw);
+
+// The same frames against what a plain C program drawing the video does:
+// sub-image uploads of the three planes into textures made once, and the
+// same quad through the same YCbCr program and texture units.
+void BM_VideoDrawQuad(benchmark::State &state)
+{
+	gameState();
+	std::string path = videoClip();
+	auto openStream = [&] {
+		auto file = adopt<filesystem::File>(new filesystem::DroppedFile(path));
+		file->open(filesystem::File::MODE_READ);
+		auto s = adopt(new video::theora::VideoStream(file.get()));
+		s->play();
+		return s;
+	};
+
+	const int FRAMES = 40;
+	// One draw makes the engine pick the program's units; the plain side uses them.
+	GLuint program = 0;
+	GLint units[3] = {0, 0, 0};
+	GLint tpm = -1;
+	{
+		auto s = openStream();
+		std::unique_ptr<Video, void (*)(Video *)> v(new Video(s.get()), [](Video *p) { p->release(); });
+		v->draw(0, 0, 0, 1, 1, 0, 0, 0, 0);
+		program = Shader::defaultVideoShader->getProgram();
+		const char *names[3] = {"dido_VideoYChannel", "dido_VideoCbChannel", "dido_VideoCrChannel"};
+		for (int k = 0; k < 3; k++)
+			glGetUniformiv(program, glGetUniformLocation(program, names[k]), &units[k]);
+		tpm = glGetUniformLocation(program, "TransformProjectionMatrix");
+	}
+
+	GLuint planes[3] = {0, 0, 0};
+	glGenTextures(3, planes);
+	bool made = false;
+	Vertex quad[4];
+
+	bench::Figure f;
+	f.name = "640x360 video drawn vs C uploads and quad";
+	f.items = FRAMES;
+	f.unit = "frame";
+	f.goal = 1.1;
+	f.turns = 11;
+	bench::compare(state, f,
+		[&] {
+			auto s = openStream();
+			std::unique_ptr<Video, void (*)(Video *)> v(new Video(s.get()), [](Video *p) { p->release(); });
+			double t = 0;
+			for (int i = 0; i < FRAMES; i++)
+			{
+				s->threadedFillBackBuffer(0.04);
+				t += bench::timeOf([&] {
+					v->draw(0, 0, 0, 1, 1, 0, 0, 0, 0);
+					glFinish();
+				});
+			}
+			return t;
+		},
+		[&] {
+			auto s = openStream();
+			const auto *fr = (const video::VideoStream::Frame *) s->getFrontBuffer();
+			const int w[3] = {fr->yWidth, fr->cWidth, fr->cWidth};
+			const int h[3] = {fr->yHeight, fr->cHeight, fr->cHeight};
+			if (!made)
+			{
+				for (int k = 0; k < 3; k++)
+				{
+					glActiveTexture(GL_TEXTURE0 + units[k]);
+					glBindTexture(GL_TEXTURE_2D, planes[k]);
+					glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+					glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+					glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+					glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+					const unsigned char *first[3] = {fr->yPlane, fr->cbPlane, fr->crPlane};
+					glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, w[k], h[k], 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, first[k]);
+				}
+				float qw = (float) s->getWidth(), qh = (float) s->getHeight();
+				const float pos[4][4] = {{0, 0, 0, 0}, {0, qh, 0, 1}, {qw, 0, 1, 0}, {qw, qh, 1, 1}};
+				for (int k = 0; k < 4; k++)
+					quad[k] = {pos[k][0], pos[k][1], pos[k][2], pos[k][3], 255, 255, 255, 255};
+				made = true;
+			}
+			double t = 0;
+			for (int i = 0; i < FRAMES; i++)
+			{
+				s->threadedFillBackBuffer(0.04);
+				if (!s->swapBuffers())
+					continue;
+				fr = (const video::VideoStream::Frame *) s->getFrontBuffer();
+				const unsigned char *p[3] = {fr->yPlane, fr->cbPlane, fr->crPlane};
+				t += bench::timeOf([&] {
+					glUseProgram(program);
+					// The engine's own value here, so its record of the uniform stays true.
+					glUniformMatrix4fv(tpm, 1, GL_FALSE, gl.matrices.projection.back().getElements());
+					for (int k = 0; k < 3; k++)
+					{
+						glActiveTexture(GL_TEXTURE0 + units[k]);
+						glBindTexture(GL_TEXTURE_2D, planes[k]);
+						glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w[k], h[k], GL_LUMINANCE, GL_UNSIGNED_BYTE, p[k]);
+					}
+					glEnableVertexAttribArray(ATTRIB_POS);
+					glEnableVertexAttribArray(ATTRIB_TEXCOORD);
+					glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &quad[0].x);
+					glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &quad[0].s);
+					glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+					glFinish();
+				});
+			}
+			// Hand the state back as the engine's cache records it.
+			for (int k = 0; k < 3; k++)
+				gl.bindTextureToUnit(0, units[k], false);
+			gl.setTextureUnit(0);
+			glUseProgram(Shader::current != nullptr ? Shader::current->getProgram() : 0);
+			return t;
+		});
+	glDeleteTextures(3, planes);
+}
+DIDO_FIGURE(BM_VideoDrawQuad);
 
 void textFigure(benchmark::State &state, bool object)
 {
