@@ -56,6 +56,18 @@ void installCounters()
 	INSTALL(glUniformMatrix4fv) INSTALL(glUniform4fv) INSTALL(glDrawArrays)
 }
 
+#define REMOVE(name) if (glad_##name == count_##name) glad_##name = real_##name;
+
+// The timed figure runs on the driver's own entry points, with no counting.
+void removeCounters()
+{
+	REMOVE(glBindTexture) REMOVE(glActiveTexture) REMOVE(glEnableVertexAttribArray)
+	REMOVE(glDisableVertexAttribArray) REMOVE(glVertexAttrib4f) REMOVE(glVertexAttribPointer)
+	REMOVE(glScissor) REMOVE(glEnable) REMOVE(glDisable) REMOVE(glBlendEquation)
+	REMOVE(glBlendFuncSeparate) REMOVE(glStencilFunc) REMOVE(glColorMask) REMOVE(glUseProgram)
+	REMOVE(glUniformMatrix4fv) REMOVE(glUniform4fv) REMOVE(glDrawArrays)
+}
+
 struct Context
 {
 	SDL_Window *window = nullptr;
@@ -137,6 +149,7 @@ bench::Figure callFigure(const char *name)
 void BM_GLCallsOneTexture(benchmark::State &state)
 {
 	Context &c = context();
+	installCounters();
 	bench::compare(state, callFigure("GL calls a sprite, one texture, vs bare GL"),
 		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) engineDraw(c.textures[0]); }); },
 		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) rawDraw(c.textures[0]); }); });
@@ -146,6 +159,7 @@ DIDO_FIGURE(BM_GLCallsOneTexture);
 void BM_GLCallsAlternatingTextures(benchmark::State &state)
 {
 	Context &c = context();
+	installCounters();
 	bench::compare(state, callFigure("GL calls a sprite, two textures, vs bare GL"),
 		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) engineDraw(c.textures[i & 1]); }); },
 		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) rawDraw(c.textures[i & 1]); }); });
@@ -155,6 +169,7 @@ DIDO_FIGURE(BM_GLCallsAlternatingTextures);
 void BM_GLCallsOneTextureTime(benchmark::State &state)
 {
 	Context &c = context();
+	removeCounters();
 	bench::Figure f;
 	f.name = "1,000 sprite draws: state cache vs bare GL";
 	f.items = DRAWS;
@@ -191,6 +206,7 @@ void BM_GLCallsEqualStateRestore(benchmark::State &state)
 	f.items = 1;
 	bench::compare(state, f, [&] { return callsOf([&] { g.restoreStateChecked(same); }); },
 		[&] { return callsOf([&] { g.restoreState(same); }); });
+	removeCounters();
 }
 DIDO_FIGURE(BM_GLCallsEqualStateRestore);
 
