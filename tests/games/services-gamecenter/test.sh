@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # A player who sees the sign-in screen first; one rejected achievement id, one
 # failed sync. The log must carry the Part's lines.
+# The answers come late enough that a loaded machine still sees a request
+# pending right after it is made.
 dido=$1
 game=$2
 scratch=$3
 . "$TESTLIB/check.sh"
 cat > "$scratch/answers.lua" <<'LUA'
-return { gamekit = { signin = "ui_then_ok", delay_ms = 20, reject_ids = {"bad"},
+return { gamekit = { signin = "ui_then_ok", delay_ms = 200, reject_ids = {"bad"},
 	load_achievements = { {error = "The Internet connection appears to be offline."} } } }
 LUA
 log="$scratch/log.txt"
