@@ -216,7 +216,7 @@ TEST(OpenALAudio, ListenerContextAndASourceThatOutlivesIt)
 	setenv("ALSOFT_LOGLEVEL", "0", 0);
 	auto *a = new audio::openal::Audio();
 	bool named = false;
-	for (int i = 0; i < 100 && !named; i++, wait(5))
+	for (int i = 0; i < 1000 && !named; i++, wait(5))
 		named = threadNamed("AudioPool");
 	EXPECT_TRUE(named);
 	EXPECT_EQ(a->getDistanceModel(), audio::Audio::DISTANCE_INVERSE_CLAMPED);

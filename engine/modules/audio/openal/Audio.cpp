@@ -29,10 +29,8 @@ void Audio::PoolThread::threadFunction()
 				return;
 		}
 
-		// No context is current while the audio session is interrupted: the
-		// pass would have nothing to act on.
-		if (!pool->isContextPaused())
-			pool->update();
+		// Does nothing while the audio session is interrupted.
+		pool->update();
 
 		dido::sleep(5);
 	}

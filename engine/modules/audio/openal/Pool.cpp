@@ -67,6 +67,11 @@ void Pool::update()
 {
 	thread::Lock lock(mutex);
 
+	// Checked under the lock the interruption takes: a pass that began as the
+	// context went away would find every source stopped and drop them all.
+	if (contextPaused)
+		return;
+
 	for (auto it = playing.begin(); it != playing.end();)
 	{
 		Source *s = it->first;
