@@ -1,10 +1,20 @@
 #include "Variant.h"
 #include "runtime.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace dido
 {
+
+namespace
+{
+
+// What a table's length may reserve up front; past it the copy grows as it goes.
+const size_t MAX_RESERVED_PAIRS = 4096;
+
+} // anonymous
 
 Variant::SharedString::SharedString(const char *bytes, size_t len)
 	: data(new char[len + 1])
@@ -179,9 +189,11 @@ Variant Variant::tableFromLua(lua_State *L, int idx, const void **path, int dept
 			return result;
 	path[depth] = self;
 
-	Pairs *pairs = new Pairs();
-	// The sequence part is known; a few more for the keyed part of a small table.
-	pairs->reserve(lua_objlen(L, idx) + 4);
+	std::unique_ptr<Pairs> pairs(new Pairs());
+	// The sequence part is known; a few more for the keyed part of a small
+	// table. The length is only a border: a table of a few keys spread out by
+	// doubling has one in the hundreds of millions, so it only hints.
+	pairs->reserve(std::min<size_t>(lua_objlen(L, idx), MAX_RESERVED_PAIRS) + 4);
 	lua_pushnil(L);
 	while (lua_next(L, idx))
 	{
@@ -191,13 +203,12 @@ Variant Variant::tableFromLua(lua_State *L, int idx, const void **path, int dept
 		if (key.kind == KIND_UNKNOWN || value.kind == KIND_UNKNOWN)
 		{
 			lua_pop(L, 1);
-			delete pairs;
 			return result;
 		}
 		pairs->emplace_back(std::move(key), std::move(value));
 	}
 
-	return Variant(pairs);
+	return Variant(pairs.release());
 }
 
 void Variant::toLua(lua_State *L) const

@@ -163,6 +163,17 @@ function dido.load()
 	t.eq("clear releases the supplier", receive(out), "after clear")
 	supplier:wait()
 
+	-- A table's length is only a border: these 42 keys have one of 570 million.
+	local sparse = require("table.new")(16, 32)
+	for i = 1, 16 do sparse[i] = i end
+	local k = 17
+	while k <= 17 * 2 ^ 25 do sparse[k] = k; k = k * 2 end
+	local carrier = thread.newChannel()
+	carrier:push(sparse)
+	local copy, keys = carrier:pop(), 0
+	for key, v in pairs(copy) do keys = keys + (key == v and 1 or 0) end
+	t.eq("a sparse table with a huge border crosses whole", {#sparse, keys}, {17 * 2 ^ 25, 42})
+
 	t.errors("getChannel needs a name", function() thread.getChannel() end,
 		"bad argument #1 to 'getChannel' (string expected, got no value)", true)
 end
