@@ -294,7 +294,13 @@ void luax_pushlineiterator(lua_State *L, int idx, bool closeAtEnd)
 
 int w_File_lines_i(lua_State *L)
 {
+	// The debug library can swap the upvalues: the File is used only while
+	// the first still holds it, so a dropped one is never read after its free.
 	LineCursor *cursor = (LineCursor *) lua_touserdata(L, lua_upvalueindex(2));
+	Proxy *held = luax_toproxy(L, lua_upvalueindex(1));
+	if (cursor == nullptr || lua_objlen(L, lua_upvalueindex(2)) != sizeof(LineCursor) || held == nullptr
+		|| held->object != cursor->file)
+		return luaL_error(L, "The line iterator's file is gone.");
 	File *file = cursor->file;
 	int64_t pos = cursor->pos;
 

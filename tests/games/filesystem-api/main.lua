@@ -221,6 +221,19 @@ changing:open("w")
 t.errors("mode changed between lines", iter, "File needs to stay in read mode.", true)
 changing:close()
 
+-- The iterator's own state swapped out through the debug library is an error, never a freed File read.
+t.cases("line iterator upvalues replaced", {
+	{1, nil}, {1, fs.newFile("three.txt")}, {1, newproxy()}, {2, "pos"}, {2, newproxy()}, {2, fs.newFile("three.txt")},
+}, function(c)
+	local swapped = fs.lines("three.txt")
+	swapped()
+	debug.setupvalue(swapped, c[1], c[2])
+	collectgarbage()
+	collectgarbage()
+	local ok, err = pcall(swapped)
+	return {ok, err}, {false, "The line iterator's file is gone."}
+end)
+
 ---------------------------------------------------------------------------
 -- require, load and the searchers
 ---------------------------------------------------------------------------
