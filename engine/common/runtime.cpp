@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace dido
@@ -693,6 +694,15 @@ int luax_typerror(lua_State *L, int narg, const char *tname)
 
 	const char *msg = lua_pushfstring(L, "%s expected, got %s", tname, argname);
 	return luaL_argerror(L, narg, msg);
+}
+
+void dido::luax_wrongtype(lua_State *L, int idx, Type type)
+{
+	const char *name = "Invalid";
+	getTypeName(type, name);
+	luax_typerror(L, idx, name);
+	// luaL_argerror never returns.
+	abort();
 }
 
 int luax_c_insistglobal(lua_State *L, const char *key)

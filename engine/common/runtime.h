@@ -172,16 +172,17 @@ Reference *luax_refif(lua_State *L, int type);
 // no search path into the system's Lua folders or the working directory.
 lua_State *luax_newstate();
 
+// Raises "<type name> expected, got ..." for argument idx.
+[[noreturn]] __attribute__((cold, noinline)) void luax_wrongtype(lua_State *L, int idx, Type type);
+
+// Every method call starts here, so the error path stays out of line and the
+// check itself inlines into the caller.
 template <typename T>
-T *luax_checktype(lua_State *L, int idx, Type type)
+inline T *luax_checktype(lua_State *L, int idx, Type type)
 {
 	Proxy *p = luax_toproxy(L, idx);
-	if (p == nullptr || !typeIsA(p->type, type))
-	{
-		const char *name = "Invalid";
-		getTypeName(type, name);
-		luax_typerror(L, idx, name);
-	}
+	if (__builtin_expect(p == nullptr || !typeIsA(p->type, type), 0))
+		luax_wrongtype(L, idx, type);
 	return (T *) p->object;
 }
 

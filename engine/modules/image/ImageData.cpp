@@ -36,39 +36,9 @@ bool ImageData::validSize(int w, int h)
 	return w >= 0 && h >= 0 && (int64_t) w * (int64_t) h <= INT_MAX;
 }
 
-bool ImageData::inside(int x, int y) const
+void ImageData::outOfRange(const char *message)
 {
-	return x >= 0 && x < width && y >= 0 && y < height;
-}
-
-pixel ImageData::getPixel(int x, int y) const
-{
-	if (!inside(x, y))
-		throw Exception("Attempt to get out-of-range pixel!");
-
-	thread::Lock lock(mutex);
-	return getPixelUnsafe(x, y);
-}
-
-void ImageData::setPixel(int x, int y, pixel p)
-{
-	if (!inside(x, y))
-		throw Exception("Attempt to set out-of-range pixel!");
-
-	thread::Lock lock(mutex);
-	setPixelUnsafe(x, y, p);
-}
-
-pixel ImageData::getPixelUnsafe(int x, int y) const
-{
-	pixel p;
-	memcpy(&p, data + ((size_t) y * width + x) * 4, sizeof(pixel));
-	return p;
-}
-
-void ImageData::setPixelUnsafe(int x, int y, pixel p)
-{
-	memcpy(data + ((size_t) y * width + x) * 4, &p, sizeof(pixel));
+	throw Exception("%s", message);
 }
 
 void ImageData::paste(ImageData *src, int dxIn, int dyIn, int sxIn, int syIn, int swIn, int shIn)
@@ -164,7 +134,7 @@ void ImageData::paste(ImageData *src, int dxIn, int dyIn, int sxIn, int syIn, in
 
 thread::Mutex *ImageData::getMutex() const
 {
-	return mutex;
+	return &mutex;
 }
 
 StringMap<ImageData::EncodedFormat, ImageData::ENCODED_MAX_ENUM>::Entry ImageData::encodedFormatEntries[] =

@@ -3,8 +3,11 @@
 #include "common/Data.h"
 #include "common/StringMap.h"
 #include "common/threads.h"
+#include "common/sdl/threads.h"
 
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 
 namespace dido
 {
@@ -46,15 +49,36 @@ public:
 	int getWidth() const { return width; }
 	int getHeight() const { return height; }
 
-	bool inside(int x, int y) const;
+	bool inside(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
 
-	pixel getPixel(int x, int y) const;
-	void setPixel(int x, int y, pixel p);
+	// Inline, as every getPixel and setPixel from Lua comes through here.
+	pixel getPixel(int x, int y) const
+	{
+		if (!inside(x, y))
+			outOfRange("Attempt to get out-of-range pixel!");
+		std::lock_guard<thread::sdl::Mutex> lock(mutex);
+		return getPixelUnsafe(x, y);
+	}
+	void setPixel(int x, int y, pixel p)
+	{
+		if (!inside(x, y))
+			outOfRange("Attempt to set out-of-range pixel!");
+		std::lock_guard<thread::sdl::Mutex> lock(mutex);
+		setPixelUnsafe(x, y, p);
+	}
 
 	// No range test and no lock: for callers holding the mutex that have
 	// already tested the range.
-	pixel getPixelUnsafe(int x, int y) const;
-	void setPixelUnsafe(int x, int y, pixel p);
+	pixel getPixelUnsafe(int x, int y) const
+	{
+		pixel p;
+		memcpy(&p, data + ((size_t) y * width + x) * 4, sizeof(pixel));
+		return p;
+	}
+	void setPixelUnsafe(int x, int y, pixel p)
+	{
+		memcpy(data + ((size_t) y * width + x) * 4, &p, sizeof(pixel));
+	}
 
 	// Copies the sw x sh rectangle at (sx, sy) of src to (dx, dy), clipped to both.
 	void paste(ImageData *src, int dx, int dy, int sx, int sy, int sw, int sh);
@@ -72,9 +96,12 @@ protected:
 	int width;
 	int height;
 	uint8_t *data;
-	thread::MutexRef mutex;
+	// The engine's own mutex by value, so the checked pixel calls lock it inline.
+	mutable thread::sdl::Mutex mutex;
 
 private:
+	[[noreturn]] __attribute__((cold, noinline)) static void outOfRange(const char *message);
+
 	static StringMap<EncodedFormat, ENCODED_MAX_ENUM>::Entry encodedFormatEntries[];
 	static StringMap<EncodedFormat, ENCODED_MAX_ENUM> encodedFormats;
 };

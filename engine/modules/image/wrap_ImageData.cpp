@@ -2,6 +2,7 @@
 #include "common/wrap_Data.h"
 #include "modules/filesystem/FileData.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace dido
@@ -12,12 +13,12 @@ namespace image
 namespace
 {
 
-// Low 8 bits of a component, truncated toward zero first (-1 gives 255, 300 gives 44).
+// Low 8 bits of a component, truncated toward zero first (-1 gives 255, 300
+// gives 44). NaN, and anything near or past the 64-bit limit, gives 0: every
+// double from 2^62 up is a multiple of 1024, so one test covers them all.
 uint8_t toComponent(lua_Number n)
 {
-	if (n != n)
-		return 0;
-	if (n >= 9.2e18 || n <= -9.2e18)
+	if (!(std::fabs(n) < 9.2e18))
 		return 0;
 	return (uint8_t) ((int64_t) n & 0xFF);
 }
@@ -27,17 +28,25 @@ uint8_t checkComponent(lua_State *L, int idx)
 	return toComponent(luaL_checknumber(L, idx));
 }
 
+// One Lua call when the component is there; 255 when it is absent or nil.
 uint8_t optComponent(lua_State *L, int idx)
 {
-	return toComponent(luaL_optnumber(L, idx, 255));
+	int isnum = 0;
+	lua_Number n = lua_tonumberx(L, idx, &isnum);
+	if (isnum)
+		return toComponent(n);
+	return lua_isnoneornil(L, idx) ? 255 : checkComponent(L, idx);
 }
 
-// A pixel coordinate; NaN reads as outside every image, where a plain
-// conversion would make it 0.
+// A pixel coordinate, truncated toward zero. NaN and anything beyond an int
+// read as outside every image (INT_MIN), where a plain conversion would be
+// undefined or make NaN 0.
 int checkcoordinate(lua_State *L, int idx)
 {
 	lua_Number n = luaL_checknumber(L, idx);
-	return n != n ? INT_MIN : luax_toint(n);
+	if (!(std::fabs(n) < 2147483648.0))
+		return INT_MIN;
+	return (int) n;
 }
 
 // The record handed to the chunk for its fast paths: lock, then unlock.
@@ -86,7 +95,7 @@ int w_ImageData_getPixel(lua_State *L)
 	ImageData *t = luax_checkimagedata(L, 1);
 	int x = checkcoordinate(L, 2);
 	int y = checkcoordinate(L, 3);
-	pixel c;
+	pixel c = {};
 	luax_catchexcept(L, [&]() { c = t->getPixel(x, y); });
 	lua_pushnumber(L, c.r);
 	lua_pushnumber(L, c.g);

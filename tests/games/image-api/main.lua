@@ -65,13 +65,15 @@ t.cases("setPixel", {
 	{name = "fractions truncate", set = {1.9, 2.7, 5.9, 6.2, 7.5, 8.99}, at = {1, 2}, want = {5, 6, 7, 8}},
 	{name = "toward zero", set = {-0.5, 1, 1, 1, 1}, at = {0, 1}, want = {1, 1, 1, 255}},
 	{name = "huge component", set = {2, 2, 1e300, 0, 0}, at = {2, 2}, want = {0, 0, 0, 255}},
+	{name = "past 2^53", set = {0, 2, 2^53 + 2, -(2^53 + 2), 2^63 - 1024, 2^54 + 4}, at = {0, 2}, want = {2, 254, 0, 4}},
+	{name = "not finite or past 64 bits", set = {2, 1, 0 / 0, math.huge, -2^63, -1e19}, at = {2, 1}, want = {0, 0, 0, 0}},
 }, function(c)
 	local img = dido.image.newImageData(3, 3)
 	img:setPixel(unpack(c.set))
 	return pixel(img, unpack(c.at)), c.want
 end)
 t.eq("getPixel truncates toward zero", pixel(dido.image.newImageData(1, 1, "\1\2\3\4"), -0.9, 0.9), {1, 2, 3, 4})
-for _, at in ipairs({{3, 0}, {-1, 0}, {0, 3}, {0, -1}, {1e300, 0}, {0, -1e300}}) do
+for _, at in ipairs({{3, 0}, {-1, 0}, {0, 3}, {0, -1}, {1e300, 0}, {0, -1e300}, {2^32, 0}, {0, 2^32 + 1}, {2^31, 0}}) do
 	t.errors("get out of range " .. at[1] .. "," .. at[2], function() blank:getPixel(at[1], at[2]) end,
 		"Attempt to get out-of-range pixel!", true)
 	t.errors("set out of range " .. at[1] .. "," .. at[2], function() blank:setPixel(at[1], at[2], 1, 1, 1) end,
