@@ -3,18 +3,10 @@
 -- presentation's steps, in order), runs the game three times (ADS_RUN unset,
 -- "underage", "old" for a system before the tracking prompt) and reads the log.
 local t = require("testing")
-local ffi = require("ffi")
+local services = require("services")
+local C = services.C
 
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
-local C = ffi.C
-
-local journal = ""
-local function heard(line)
-	journal = journal .. ffi.string(C.zsim_journal())
-	return journal:find(line, 1, true) ~= nil
-end
+local heard = services.heard
 local function status(id) return C.zadmob_get_request_status(id) end
 local function idle() return C.zsim_wait_idle(5000) == 1 end
 local function continue() t.eq("the waiting ads go on", C.zsim_fire('return {type = "ad_continue"}'), 1) end
@@ -201,12 +193,4 @@ else
 	}
 end
 
-local step, frames = 1, 0
-function dido.update()
-	frames = frames + 1
-	if frames > 10000 then
-		t.truthy("step " .. step .. " finished in time", false)
-		t.done()
-	end
-	if steps[step]() then step = step + 1 end
-end
+services.run(t, steps)

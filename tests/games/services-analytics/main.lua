@@ -2,12 +2,8 @@
 -- events landing as single lines of the events file, the crash-report switch.
 -- test.sh gives a fake app configuration and reads the log.
 local t = require("testing")
-local ffi = require("ffi")
-
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
-local C = ffi.C
+local services = require("services")
+local C = services.C
 
 local events = os.getenv("DIDO_APP_HOME") .. "/Library/Analytics/events.jsonl"
 local function lines()
@@ -25,13 +21,8 @@ local function last()
 	return ((all[#all] or ""):gsub('^{"time":%d+%.%d%d%d,', "{"))
 end
 
-local journal = ""
-local function heard(text)
-	journal = journal .. ffi.string(C.zsim_journal())
-	local n = 0
-	for _ in journal:gmatch(text:gsub("%p", "%%%0")) do n = n + 1 end
-	return n
-end
+-- How many times the text was logged so far.
+local heard = services.times
 
 local steps = {
 	function()
@@ -81,12 +72,4 @@ local steps = {
 	end,
 }
 
-local step, frames = 1, 0
-function dido.update()
-	frames = frames + 1
-	if frames > 10000 then
-		t.truthy("step " .. step .. " finished in time", false)
-		t.done()
-	end
-	if steps[step]() then step = step + 1 end
-end
+services.run(t, steps)

@@ -2,12 +2,9 @@
 -- refresh, read, and the store changing elsewhere. test.sh picks the device
 -- (MODE) and checks the store file and the log.
 local t = require("testing")
+local services = require("services")
 local ffi = require("ffi")
-
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
-local C = ffi.C
+local C = services.C
 
 local function done(id)
 	t.eq("the work ends", C.zsim_wait_idle(5000), 1)

@@ -2,12 +2,9 @@
 -- the update with and without test settings, the forms and their failures.
 -- test.sh scripts a user outside the EEA whose later calls fail once each.
 local t = require("testing")
+local services = require("services")
 local ffi = require("ffi")
-
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
-local C = ffi.C
+local C = services.C
 
 local function settle(id)
 	t.eq("the work ends", C.zsim_wait_idle(5000), 1)

@@ -3,18 +3,10 @@
 -- which must not catch it; CRASH_RUN=after sets up and sends the report the
 -- crash left.
 local t = require("testing")
-local ffi = require("ffi")
+local services = require("services")
+local C = services.C
 
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
-local C = ffi.C
-
-local journal = ""
-local function heard(text)
-	journal = journal .. ffi.string(C.zsim_journal())
-	return journal:find(text, 1, true) ~= nil
-end
+local heard = services.heard
 
 local runs = {
 	crash = {
@@ -44,12 +36,4 @@ local runs = {
 }
 local steps = assert(runs[os.getenv("CRASH_RUN")], "CRASH_RUN is crash or after")
 
-local step, frames = 1, 0
-function dido.update()
-	frames = frames + 1
-	if frames > 10000 then
-		t.truthy("step " .. step .. " finished in time", false)
-		t.done()
-	end
-	if steps[step]() then step = step + 1 end
-end
+services.run(t, steps)

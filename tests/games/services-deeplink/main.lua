@@ -3,12 +3,9 @@
 -- before and after the service takes over the application's delegate.
 -- test.sh schedules two links in the answers and reads the log.
 local t = require("testing")
+local services = require("services")
 local ffi = require("ffi")
-
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
-local C = ffi.C
+local C = services.C
 
 ffi.cdef("int usleep(unsigned int usec);")
 

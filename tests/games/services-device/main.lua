@@ -3,12 +3,9 @@
 -- test.sh sets the locale variables, writes the user defaults with plistlib
 -- and says what to expect.
 local t = require("testing")
+local services = require("services")
 local ffi = require("ffi")
-
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
-local C = ffi.C
+local C = services.C
 
 -- Calls a copying function with a buffer of len bytes (plus a guard byte after it).
 local function copy(fn, len)

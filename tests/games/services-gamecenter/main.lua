@@ -2,19 +2,12 @@
 -- the achievement list, report a score, show the screens. test.sh scripts the
 -- player (a sign-in screen first, a rejected id, one failed sync) and reads the log.
 local t = require("testing")
+local services = require("services")
 local ffi = require("ffi")
-
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
-local C = ffi.C
+local C = services.C
 
 local function cached() return ffi.string(C.gkw_ach_get_cached()) end
-local journal = ""
-local function heard(line)
-	journal = journal .. ffi.string(C.zsim_journal())
-	return journal:find(line, 1, true) ~= nil
-end
+local heard = services.heard
 
 local failed, sync
 
@@ -82,12 +75,4 @@ local steps = {
 	end,
 }
 
-local step, frames = 1, 0
-function dido.update()
-	frames = frames + 1
-	if frames > 10000 then
-		t.truthy("step " .. step .. " finished in time", false)
-		t.done()
-	end
-	if steps[step]() then step = step + 1 end
-end
+services.run(t, steps)

@@ -2,13 +2,10 @@
 -- header fields sent as the script wrote them (and nothing it may not send),
 -- responses read back, and every failure the request's error, not a crash.
 local t = require("testing")
+local services = require("services")
 local ffi = require("ffi")
-
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
 ffi.cdef("int usleep(unsigned int usec);")
-local C = ffi.C
+local C = services.C
 
 local base = "https://127.0.0.1:" .. os.getenv("HTTPS_PORT")
 local rogue = "https://127.0.0.1:" .. os.getenv("ROGUE_PORT")

@@ -4,21 +4,14 @@
 -- device and runs the game three times (MESSAGING_RUN unset, "old" for a
 -- system before the notification centre, "refused" for a failed registration).
 local t = require("testing")
+local services = require("services")
 local ffi = require("ffi")
+local C = services.C
 
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
-local C = ffi.C
-
-local journal = ""
-local function heard(line)
-	journal = journal .. ffi.string(C.zsim_journal())
-	return journal:find(line, 1, true) ~= nil
-end
+local heard = services.heard
 -- The lines heard in this order (other lines may come between).
 local function heardInOrder(lines)
-	heard("")
+	local journal = services.journal()
 	local at = 1
 	for _, line in ipairs(lines) do
 		local _, stop = journal:find(line .. "\n", at, true)
@@ -95,7 +88,7 @@ else
 			t.truthy("after its delay", dido.timer.getTime() - started >= 0.045)
 			t.truthy("the set-up", heardInOrder(setUp))
 			t.truthy("the user is asked for permission", heard("ui.present notification permission\n"))
-			journal = ""
+			services.forget()
 			t.eq("set up again", C.zfb_m_init_service(), true)
 			return idle()
 		end,
@@ -131,12 +124,4 @@ else
 	}
 end
 
-local step, frames = 1, 0
-function dido.update()
-	frames = frames + 1
-	if frames > 10000 then
-		t.truthy("step " .. step .. " finished in time", false)
-		t.done()
-	end
-	if steps[step]() then step = step + 1 end
-end
+services.run(t, steps)

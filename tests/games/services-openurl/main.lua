@@ -1,12 +1,8 @@
 -- A URL opened in the app arrives as a dropped file until the deep-link
 -- service takes over the application's delegate; from then on it does not.
 local t = require("testing")
-local ffi = require("ffi")
-
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
-local C = ffi.C
+local services = require("services")
+local C = services.C
 
 local dropped = {}
 function dido.filedropped(file)

@@ -4,12 +4,9 @@
 -- their values are read; a failed fetch keeps them. RC_RUN=second: the values
 -- are still active, and without the switch a fetch is answered from the last one.
 local t = require("testing")
+local services = require("services")
 local ffi = require("ffi")
-
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
-local C = ffi.C
+local C = services.C
 
 local function keys()
 	local p = C.zfb_rc_get_remote_config_keys()
@@ -19,13 +16,8 @@ local function value(key)
 	local p = C.zfb_rc_get_remote_config_string(key)
 	return p ~= nil and ffi.string(p) or nil
 end
-local journal = ""
-local function heard(text)
-	journal = journal .. ffi.string(C.zsim_journal())
-	local n = 0
-	for _ in journal:gmatch(text:gsub("%p", "%%%0")) do n = n + 1 end
-	return n
-end
+-- How many times the text was logged so far.
+local heard = services.times
 
 local id
 local function fetch()
@@ -96,12 +88,4 @@ local runs = {
 }
 local steps = assert(runs[os.getenv("RC_RUN")], "RC_RUN is first or second")
 
-local step, frames = 1, 0
-function dido.update()
-	frames = frames + 1
-	if frames > 10000 then
-		t.truthy("step " .. step .. " finished in time", false)
-		t.done()
-	end
-	if steps[step]() then step = step + 1 end
-end
+services.run(t, steps)

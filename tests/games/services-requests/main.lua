@@ -2,12 +2,8 @@
 -- services, statuses -1 (no such request), 1 (pending), 0 (done) or the
 -- error code, and deletion through any service's prefix.
 local t = require("testing")
-local ffi = require("ffi")
-
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
-local C = ffi.C
+local services = require("services")
+local C = services.C
 
 local prefixes = {"gkw_", "zfb_", "zadmob_", "zgump_", "zhttps_", "zcloud_"}
 

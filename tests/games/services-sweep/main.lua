@@ -2,12 +2,9 @@
 -- pointers, empty and oversized texts, unknown and extreme ids. Each call
 -- must return a defined result; none may crash the game.
 local t = require("testing")
+local services = require("services")
 local ffi = require("ffi")
-
-local cdef = assert(io.open(assert(os.getenv("DIDO_SERVICES_CDEF"))))
-ffi.cdef(cdef:read("*a"))
-cdef:close()
-local C = ffi.C
+local C = services.C
 
 local big = ("x"):rep(1024 * 1024)
 local texts = {nil, "", big, "\255\254 not utf-8", "a\nb\rc:d"}
