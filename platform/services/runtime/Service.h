@@ -3,7 +3,8 @@
 // What every exported service function shares: the first call into any
 // service reads the scripted answers and schedules their events; no C++
 // exception crosses into the script (it would unwind through the FFI);
-// returned texts are copies of the calling thread's own.
+// texts passed in may be NULL; returned texts are copies of the calling
+// thread's own.
 
 #include "Log.h"
 
@@ -41,6 +42,12 @@ template <typename F>
 void exportedVoid(const char *name, F &&body)
 {
 	exported(name, 0, [&]() { body(); return 0; });
+}
+
+// A text from a script; NULL reads as the empty text.
+inline std::string text(const char *s)
+{
+	return s != nullptr ? s : "";
 }
 
 // A text handed to a script, valid until the same thread's next call into the

@@ -72,6 +72,18 @@ bool writeFileAtomically(const std::string &path, const std::string &bytes)
 	return false;
 }
 
+bool readPlistFile(const std::string &path, PlistValue &out)
+{
+	std::string xml;
+	return readFile(path, xml) && plistFromXML(xml, out);
+}
+
+bool writePlistFile(const std::string &path, const PlistValue &value)
+{
+	std::string xml;
+	return plistToXML(value, xml) && writeFileAtomically(path, xml);
+}
+
 bool appendToFile(const std::string &path, const std::string &bytes)
 {
 	if (!makeParentFolders(path))

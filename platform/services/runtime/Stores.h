@@ -3,6 +3,8 @@
 // Files the stand-in clients keep under the application's home (DIDO_APP_HOME,
 // platform/ios.h), where the device keeps its preferences and containers.
 
+#include "Plist.h"
+
 #include <string>
 
 namespace dido
@@ -20,6 +22,14 @@ bool readFile(const std::string &path, std::string &out);
 // or a crash sees the old file or the new one, never a part. Folders are made
 // as needed.
 bool writeFileAtomically(const std::string &path, const std::string &bytes);
+
+// A property list file read whole; false, with out untouched, when it can't
+// be read or is malformed.
+bool readPlistFile(const std::string &path, PlistValue &out);
+
+// The value's XML form written with writeFileAtomically; false when it has
+// none or the write fails.
+bool writePlistFile(const std::string &path, const PlistValue &value);
 
 // Adds the bytes at the end of the file in one write, so lines that several
 // threads append never interleave. Folders are made as needed.

@@ -255,16 +255,6 @@ void ZAdMob::adDidDismissFullScreenContent(const std::shared_ptr<FullScreenAd> &
 
 using namespace dido::platform;
 
-namespace
-{
-
-std::string text(const char *s)
-{
-	return s != nullptr ? s : "";
-}
-
-} // anonymous
-
 DIDO_EXPORT void zadmob_set_service_param(const char *key, const char *value)
 {
 	exportedVoid("zadmob_set_service_param", [=]() { ZAdMob::shared().setServiceParam(text(key), text(value)); });

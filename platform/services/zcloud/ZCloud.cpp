@@ -248,16 +248,6 @@ void ZCloud::storeDidChange(const std::vector<std::string> &changedKeys)
 
 using namespace dido::platform;
 
-namespace
-{
-
-std::string text(const char *s)
-{
-	return s != nullptr ? s : "";
-}
-
-} // anonymous
-
 DIDO_EXPORT bool zcloud_initialize(void)
 {
 	return exported("zcloud_initialize", false, []() { return ZCloud::shared().initialize(); });

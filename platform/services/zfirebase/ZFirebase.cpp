@@ -87,16 +87,6 @@ void ZFirebase::logAndCrash(const std::string &msg)
 
 using namespace dido::platform;
 
-namespace
-{
-
-std::string text(const char *s)
-{
-	return s != nullptr ? s : "";
-}
-
-} // anonymous
-
 DIDO_EXPORT bool zfb_initialize(void)
 {
 	return exported("zfb_initialize", true, []() {

@@ -142,16 +142,6 @@ void GameCenterW::gameCenterViewControllerDidFinish()
 
 using namespace dido::platform;
 
-namespace
-{
-
-std::string text(const char *s)
-{
-	return s != nullptr ? s : "";
-}
-
-} // anonymous
-
 DIDO_EXPORT bool gkw_initialize(void)
 {
 	return exported("gkw_initialize", true, []() {

@@ -186,16 +186,6 @@ void ZGump::addTestGeography(const std::string &geography)
 
 using namespace dido::platform;
 
-namespace
-{
-
-std::string text(const char *s)
-{
-	return s != nullptr ? s : "";
-}
-
-} // anonymous
-
 DIDO_EXPORT void zgump_set_service_param(const char *key, const char *value)
 {
 	exportedVoid("zgump_set_service_param", [=]() { ZGump::shared().setServiceParam(text(key), text(value)); });

@@ -1,8 +1,11 @@
 #include "services/runtime/Plist.h"
+#include "services/runtime/Stores.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <unistd.h>
 
 using namespace dido::platform;
 
@@ -155,4 +158,39 @@ TEST(Plist, TextXMLCannotCarryIsNotSerialized)
 		EXPECT_EQ(xml, "");
 		EXPECT_FALSE(plistToXML(PlistValue::dictionary({{bad, PlistValue::string("v")}}), xml));
 	}
+}
+
+// The stand-in clients keep their state in these files: a file that can't be
+// used leaves what the caller holds as it was, and a value with no XML form
+// leaves the file as it was.
+TEST(Plist, Files)
+{
+	char dir[] = "/tmp/dido-plist-XXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	const std::string path = std::string(dir) + "/Library/Preferences/state.plist";
+	const PlistValue saved = PlistValue::dictionary({{"level", PlistValue::integer((int64_t) 3)}});
+
+	ASSERT_TRUE(writePlistFile(path, saved));
+	PlistValue read;
+	ASSERT_TRUE(readPlistFile(path, read));
+	EXPECT_EQ(read, saved);
+
+	EXPECT_FALSE(writePlistFile(path, PlistValue::dictionary({{"k", PlistValue::string("\xff")}})));
+	read = PlistValue();
+	ASSERT_TRUE(readPlistFile(path, read));
+	EXPECT_EQ(read, saved);
+
+	const PlistValue held = PlistValue::string("held");
+	ASSERT_TRUE(writeFileAtomically(path, HEADER + "<dict><key>k</key>"));
+	for (const std::string &unusable : {path, std::string(dir) + "/missing.plist"})
+	{
+		read = held;
+		EXPECT_FALSE(readPlistFile(unusable, read)) << unusable;
+		EXPECT_EQ(read, held) << unusable;
+	}
+
+	unlink(path.c_str());
+	rmdir((std::string(dir) + "/Library/Preferences").c_str());
+	rmdir((std::string(dir) + "/Library").c_str());
+	rmdir(dir);
 }

@@ -25,9 +25,8 @@ class LocalTrackingManager : public TrackingManager
 public:
 	LocalTrackingManager() : path(appHomePath("Library/Preferences/tracking.plist"))
 	{
-		std::string xml;
 		PlistValue stored;
-		if (readFile(path, xml) && plistFromXML(xml, stored))
+		if (readPlistFile(path, stored))
 			status = (int) std::strtol(stored.entries["status"].text.c_str(), nullptr, 10);
 	}
 
@@ -42,10 +41,8 @@ public:
 			{
 				journal("ui.present tracking prompt");
 				status = (int) answers()["tracking"].num(STATUS_AUTHORIZED);
-				std::string xml;
-				if (status != STATUS_NOT_DETERMINED &&
-					plistToXML(PlistValue::dictionary({{"status", PlistValue::integer((int64_t) status)}}), xml))
-					writeFileAtomically(path, xml);
+				if (status != STATUS_NOT_DETERMINED)
+					writePlistFile(path, PlistValue::dictionary({{"status", PlistValue::integer((int64_t) status)}}));
 			}
 			answer = status;
 		}

@@ -35,7 +35,6 @@ public:
 
 	bool synchronize() override
 	{
-		std::string xml;
 		{
 			std::lock_guard<std::mutex> lock(mutex);
 			journal("icloud.synchronize");
@@ -44,10 +43,8 @@ public:
 				return false;
 			if (!dirty)
 				return true;
-			if (!plistToXML(values, xml))
-				return false;
 			// Pending until written: a failed write is tried again next time.
-			if (!writeFileAtomically(path, xml))
+			if (!writePlistFile(path, values))
 				return false;
 			dirty = false;
 		}

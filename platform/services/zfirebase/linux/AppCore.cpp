@@ -31,9 +31,8 @@ public:
 			journal("core.configure none");
 			return;
 		}
-		std::string xml;
 		PlistValue config;
-		if (!readFile(path, xml) || !plistFromXML(xml, config) || config.kind != PlistValue::KIND_DICTIONARY)
+		if (!readPlistFile(path, config) || config.kind != PlistValue::KIND_DICTIONARY)
 		{
 			zlogPlain("app configuration: %s is not a readable property list dictionary; running unconfigured", path);
 			journal("core.configure none");

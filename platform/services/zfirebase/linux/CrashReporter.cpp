@@ -40,9 +40,8 @@ public:
 		, settingsPath(appHomePath("Library/Preferences/crashreports.plist"))
 	{
 		enabled = answers()["crash"]["collection"].flag(true);
-		std::string xml;
 		PlistValue stored;
-		if (readFile(settingsPath, xml) && plistFromXML(xml, stored))
+		if (readPlistFile(settingsPath, stored))
 		{
 			auto it = stored.entries.find("collection_enabled");
 			if (it != stored.entries.end() && it->second.kind == PlistValue::KIND_BOOLEAN)
@@ -61,9 +60,7 @@ public:
 		journal(std::string("crash.setCollectionEnabled ") + (value ? "1" : "0"));
 		std::lock_guard<std::mutex> lock(mutex);
 		enabled = value;
-		std::string xml;
-		if (plistToXML(PlistValue::dictionary({{"collection_enabled", PlistValue::boolean(value)}}), xml))
-			writeFileAtomically(settingsPath, xml);
+		writePlistFile(settingsPath, PlistValue::dictionary({{"collection_enabled", PlistValue::boolean(value)}}));
 	}
 
 	void log(const std::string &message) override

@@ -44,8 +44,7 @@ class LocalMessaging : public Messaging
 public:
 	LocalMessaging() : path(appHomePath("Library/Preferences/messaging.plist"))
 	{
-		std::string xml;
-		if (readFile(path, xml) && plistFromXML(xml, state) && state.kind == PlistValue::KIND_DICTIONARY)
+		if (readPlistFile(path, state) && state.kind == PlistValue::KIND_DICTIONARY)
 			return;
 		state = PlistValue::dictionary();
 	}
@@ -211,12 +210,7 @@ private:
 		return token.text;
 	}
 
-	void save()
-	{
-		std::string xml;
-		if (plistToXML(state, xml))
-			writeFileAtomically(path, xml);
-	}
+	void save() { writePlistFile(path, state); }
 
 	const std::string path;
 	std::mutex mutex;

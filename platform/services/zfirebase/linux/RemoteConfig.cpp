@@ -70,9 +70,8 @@ class LocalRemoteConfig : public RemoteConfig
 public:
 	LocalRemoteConfig() : path(appHomePath("Library/Preferences/remoteconfig.plist"))
 	{
-		std::string xml;
 		PlistValue stored;
-		if (readFile(path, xml) && plistFromXML(xml, stored) && stored.kind == PlistValue::KIND_DICTIONARY)
+		if (readPlistFile(path, stored) && stored.kind == PlistValue::KIND_DICTIONARY)
 		{
 			active = fromPlist(stored.entries["active"]);
 			fetched = fromPlist(stored.entries["fetched"]);
@@ -168,15 +167,13 @@ public:
 private:
 	void saveLocked()
 	{
-		std::string xml;
 		PlistValue state = PlistValue::dictionary({
 			{"active", toPlist(active)},
 			{"fetched", toPlist(fetched)},
 			{"fetched_unactivated", PlistValue::boolean(fetchedUnactivated)},
 			{"last_fetch", PlistValue::real(lastFetch)},
 		});
-		if (plistToXML(state, xml))
-			writeFileAtomically(path, xml);
+		writePlistFile(path, state);
 	}
 
 	const std::string path;

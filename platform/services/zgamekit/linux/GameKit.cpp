@@ -28,9 +28,8 @@ class LocalGameKit : public GameKit
 public:
 	LocalGameKit() : path(appHomePath("Library/GameKit/gamekit.plist"))
 	{
-		std::string xml;
 		PlistValue stored;
-		if (readFile(path, xml) && plistFromXML(xml, stored) && stored.kind == PlistValue::KIND_DICTIONARY)
+		if (readPlistFile(path, stored) && stored.kind == PlistValue::KIND_DICTIONARY)
 			state = stored;
 		state.kind = PlistValue::KIND_DICTIONARY;
 	}
@@ -172,12 +171,7 @@ private:
 		return list;
 	}
 
-	void save()
-	{
-		std::string xml;
-		if (plistToXML(state, xml))
-			writeFileAtomically(path, xml);
-	}
+	void save() { writePlistFile(path, state); }
 
 	const std::string path;
 	std::mutex mutex;
