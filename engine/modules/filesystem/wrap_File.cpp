@@ -271,9 +271,11 @@ DroppedFile *luax_checkdroppedfile(lua_State *L, int idx)
 namespace
 {
 
-// Where a line iterator stands. The File is its first upvalue, which keeps
-// the File alive; the position is the iterator's own, apart from the file's,
-// so it needs no tell or seek per line (each a system call on a folder's file).
+// Where a line iterator stands: the iterator's one upvalue. It holds a
+// reference to the File of its own (let go by its finalizer), so nothing a
+// script does to the closure, the debug library included, frees the File
+// under it. The position is the iterator's own, apart from the file's, so it
+// needs no tell or seek per line (each a system call on a folder's file).
 struct LineCursor
 {
 	File *file;
@@ -281,26 +283,41 @@ struct LineCursor
 	bool closeAtEnd;
 };
 
+int w_LineCursor_gc(lua_State *L)
+{
+	LineCursor *cursor = (LineCursor *) lua_touserdata(L, 1);
+	if (cursor != nullptr && cursor->file != nullptr)
+	{
+		cursor->file->release();
+		cursor->file = nullptr;
+	}
+	return 0;
+}
+
 } // anonymous
 
 void luax_pushlineiterator(lua_State *L, int idx, bool closeAtEnd)
 {
 	File *file = luax_checkfile(L, idx);
-	lua_pushvalue(L, idx);
 	LineCursor *cursor = (LineCursor *) lua_newuserdata(L, sizeof(LineCursor));
-	*cursor = LineCursor{file, 0, closeAtEnd};
-	lua_pushcclosure(L, w_File_lines_i, 2);
+	*cursor = LineCursor{nullptr, 0, closeAtEnd};
+	if (luaL_newmetatable(L, "dido.LineCursor"))
+	{
+		lua_pushcfunction(L, w_LineCursor_gc);
+		lua_setfield(L, -2, "__gc");
+	}
+	lua_setmetatable(L, -2);
+	file->retain();
+	cursor->file = file;
+	lua_pushcclosure(L, w_File_lines_i, 1);
 }
 
 int w_File_lines_i(lua_State *L)
 {
-	// The debug library can swap the upvalues: the File is used only while
-	// the first still holds it, so a dropped one is never read after its free.
-	LineCursor *cursor = (LineCursor *) lua_touserdata(L, lua_upvalueindex(2));
-	Proxy *held = luax_toproxy(L, lua_upvalueindex(1));
-	if (cursor == nullptr || lua_objlen(L, lua_upvalueindex(2)) != sizeof(LineCursor) || held == nullptr
-		|| held->object != cursor->file)
-		return luaL_error(L, "The line iterator's file is gone.");
+	// Only the debug library can take the cursor away or end it early.
+	LineCursor *cursor = (LineCursor *) lua_touserdata(L, lua_upvalueindex(1));
+	if (cursor == nullptr || cursor->file == nullptr)
+		return luaL_error(L, "The line iterator has no file.");
 	File *file = cursor->file;
 	int64_t pos = cursor->pos;
 

@@ -221,17 +221,27 @@ changing:open("w")
 t.errors("mode changed between lines", iter, "File needs to stay in read mode.", true)
 changing:close()
 
--- The iterator's own state swapped out through the debug library is an error, never a freed File read.
-t.cases("line iterator upvalues replaced", {
-	{1, nil}, {1, fs.newFile("three.txt")}, {1, newproxy()}, {2, "pos"}, {2, newproxy()}, {2, fs.newFile("three.txt")},
+-- The iterator holds its File itself: dropped by the script it reads on, and
+-- its state taken through the debug library is an error, never a freed File read.
+fs.write("kept.txt", "aaaa\nbbbb\ncccc")
+local held = fs.newFile("kept.txt")
+local heldLines = held:lines()
+held = nil
+collectgarbage()
+collectgarbage()
+t.eq("File:lines of a File the script let go", linesOf(heldLines), {"aaaa", "bbbb", "cccc"})
+t.cases("line iterator state taken", {
+	{name = "nil", function(it) debug.setupvalue(it, 1, nil) end},
+	{name = "a text", function(it) debug.setupvalue(it, 1, "pos") end},
+	{name = "ended early", function(it) local _, cursor = debug.getupvalue(it, 1); debug.getmetatable(cursor).__gc(cursor) end},
 }, function(c)
-	local swapped = fs.lines("three.txt")
-	swapped()
-	debug.setupvalue(swapped, c[1], c[2])
+	local it = fs.lines("kept.txt")
+	it()
+	c[1](it)
 	collectgarbage()
 	collectgarbage()
-	local ok, err = pcall(swapped)
-	return {ok, err}, {false, "The line iterator's file is gone."}
+	local ok, err = pcall(it)
+	return {ok, err}, {false, "The line iterator has no file."}
 end)
 
 ---------------------------------------------------------------------------
