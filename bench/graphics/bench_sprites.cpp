@@ -384,17 +384,44 @@ std::string videoClip()
 	return path;
 }
 
+StrongRef<video::theora::VideoStream> playingStream(const std::string &path)
+{
+	auto file = adopt<filesystem::File>(new filesystem::DroppedFile(path));
+	file->open(filesystem::File::MODE_READ);
+	auto s = adopt(new video::theora::VideoStream(file.get()));
+	s->play();
+	return s;
+}
+
+using OwnedVideo = std::unique_ptr<Video, void (*)(Video *)>;
+
+OwnedVideo newVideo(video::VideoStream *s)
+{
+	return OwnedVideo(new Video(s), [](Video *p) { p->release(); });
+}
+
+// The engine's side of the video figures: each frame decoded untimed, then
+// drawn and finished, timed.
+double engineVideoFrames(const std::string &path, int frames)
+{
+	auto s = playingStream(path);
+	OwnedVideo v = newVideo(s.get());
+	double t = 0;
+	for (int i = 0; i < frames; i++)
+	{
+		s->threadedFillBackBuffer(0.04);
+		t += bench::timeOf([&] {
+			v->draw(0, 0, 0, 1, 1, 0, 0, 0, 0);
+			glFinish();
+		});
+	}
+	return t;
+}
+
 void BM_VideoDraw(benchmark::State &state)
 {
 	gameState();
 	std::string path = videoClip();
-	auto openStream = [&] {
-		auto file = adopt<filesystem::File>(new filesystem::DroppedFile(path));
-		file->open(filesystem::File::MODE_READ);
-		auto s = adopt(new video::theora::VideoStream(file.get()));
-		s->play();
-		return s;
-	};
 
 	// Decoding is the stream's own cost (benchmarked with it); only the
 	// drawing side is timed: the engine's swap, plane uploads and quad, against
@@ -410,22 +437,9 @@ void BM_VideoDraw(benchmark::State &state)
 	f.goal = 0;
 	f.turns = 11;
 	bench::compare(state, f,
+		[&] { return engineVideoFrames(path, FRAMES); },
 		[&] {
-			auto s = openStream();
-			std::unique_ptr<Video, void (*)(Video *)> v(new Video(s.get()), [](Video *p) { p->release(); });
-			double t = 0;
-			for (int i = 0; i < FRAMES; i++)
-			{
-				s->threadedFillBackBuffer(0.04);
-				t += bench::timeOf([&] {
-					v->draw(0, 0, 0, 1, 1, 0, 0, 0, 0);
-					glFinish();
-				});
-			}
-			return t;
-		},
-		[&] {
-			auto s = openStream();
+			auto s = playingStream(path);
 			double t = 0;
 			for (int i = 0; i < FRAMES; i++)
 			{
@@ -458,13 +472,6 @@ void BM_VideoDrawQuad(benchmark::State &state)
 {
 	gameState();
 	std::string path = videoClip();
-	auto openStream = [&] {
-		auto file = adopt<filesystem::File>(new filesystem::DroppedFile(path));
-		file->open(filesystem::File::MODE_READ);
-		auto s = adopt(new video::theora::VideoStream(file.get()));
-		s->play();
-		return s;
-	};
 
 	const int FRAMES = 40;
 	// One draw makes the engine pick the program's units; the plain side uses them.
@@ -472,8 +479,8 @@ void BM_VideoDrawQuad(benchmark::State &state)
 	GLint units[3] = {0, 0, 0};
 	GLint tpm = -1;
 	{
-		auto s = openStream();
-		std::unique_ptr<Video, void (*)(Video *)> v(new Video(s.get()), [](Video *p) { p->release(); });
+		auto s = playingStream(path);
+		OwnedVideo v = newVideo(s.get());
 		v->draw(0, 0, 0, 1, 1, 0, 0, 0, 0);
 		program = Shader::defaultVideoShader->getProgram();
 		const char *names[3] = {"dido_VideoYChannel", "dido_VideoCbChannel", "dido_VideoCrChannel"};
@@ -494,22 +501,9 @@ void BM_VideoDrawQuad(benchmark::State &state)
 	f.goal = 1.1;
 	f.turns = 11;
 	bench::compare(state, f,
+		[&] { return engineVideoFrames(path, FRAMES); },
 		[&] {
-			auto s = openStream();
-			std::unique_ptr<Video, void (*)(Video *)> v(new Video(s.get()), [](Video *p) { p->release(); });
-			double t = 0;
-			for (int i = 0; i < FRAMES; i++)
-			{
-				s->threadedFillBackBuffer(0.04);
-				t += bench::timeOf([&] {
-					v->draw(0, 0, 0, 1, 1, 0, 0, 0, 0);
-					glFinish();
-				});
-			}
-			return t;
-		},
-		[&] {
-			auto s = openStream();
+			auto s = playingStream(path);
 			const auto *fr = (const video::VideoStream::Frame *) s->getFrontBuffer();
 			const int w[3] = {fr->yWidth, fr->cWidth, fr->cWidth};
 			const int h[3] = {fr->yHeight, fr->cHeight, fr->cHeight};

@@ -192,6 +192,16 @@ void pushBareQueue(lua_State *L, BareLuaQueue *q)
 	lua_setmetatable(L, -2);
 }
 
+// One timed round of the consumer: the state's consume(n) takes n values.
+double timedConsume(lua_State *L, int n)
+{
+	lua_getglobal(L, "consume");
+	lua_pushinteger(L, n);
+	Clock::time_point start = Clock::now();
+	check(L, lua_pcall(L, 1, 0, 0));
+	return seconds(start);
+}
+
 // The same loops over the plain queue: the producer's chunk in a plain Lua
 // state on a std::thread, the consumer in another.
 struct BareLuaRun
@@ -237,14 +247,7 @@ struct BareLuaRun
 		lua_close(L);
 	}
 
-	double run(int n)
-	{
-		lua_getglobal(L, "consume");
-		lua_pushinteger(L, n);
-		Clock::time_point start = Clock::now();
-		check(L, lua_pcall(L, 1, 0, 0));
-		return seconds(start);
-	}
+	double run(int n) { return timedConsume(L, n); }
 };
 
 // The producer runs as a dido.thread; the main state consumes.
@@ -287,14 +290,7 @@ struct EngineRun
 		lua_close(L);
 	}
 
-	double run(int n)
-	{
-		lua_getglobal(L, "consume");
-		lua_pushinteger(L, n);
-		Clock::time_point start = Clock::now();
-		check(L, lua_pcall(L, 1, 0, 0));
-		return seconds(start);
-	}
+	double run(int n) { return timedConsume(L, n); }
 };
 
 // A producer std::thread that sends n values each time it is asked.
