@@ -122,7 +122,7 @@ DIDO_EXPORT bool zdeeplink_get_status(void)
 DIDO_EXPORT void zdeeplink_set_url_filter(const char *filter)
 {
 	// A null filter is taken as the empty one, which accepts every link.
-	exportedVoid("zdeeplink_set_url_filter", [filter]() { ZDeepLink::shared().setFilter(filter != nullptr ? filter : ""); });
+	exportedVoid("zdeeplink_set_url_filter", [filter]() { ZDeepLink::shared().setFilter(text(filter)); });
 }
 
 DIDO_EXPORT const char *zdeeplink_get_deep_link(void)

@@ -126,6 +126,6 @@ DIDO_EXPORT const char *zfb_rc_get_remote_config_string(const char *key)
 	static thread_local ReturnedText value;
 	return exported("zfb_rc_get_remote_config_string", (const char *) nullptr, [key]() -> const char * {
 		std::string out;
-		return ZFirebase::shared().getRemoteConfigString(key != nullptr ? key : "", out) ? value.set(out) : nullptr;
+		return ZFirebase::shared().getRemoteConfigString(text(key), out) ? value.set(out) : nullptr;
 	});
 }

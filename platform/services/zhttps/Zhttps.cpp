@@ -237,7 +237,7 @@ DIDO_EXPORT int zhttps_create_request_https(const char *first, const char *url, 
 {
 	return exported("zhttps_create_request_https", -1, [=]() {
 		// Null texts are taken as empty: the request then fails as a bad URL.
-		return Zhttps::shared().createRequest(url != nullptr ? url : "", headers != nullptr ? headers : "");
+		return Zhttps::shared().createRequest(text(url), text(headers));
 	});
 }
 
