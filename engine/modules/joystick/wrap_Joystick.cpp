@@ -1,6 +1,7 @@
 #include "wrap_Joystick.h"
 #include "wrap_JoystickModule.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace dido
@@ -125,7 +126,9 @@ int w_Joystick_isDown(lua_State *L)
 		luaL_checknumber(L, 2);
 
 	std::vector<int> buttons;
-	buttons.reserve(num);
+	// A table's length is only a border: a few spread-out keys can give
+	// hundreds of millions, so the list grows as it is read.
+	buttons.reserve(std::min(num, 64));
 
 	if (istable)
 	{
@@ -177,7 +180,9 @@ int w_Joystick_isGamepadDown(lua_State *L)
 		luaL_checkstring(L, 2);
 
 	std::vector<Joystick::GamepadButton> buttons;
-	buttons.reserve(num);
+	// A table's length is only a border: a few spread-out keys can give
+	// hundreds of millions, so the list grows as it is read.
+	buttons.reserve(std::min(num, 64));
 
 	Joystick::GamepadButton button;
 

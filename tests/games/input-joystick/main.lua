@@ -39,8 +39,20 @@ local pad, pad2, first
 -- A value as the single-precision float an axis reading becomes.
 local function f(x) return ffi.new("float[1]", x)[0] end
 
+-- 1 to 16, then 17, 34, 68, ...: a few keys whose length (a border) is in the hundreds of millions.
+local function sparse(first)
+	local list = require("table.new")(16, 32)
+	for i = 1, 16 do list[i] = first end
+	local k = 17
+	while k <= 17 * 2 ^ 25 do list[k] = first; k = k * 2 end
+	assert(#list == 17 * 2 ^ 25)
+	return list
+end
+
 local function argumentErrors()
 	t.cases("argument errors", {
+		{name = "isDown with a sparse list", fn = function() first:isDown(sparse(1)) end, err = "number expected, got nil"},
+		{name = "isGamepadDown with a sparse list", fn = function() first:isGamepadDown(sparse("a")) end, err = "string expected, got nil"},
 		{name = "getAxis needs a number", fn = function() first:getAxis() end, err = "number expected"},
 		{name = "isDown needs a button", fn = function() first:isDown() end, err = "number expected, got no value"},
 		{name = "isDown with an empty table", fn = function() first:isDown({}) end, err = "number expected, got table"},
