@@ -29,25 +29,9 @@ Variant::SharedString::~SharedString()
 	delete[] data;
 }
 
-Variant::Variant()
-	: kind(KIND_NIL)
-	, type(TYPE_INVALID)
+void Variant::releaseReferenced()
 {
-	data.pointer = nullptr;
-}
-
-Variant::Variant(bool boolean)
-	: kind(KIND_BOOLEAN)
-	, type(TYPE_INVALID)
-{
-	data.boolean = boolean;
-}
-
-Variant::Variant(double number)
-	: kind(KIND_NUMBER)
-	, type(TYPE_INVALID)
-{
-	data.number = number;
+	referenced()->release();
 }
 
 Variant::Variant(const char *bytes, size_t length)
@@ -116,11 +100,6 @@ Variant &Variant::operator=(const Variant &v)
 	return *this;
 }
 
-Variant Variant::fromLua(lua_State *L, int idx, bool allowTables)
-{
-	return fromLua(L, idx, allowTables, nullptr, 0);
-}
-
 namespace
 {
 
@@ -135,9 +114,9 @@ __attribute__((noinline)) Variant userdataFromLua(lua_State *L, int idx)
 
 } // anonymous
 
-Variant Variant::fromLua(lua_State *L, int idx, bool allowTables, const void **path, int depth)
+Variant Variant::fromLua(lua_State *L, int idx, int luaType, bool allowTables, const void **path, int depth)
 {
-	switch (lua_type(L, idx))
+	switch (luaType)
 	{
 	case LUA_TNIL:
 		return Variant();
@@ -197,8 +176,8 @@ Variant Variant::tableFromLua(lua_State *L, int idx, const void **path, int dept
 	lua_pushnil(L);
 	while (lua_next(L, idx))
 	{
-		Variant key = fromLua(L, -2, true, path, depth + 1);
-		Variant value = fromLua(L, -1, true, path, depth + 1);
+		Variant key = fromLua(L, -2, lua_type(L, -2), true, path, depth + 1);
+		Variant value = fromLua(L, -1, lua_type(L, -1), true, path, depth + 1);
 		lua_pop(L, 1);
 		if (key.kind == KIND_UNKNOWN || value.kind == KIND_UNKNOWN)
 		{
@@ -211,7 +190,7 @@ Variant Variant::tableFromLua(lua_State *L, int idx, const void **path, int dept
 	return Variant(pairs.release());
 }
 
-void Variant::toLua(lua_State *L) const
+void Variant::otherToLua(lua_State *L) const
 {
 	switch (kind)
 	{

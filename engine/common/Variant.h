@@ -3,11 +3,11 @@
 #include "Object.h"
 #include "types.h"
 
+#include <lua.hpp>
+
 #include <cstddef>
 #include <utility>
 #include <vector>
-
-struct lua_State;
 
 namespace dido
 {
@@ -51,9 +51,24 @@ public:
 		Pairs *pairs;
 	};
 
-	Variant();
-	Variant(bool boolean);
-	Variant(double number);
+	Variant()
+		: kind(KIND_NIL)
+		, type(TYPE_INVALID)
+	{
+		data.pointer = nullptr;
+	}
+	Variant(bool boolean)
+		: kind(KIND_BOOLEAN)
+		, type(TYPE_INVALID)
+	{
+		data.boolean = boolean;
+	}
+	Variant(double number)
+		: kind(KIND_NUMBER)
+		, type(TYPE_INVALID)
+	{
+		data.number = number;
+	}
 	Variant(const char *bytes, size_t length);
 	Variant(void *lightuserdata);
 	Variant(Type type, void *proxy);
@@ -72,7 +87,7 @@ public:
 	~Variant()
 	{
 		if (holdsReference())
-			referenced()->release();
+			releaseReferenced();
 	}
 
 	Variant &operator=(const Variant &v);
@@ -97,8 +112,21 @@ public:
 	// Tables nest at most this deep; a deeper or self-containing table is KIND_UNKNOWN.
 	static const int MAX_TABLE_DEPTH = 128;
 
-	static Variant fromLua(lua_State *L, int idx, bool allowTables = true);
-	void toLua(lua_State *L) const;
+	// A number, the commonest message, goes both ways inline.
+	static Variant fromLua(lua_State *L, int idx, bool allowTables = true)
+	{
+		int luaType = lua_type(L, idx);
+		if (luaType == LUA_TNUMBER)
+			return Variant((double) lua_tonumber(L, idx));
+		return fromLua(L, idx, luaType, allowTables, nullptr, 0);
+	}
+	void toLua(lua_State *L) const
+	{
+		if (kind == KIND_NUMBER)
+			lua_pushnumber(L, data.number);
+		else
+			otherToLua(L);
+	}
 
 	// Native access for engine code.
 	bool getBoolean() const { return data.boolean; }
@@ -107,8 +135,13 @@ public:
 
 private:
 	// path holds the tables on the way down from the outermost, depth of them.
-	static Variant fromLua(lua_State *L, int idx, bool allowTables, const void **path, int depth);
+	static Variant fromLua(lua_State *L, int idx, int luaType, bool allowTables, const void **path, int depth);
+	void otherToLua(lua_State *L) const;
 	__attribute__((noinline)) static Variant tableFromLua(lua_State *L, int idx, const void **path, int depth);
+
+	// Out of line, so a table's whole teardown is not inlined into every
+	// caller that lets a Variant go.
+	__attribute__((noinline)) void releaseReferenced();
 
 	bool holdsReference() const
 	{

@@ -51,6 +51,9 @@ public:
 			wakeOne();
 	}
 
+	// The levels the calling thread holds; asked only by the holder.
+	int heldLevels() const { return depth; }
+
 private:
 	enum { FREE, HELD, CONTENDED };
 

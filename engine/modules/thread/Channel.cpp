@@ -33,7 +33,6 @@ Channel::Channel()
 	: named(false)
 	, sent(0)
 	, received(0)
-	, depth(0)
 {
 }
 
@@ -42,7 +41,6 @@ Channel::Channel(const std::string &name)
 	, name(name)
 	, sent(0)
 	, received(0)
-	, depth(0)
 {
 }
 
@@ -89,38 +87,28 @@ Channel *Channel::getChannel(const std::string &name)
 void Channel::lockMutex()
 {
 	mutex.lock();
-	depth++;
 }
 
 void Channel::unlockMutex()
 {
-	depth--;
 	mutex.unlock();
 }
 
 void Channel::waitForChange()
 {
-	int held = depth;
+	int held = mutex.heldLevels();
 	for (int i = 1; i < held; i++)
-	{
-		depth--;
 		mutex.unlock();
-	}
 
-	depth = 0;
 	cond.wait(&mutex, -1);
-	depth = 1;
 
 	for (int i = 1; i < held; i++)
-	{
 		mutex.lock();
-		depth++;
-	}
 }
 
 uint64_t Channel::push(Variant var)
 {
-	Hold hold(this);
+	Hold hold(mutex);
 
 	// Pending messages keep a named channel alive after its users let go.
 	if (named && queue.empty())
@@ -133,14 +121,15 @@ uint64_t Channel::push(Variant var)
 
 void Channel::supply(const Variant &var)
 {
-	Hold hold(this);
+	Hold hold(mutex);
 
 	uint64_t id = push(var);
 	while (received < id)
 		waitForChange();
 }
 
-bool Channel::popLocked(Variant *var, bool &releaseSelf)
+// Inline: every pop goes through here.
+__attribute__((always_inline)) inline bool Channel::popLocked(Variant *var, bool &releaseSelf)
 {
 	if (queue.empty())
 		return false;
@@ -160,7 +149,7 @@ bool Channel::pop(Variant *var)
 	bool releaseSelf = false;
 	bool popped;
 	{
-		Hold hold(this);
+		Hold hold(mutex);
 		popped = popLocked(var, releaseSelf);
 	}
 	// After the mutex is free: this may be the last reference.
@@ -173,7 +162,7 @@ void Channel::demand(Variant *var)
 {
 	bool releaseSelf = false;
 	{
-		Hold hold(this);
+		Hold hold(mutex);
 		while (!popLocked(var, releaseSelf))
 			waitForChange();
 	}
@@ -183,7 +172,7 @@ void Channel::demand(Variant *var)
 
 bool Channel::peek(Variant *var)
 {
-	Hold hold(this);
+	Hold hold(mutex);
 
 	if (queue.empty())
 		return false;
@@ -194,7 +183,7 @@ bool Channel::peek(Variant *var)
 
 int Channel::getCount()
 {
-	Hold hold(this);
+	Hold hold(mutex);
 	return (int) queue.size();
 }
 
@@ -205,7 +194,7 @@ void Channel::clear()
 	std::deque<Variant> discarded;
 	bool releaseSelf = false;
 	{
-		Hold hold(this);
+		Hold hold(mutex);
 
 		if (queue.empty())
 			return;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 
 namespace dido
@@ -48,17 +49,7 @@ public:
 private:
 	explicit Channel(const std::string &name);
 
-	// A scope lock that keeps track of how often this thread holds the mutex.
-	class Hold
-	{
-	public:
-		explicit Hold(Channel *c) : channel(c) { channel->lockMutex(); }
-		~Hold() { channel->unlockMutex(); }
-		Hold(const Hold &) = delete;
-		Hold &operator=(const Hold &) = delete;
-	private:
-		Channel *channel;
-	};
+	typedef std::lock_guard<sdl::Mutex> Hold;
 
 	// Waits on cond with every level of the recursive mutex given up, then
 	// takes all of them back: a condition wait frees one level only, so a wait
@@ -77,9 +68,6 @@ private:
 	std::string name;
 	uint64_t sent;
 	uint64_t received;
-
-	// How many levels of mutex its holder has; read and written only by the holder.
-	int depth;
 };
 
 } // thread
