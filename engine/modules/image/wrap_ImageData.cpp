@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace dido
 {
 namespace image
@@ -16,11 +20,17 @@ namespace
 // Low 8 bits of a component, truncated toward zero first (-1 gives 255, 300
 // gives 44). NaN, and anything near or past the 64-bit limit, gives 0: every
 // double from 2^62 up is a multiple of 1024, so one test covers them all.
+// The x86-64 conversion gives exactly that in one instruction: INT64_MIN, whose
+// low 8 bits are 0, for NaN and whatever does not fit.
 uint8_t toComponent(lua_Number n)
 {
+#if defined(__x86_64__)
+	return (uint8_t) (_mm_cvttsd_si64(_mm_set_sd(n)) & 0xFF);
+#else
 	if (!(std::fabs(n) < 9.2e18))
 		return 0;
 	return (uint8_t) ((int64_t) n & 0xFF);
+#endif
 }
 
 uint8_t checkComponent(lua_State *L, int idx)
@@ -40,13 +50,17 @@ uint8_t optComponent(lua_State *L, int idx)
 
 // A pixel coordinate, truncated toward zero. NaN and anything beyond an int
 // read as outside every image (INT_MIN), where a plain conversion would be
-// undefined or make NaN 0.
+// undefined or make NaN 0; the x86-64 conversion gives INT_MIN for those itself.
 int checkcoordinate(lua_State *L, int idx)
 {
 	lua_Number n = luaL_checknumber(L, idx);
+#if defined(__x86_64__)
+	return _mm_cvttsd_si32(_mm_set_sd(n));
+#else
 	if (!(std::fabs(n) < 2147483648.0))
 		return INT_MIN;
 	return (int) n;
+#endif
 }
 
 // The record handed to the chunk for its fast paths: lock, then unlock.

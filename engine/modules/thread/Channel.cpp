@@ -134,13 +134,16 @@ __attribute__((always_inline)) inline bool Channel::popLocked(Variant *var, bool
 	if (queue.empty())
 		return false;
 
-	*var = std::move(queue.front());
+	// Taken out before the slot goes, so the compiler sees the slot is empty
+	// and destroys nothing there.
+	Variant message(std::move(queue.front()));
 	queue.pop_front();
 	received++;
 	cond.broadcast();
 
 	if (named && queue.empty())
 		releaseSelf = true;
+	*var = std::move(message);
 	return true;
 }
 
