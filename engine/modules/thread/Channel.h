@@ -70,5 +70,51 @@ private:
 	uint64_t received;
 };
 
+// Push and pop are inline: a script's push or pop is little more than them.
+inline uint64_t Channel::push(Variant var)
+{
+	Hold hold(mutex);
+
+	// Pending messages keep a named channel alive after its users let go.
+	if (named && queue.empty())
+		retain();
+
+	queue.push_back(std::move(var));
+	cond.broadcast();
+	return ++sent;
+}
+
+inline bool Channel::popLocked(Variant *var, bool &releaseSelf)
+{
+	if (queue.empty())
+		return false;
+
+	// Taken out before the slot goes, so the compiler sees the slot is empty
+	// and destroys nothing there.
+	Variant message(std::move(queue.front()));
+	queue.pop_front();
+	received++;
+	cond.broadcast();
+
+	if (named && queue.empty())
+		releaseSelf = true;
+	*var = std::move(message);
+	return true;
+}
+
+inline bool Channel::pop(Variant *var)
+{
+	bool releaseSelf = false;
+	bool popped;
+	{
+		Hold hold(mutex);
+		popped = popLocked(var, releaseSelf);
+	}
+	// After the mutex is free: this may be the last reference.
+	if (releaseSelf)
+		release();
+	return popped;
+}
+
 } // thread
 } // dido
