@@ -1,20 +1,11 @@
 #include "Variant.h"
 #include "runtime.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
 namespace dido
 {
-
-namespace
-{
-
-// What a table's length may reserve up front; past it the copy grows as it goes.
-const size_t MAX_RESERVED_PAIRS = 4096;
-
-} // anonymous
 
 Variant::SharedString::SharedString(const char *bytes, size_t len)
 	: data(new char[len + 1])
@@ -172,7 +163,7 @@ Variant Variant::tableFromLua(lua_State *L, int idx, const void **path, int dept
 	// The sequence part is known; a few more for the keyed part of a small
 	// table. The length is only a border: a table of a few keys spread out by
 	// doubling has one in the hundreds of millions, so it only hints.
-	pairs->reserve(std::min<size_t>(lua_objlen(L, idx), MAX_RESERVED_PAIRS) + 4);
+	pairs->reserve(luax_reservelen(lua_objlen(L, idx)) + 4);
 	lua_pushnil(L);
 	while (lua_next(L, idx))
 	{

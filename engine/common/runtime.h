@@ -86,6 +86,14 @@ int luax_assert_argc(lua_State *L, int min, int max);
 int luax_assert_function(lua_State *L, int idx);
 int luax_assert_nilerror(lua_State *L, int idx);
 size_t luax_objlen(lua_State *L, int idx);
+// What a list may reserve from a table's length before its elements are read.
+// The length is only a border: a few keys spread out by doubling give one in
+// the hundreds of millions, so past this a list grows as it is read.
+const size_t LUAX_MAX_RESERVE = 4096;
+inline size_t luax_reservelen(size_t n)
+{
+	return n < LUAX_MAX_RESERVE ? n : LUAX_MAX_RESERVE;
+}
 void luax_printstack(lua_State *L);
 // A stack index that stays valid as values are pushed (pseudo-indices unchanged).
 int luax_absindex(lua_State *L, int idx);

@@ -1,7 +1,6 @@
 #include "wrap_Joystick.h"
 #include "wrap_JoystickModule.h"
 
-#include <algorithm>
 #include <climits>
 
 namespace dido
@@ -128,7 +127,7 @@ int w_Joystick_isDown(lua_State *L)
 	std::vector<int> buttons;
 	// A table's length is only a border: a few spread-out keys can give
 	// hundreds of millions, so the list grows as it is read.
-	buttons.reserve(std::min(num, 64));
+	buttons.reserve(luax_reservelen((size_t) num));
 
 	if (istable)
 	{
@@ -182,7 +181,7 @@ int w_Joystick_isGamepadDown(lua_State *L)
 	std::vector<Joystick::GamepadButton> buttons;
 	// A table's length is only a border: a few spread-out keys can give
 	// hundreds of millions, so the list grows as it is read.
-	buttons.reserve(std::min(num, 64));
+	buttons.reserve(luax_reservelen((size_t) num));
 
 	Joystick::GamepadButton button;
 

@@ -29,7 +29,7 @@ std::vector<T> checkNames(lua_State *L)
 	if (lua_istable(L, 1))
 	{
 		int n = (int) lua_objlen(L, 1);
-		out.reserve(n);
+		out.reserve(luax_reservelen((size_t) n));
 		for (int i = 1; i <= n; i++)
 		{
 			lua_rawgeti(L, 1, i);

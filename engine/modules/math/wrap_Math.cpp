@@ -70,7 +70,7 @@ std::vector<Vector> checkvertices(lua_State *L)
 	if (lua_istable(L, 1))
 	{
 		int n = (int) lua_objlen(L, 1);
-		points.reserve(n / 2);
+		points.reserve(luax_reservelen((size_t) n / 2));
 		for (int i = 1; i <= n; i += 2)
 		{
 			lua_rawgeti(L, 1, i);

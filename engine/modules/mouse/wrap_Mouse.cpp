@@ -138,7 +138,7 @@ int w_isDown(lua_State *L)
 	if (lua_istable(L, 1))
 	{
 		int n = (int) lua_objlen(L, 1);
-		buttons.reserve(n);
+		buttons.reserve(luax_reservelen((size_t) n));
 		for (int i = 1; i <= n; i++)
 		{
 			lua_rawgeti(L, 1, i);

@@ -119,22 +119,31 @@ Texture::FilterMode checkfilter(lua_State *L, int idx)
 }
 
 // Coordinates of points, lines and polygons: arguments or one table.
-std::vector<float> readcoords(lua_State *L, int first, bool fromtable, int count)
+std::vector<float> readcoords(lua_State *L, int first, int count)
 {
 	std::vector<float> coords((size_t) count);
-	if (fromtable)
+	for (int i = 0; i < count; i++)
+		coords[i] = (float) lua_tonumber(L, first + i);
+	return coords;
+}
+
+// Values that are not numbers read as 0, so nothing stops at a hole: the list
+// ends at the first one. The length is only a border, and one of a few
+// spread-out keys can be in the hundreds of millions.
+std::vector<float> tablecoords(lua_State *L, int idx)
+{
+	size_t n = luax_objlen(L, idx);
+	std::vector<float> coords;
+	coords.reserve(luax_reservelen(n));
+	for (size_t i = 1; i <= n; i++)
 	{
-		for (int i = 0; i < count; i++)
-		{
-			lua_rawgeti(L, first, i + 1);
-			coords[i] = (float) lua_tonumber(L, -1);
-			lua_pop(L, 1);
-		}
-	}
-	else
-	{
-		for (int i = 0; i < count; i++)
-			coords[i] = (float) lua_tonumber(L, first + i);
+		lua_rawgeti(L, idx, (int) i);
+		bool hole = lua_isnil(L, -1);
+		if (!hole)
+			coords.push_back((float) lua_tonumber(L, -1));
+		lua_pop(L, 1);
+		if (hole)
+			break;
 	}
 	return coords;
 }
@@ -193,7 +202,10 @@ int w_discard(lua_State *L)
 	std::vector<bool> colorbuffers;
 	if (lua_istable(L, 1))
 	{
-		size_t n = luax_objlen(L, 1);
+		// Only one entry per bound canvas is used, and no more canvases can be
+		// bound than this: a hole reads as true, so a table's length (only a
+		// border, which can be in the hundreds of millions) would run on.
+		size_t n = std::min(luax_objlen(L, 1), (size_t) std::max(gl.getMaxRenderTargets(), 1));
 		for (size_t i = 1; i <= n; i++)
 		{
 			lua_rawgeti(L, 1, (int) i);
@@ -725,7 +737,16 @@ int newCustomMesh(lua_State *L)
 			return luaL_argerror(L, 2, "expected table of tables");
 		lua_pop(L, 1);
 
+		// The length is only a border (one of a few spread-out keys can be in
+		// the hundreds of millions), so every vertex must be there before the
+		// mesh makes room for them all.
 		size_t nverts = luax_objlen(L, 2);
+		for (size_t i = 0; i < nverts; i++)
+		{
+			lua_rawgeti(L, 2, (int) i + 1);
+			luaL_checktype(L, -1, LUA_TTABLE);
+			lua_pop(L, 1);
+		}
 		luax_catchexcept(L, [&]() { mesh = new Mesh(formats, (int) nverts, mode, usage); });
 
 		// A Lua error below must not leak the half-built mesh: hand it to Lua first.
@@ -784,7 +805,7 @@ int w_newMesh(lua_State *L)
 	{
 		std::vector<Vertex> vertices;
 		size_t n = luax_objlen(L, 1);
-		vertices.reserve(n);
+		vertices.reserve(luax_reservelen(n));
 		for (size_t i = 1; i <= n; i++)
 		{
 			lua_rawgeti(L, 1, (int) i);
@@ -1146,12 +1167,17 @@ int w_points(lua_State *L)
 	bool istable = args == 1 && lua_istable(L, 1);
 	bool coloredpoints = false;
 
+	std::vector<float> coords;
 	if (istable)
 	{
-		args = (int) luax_objlen(L, 1);
 		lua_rawgeti(L, 1, 1);
 		coloredpoints = lua_istable(L, -1);
 		lua_pop(L, 1);
+		if (!coloredpoints)
+		{
+			coords = tablecoords(L, 1);
+			args = (int) coords.size();
+		}
 	}
 
 	if (!coloredpoints && args % 2 != 0)
@@ -1161,44 +1187,56 @@ int w_points(lua_State *L)
 
 	if (!coloredpoints)
 	{
-		std::vector<float> coords = readcoords(L, 1, istable, args);
+		if (!istable)
+			coords = readcoords(L, 1, args);
 		luax_catchexcept(L, [&]() { instance()->points(coords.data(), nullptr, (size_t) args / 2); });
 		return 0;
 	}
 
-	int numpoints = args;
-	std::vector<float> coords((size_t) numpoints * 2);
-	std::vector<uint8_t> colors((size_t) numpoints * 4);
-	for (int i = 0; i < numpoints; i++)
+	// One point per element; as with plain coordinates the list ends at the
+	// first hole, so the table's length (only a border) allocates nothing.
+	size_t n = luax_objlen(L, 1);
+	std::vector<uint8_t> colors;
+	coords.reserve(luax_reservelen(n) * 2);
+	colors.reserve(luax_reservelen(n) * 4);
+	for (size_t i = 1; i <= n; i++)
 	{
-		lua_rawgeti(L, 1, i + 1);
+		lua_rawgeti(L, 1, (int) i);
+		if (lua_isnil(L, -1))
+		{
+			lua_pop(L, 1);
+			break;
+		}
+		if (!lua_istable(L, -1))
+			return luax_typerror(L, 1, "table of tables");
 		for (int j = 1; j <= 6; j++)
 			lua_rawgeti(L, -j, j);
 
-		coords[i * 2 + 0] = (float) lua_tonumber(L, -6);
-		coords[i * 2 + 1] = (float) lua_tonumber(L, -5);
+		coords.push_back((float) lua_tonumber(L, -6));
+		coords.push_back((float) lua_tonumber(L, -5));
 		// Low 8 bits, as bytes take them.
-		colors[i * 4 + 0] = (uint8_t) (luax_toint(luaL_optnumber(L, -4, 255)) & 0xFF);
-		colors[i * 4 + 1] = (uint8_t) (luax_toint(luaL_optnumber(L, -3, 255)) & 0xFF);
-		colors[i * 4 + 2] = (uint8_t) (luax_toint(luaL_optnumber(L, -2, 255)) & 0xFF);
-		colors[i * 4 + 3] = (uint8_t) (luax_toint(luaL_optnumber(L, -1, 255)) & 0xFF);
+		for (int j = -4; j <= -1; j++)
+			colors.push_back((uint8_t) (luax_toint(luaL_optnumber(L, j, 255)) & 0xFF));
 		lua_pop(L, 7);
 	}
 
-	luax_catchexcept(L, [&]() { instance()->points(coords.data(), colors.data(), (size_t) numpoints); });
+	size_t numpoints = coords.size() / 2;
+	luax_catchexcept(L, [&]() { instance()->points(coords.data(), colors.data(), numpoints); });
 	return 0;
 }
 
 int w_line(lua_State *L)
 {
 	int args = lua_gettop(L);
+	std::vector<float> coords;
 	bool istable = false;
 	if (args == 1)
 	{
 		if (!lua_istable(L, 1))
 			return luaL_error(L, "Number of vertex components must be a multiple of two");
 		istable = true;
-		args = (int) luax_objlen(L, 1);
+		coords = tablecoords(L, 1);
+		args = (int) coords.size();
 	}
 
 	if (args % 2 != 0)
@@ -1206,7 +1244,8 @@ int w_line(lua_State *L)
 	if (args < 4)
 		return luaL_error(L, "Need at least two vertices to draw a line");
 
-	std::vector<float> coords = readcoords(L, 1, istable, args);
+	if (!istable)
+		coords = readcoords(L, 1, args);
 	luax_catchexcept(L, [&]() { instance()->polyline(coords.data(), coords.size()); });
 	return 0;
 }
@@ -1325,13 +1364,15 @@ int w_polygon(lua_State *L)
 
 	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
 
+	std::vector<float> coords;
 	bool istable = false;
 	if (args == 1)
 	{
 		if (!lua_istable(L, 2))
 			return luaL_error(L, "Number of vertex components must be a multiple of two");
 		istable = true;
-		args = (int) luax_objlen(L, 2);
+		coords = tablecoords(L, 2);
+		args = (int) coords.size();
 	}
 
 	if (args % 2 != 0)
@@ -1339,7 +1380,8 @@ int w_polygon(lua_State *L)
 	if (args < 6)
 		return luaL_error(L, "Need at least three vertices to draw a polygon");
 
-	std::vector<float> coords = readcoords(L, 2, istable, args);
+	if (!istable)
+		coords = readcoords(L, 2, args);
 	// The first vertex again closes the outline.
 	coords.push_back(coords[0]);
 	coords.push_back(coords[1]);

@@ -333,7 +333,7 @@ int w_Mesh_setVertexMap(lua_State *L)
 	if (lua_istable(L, 2))
 	{
 		size_t n = luax_objlen(L, 2);
-		map.reserve(n);
+		map.reserve(luax_reservelen(n));
 		for (size_t i = 0; i < n; i++)
 		{
 			lua_rawgeti(L, 2, (int) i + 1);

@@ -79,9 +79,26 @@ std::vector<b2Vec2> checkvertices(lua_State *L, int idx, bool strict)
 	std::vector<b2Vec2> points;
 	bool table = lua_istable(L, idx);
 	int n = table ? (int) luax_objlen(L, idx) : lua_gettop(L) - idx + 1;
+	if (table && !strict)
+	{
+		// Values that are not numbers read as 0, so nothing below stops at a
+		// hole: the list ends at the first one. The length is only a border,
+		// and one of a few spread-out keys can be in the hundreds of millions.
+		for (int i = 1; i <= n; i++)
+		{
+			lua_rawgeti(L, idx, i);
+			bool hole = lua_isnil(L, -1);
+			lua_pop(L, 1);
+			if (hole)
+			{
+				n = i - 1;
+				break;
+			}
+		}
+	}
 	if (n % 2 != 0)
 		luaL_error(L, "Number of vertex components must be a multiple of two.");
-	points.reserve(n / 2);
+	points.reserve(luax_reservelen((size_t) n / 2));
 	for (int i = 0; i < n; i += 2)
 	{
 		float x, y;
