@@ -1,6 +1,8 @@
 #include "compare.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -83,6 +85,30 @@ void record(const Figure &figure, double engine, double raw, double lo, double h
 			fclose(f);
 		}
 	}
+}
+
+// From the scheduler's nanosecond count: the tick counts of stat are far too
+// coarse here.
+double threadCpu(const std::string &name)
+{
+	double total = 0;
+	DIR *dir = opendir("/proc/self/task");
+	if (dir == nullptr)
+		return 0;
+	while (dirent *e = readdir(dir))
+	{
+		std::string base = std::string("/proc/self/task/") + e->d_name;
+		std::ifstream comm(base + "/comm");
+		std::string line;
+		if (!std::getline(comm, line) || line != name)
+			continue;
+		std::ifstream sched(base + "/schedstat");
+		double ns = 0;
+		sched >> ns;
+		total += ns * 1e-9;
+	}
+	closedir(dir);
+	return total;
 }
 
 void compare(benchmark::State &state, const Figure &figure, const std::function<double()> &engine,

@@ -64,6 +64,9 @@ struct Figure
 
 // Each side returns the seconds its run took, so it can leave set-up and
 // tear-down out of the timing; wrap plain work in timeOf.
+// CPU seconds so far of this process's threads of that name.
+double threadCpu(const std::string &name);
+
 void compare(benchmark::State &state, const Figure &figure, const std::function<double()> &engine,
 	const std::function<double()> &raw);
 

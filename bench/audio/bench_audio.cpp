@@ -284,36 +284,15 @@ DIDO_FIGURE(BM_PlayLatency8);
 DIDO_FIGURE(BM_PlayLatency32);
 DIDO_FIGURE(BM_PlayLatency63);
 
-// CPU seconds of the named thread of this process (from the scheduler's
-// nanosecond count: the tick counts of stat are far too coarse here).
-double threadCpu(const std::string &name)
-{
-	double total = 0;
-	DIR *dir = opendir("/proc/self/task");
-	while (dirent *e = readdir(dir))
-	{
-		std::string base = std::string("/proc/self/task/") + e->d_name;
-		std::ifstream comm(base + "/comm");
-		std::string line;
-		if (!std::getline(comm, line) || line != name)
-			continue;
-		std::ifstream sched(base + "/schedstat");
-		double ns = 0;
-		sched >> ns;
-		total += ns * 1e-9;
-	}
-	closedir(dir);
-	return total;
-}
 
 void BM_IdleCost(benchmark::State &state)
 {
 	useNullDevice();
 	auto *a = new audio::openal::Audio();
 	auto engine = [&]() {
-		double before = threadCpu("AudioPool");
+		double before = bench::threadCpu("AudioPool");
 		std::this_thread::sleep_for(std::chrono::seconds(1));
-		return threadCpu("AudioPool") - before;
+		return bench::threadCpu("AudioPool") - before;
 	};
 	auto raw = [&]() {
 		std::atomic<bool> stop(false);

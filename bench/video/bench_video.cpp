@@ -180,25 +180,6 @@ void BM_Seek1280(benchmark::State &state) { seekFigure(state, "1280x720"); }
 DIDO_FIGURE(BM_Seek320);
 DIDO_FIGURE(BM_Seek1280);
 
-double threadCpu(const std::string &name)
-{
-	double total = 0;
-	DIR *dir = opendir("/proc/self/task");
-	while (dirent *e = readdir(dir))
-	{
-		std::string base = std::string("/proc/self/task/") + e->d_name;
-		std::ifstream comm(base + "/comm");
-		std::string line;
-		if (!std::getline(comm, line) || line != name)
-			continue;
-		std::ifstream sched(base + "/schedstat");
-		double ns = 0;
-		sched >> ns;
-		total += ns * 1e-9;
-	}
-	closedir(dir);
-	return total;
-}
 
 double bareWaker()
 {
@@ -230,9 +211,9 @@ void workerFigure(benchmark::State &state, bool withStream)
 	f.turns = 3;
 	bench::compare(state, f,
 		[&]() {
-			double before = threadCpu("VideoWorker");
+			double before = bench::threadCpu("VideoWorker");
 			std::this_thread::sleep_for(std::chrono::seconds(1));
-			return threadCpu("VideoWorker") - before;
+			return bench::threadCpu("VideoWorker") - before;
 		},
 		bareWaker);
 }

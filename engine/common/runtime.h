@@ -94,6 +94,22 @@ inline size_t luax_reservelen(size_t n)
 {
 	return n < LUAX_MAX_RESERVE ? n : LUAX_MAX_RESERVE;
 }
+
+// A table naming every value of an enumeration 0 to count - 1 that has a name:
+// name(value, out) answers it, push(value) pushes the field's value.
+template <typename E, typename Name, typename Push>
+void luax_pushenumtable(lua_State *L, int count, Name name, Push push)
+{
+	lua_createtable(L, 0, count);
+	for (int i = 0; i < count; i++)
+	{
+		const char *field = nullptr;
+		if (!name((E) i, field))
+			continue;
+		push((E) i);
+		lua_setfield(L, -2, field);
+	}
+}
 void luax_printstack(lua_State *L);
 // A stack index that stays valid as values are pushed (pseudo-indices unchanged).
 int luax_absindex(lua_State *L, int idx);

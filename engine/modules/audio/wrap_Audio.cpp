@@ -103,23 +103,34 @@ int w_getVolume(lua_State *L)
 	return 1;
 }
 
-int w_setPosition(lua_State *L)
+// The listener's position and velocity: x, y and an optional z.
+int setVector(lua_State *L, void (Audio::*set)(float *))
 {
 	float v[3];
 	v[0] = (float) luaL_checknumber(L, 1);
 	v[1] = (float) luaL_checknumber(L, 2);
 	v[2] = (float) luaL_optnumber(L, 3, 0);
-	instance(L)->setPosition(v);
+	(instance(L)->*set)(v);
 	return 0;
+}
+
+int getVector(lua_State *L, void (Audio::*get)(float *) const)
+{
+	float v[3] = {0.0f, 0.0f, 0.0f};
+	(instance(L)->*get)(v);
+	for (float f : v)
+		lua_pushnumber(L, f);
+	return 3;
+}
+
+int w_setPosition(lua_State *L)
+{
+	return setVector(L, &Audio::setPosition);
 }
 
 int w_getPosition(lua_State *L)
 {
-	float v[3] = {0.0f, 0.0f, 0.0f};
-	instance(L)->getPosition(v);
-	for (float f : v)
-		lua_pushnumber(L, f);
-	return 3;
+	return getVector(L, &Audio::getPosition);
 }
 
 int w_setOrientation(lua_State *L)
@@ -142,21 +153,12 @@ int w_getOrientation(lua_State *L)
 
 int w_setVelocity(lua_State *L)
 {
-	float v[3];
-	v[0] = (float) luaL_checknumber(L, 1);
-	v[1] = (float) luaL_checknumber(L, 2);
-	v[2] = (float) luaL_optnumber(L, 3, 0);
-	instance(L)->setVelocity(v);
-	return 0;
+	return setVector(L, &Audio::setVelocity);
 }
 
 int w_getVelocity(lua_State *L)
 {
-	float v[3] = {0.0f, 0.0f, 0.0f};
-	instance(L)->getVelocity(v);
-	for (float f : v)
-		lua_pushnumber(L, f);
-	return 3;
+	return getVector(L, &Audio::getVelocity);
 }
 
 int w_setDopplerScale(lua_State *L)

@@ -227,18 +227,7 @@ void Canvas::drawv(const Matrix4 &t, const Vertex *v)
 {
 	DebugGroup group("Canvas draw");
 
-	gl.pushTransform();
-	gl.getTransform() *= t;
-
-	gl.bindTexture(texture);
-	gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
-	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].x);
-	glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].s);
-
-	gl.prepareDraw();
-	gl.drawArrays(GL_TRIANGLE_STRIP, 0, 4);
-
-	gl.popTransform();
+	gl.drawTexturedQuad(texture, t, v);
 }
 
 void Canvas::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
@@ -272,25 +261,8 @@ void Canvas::setFilter(const Filter &f)
 
 bool Canvas::setWrap(const Wrap &w)
 {
-	bool success = true;
 	wrap = w;
-
-	const GLCaps &caps = gl.getCaps();
-	bool pow2 = width > 0 && height > 0 && (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
-	if (es2Only(caps) && !caps.OES_texture_npot && !pow2)
-	{
-		if (wrap.s != WRAP_CLAMP || wrap.t != WRAP_CLAMP)
-			success = false;
-		wrap.s = wrap.t = WRAP_CLAMP;
-	}
-
-	if (!gl.isClampZeroTextureWrapSupported())
-	{
-		if (wrap.s == WRAP_CLAMP_ZERO)
-			wrap.s = WRAP_CLAMP;
-		if (wrap.t == WRAP_CLAMP_ZERO)
-			wrap.t = WRAP_CLAMP;
-	}
+	bool success = gl.fitTextureWrap(wrap, width, height);
 
 	if (texture != 0)
 	{

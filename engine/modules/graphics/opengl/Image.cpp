@@ -171,18 +171,7 @@ void Image::drawv(const Matrix4 &t, const Vertex *v)
 {
 	DebugGroup group("Image draw");
 
-	gl.pushTransform();
-	gl.getTransform() *= t;
-
-	gl.bindTexture(texture);
-	gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
-	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].x);
-	glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].s);
-
-	gl.prepareDraw();
-	gl.drawArrays(GL_TRIANGLE_STRIP, 0, 4);
-
-	gl.popTransform();
+	gl.drawTexturedQuad(texture, t, v);
 }
 
 void Image::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
@@ -222,23 +211,8 @@ void Image::setFilter(const Filter &f)
 
 bool Image::setWrap(const Wrap &w)
 {
-	bool success = true;
 	wrap = w;
-
-	if (npotLimited(gl.getCaps()) && (!isPow2(width) || !isPow2(height)))
-	{
-		if (wrap.s != WRAP_CLAMP || wrap.t != WRAP_CLAMP)
-			success = false;
-		wrap.s = wrap.t = WRAP_CLAMP;
-	}
-
-	if (!gl.isClampZeroTextureWrapSupported())
-	{
-		if (wrap.s == WRAP_CLAMP_ZERO)
-			wrap.s = WRAP_CLAMP;
-		if (wrap.t == WRAP_CLAMP_ZERO)
-			wrap.t = WRAP_CLAMP;
-	}
+	bool success = gl.fitTextureWrap(wrap, width, height);
 
 	if (texture != 0)
 	{

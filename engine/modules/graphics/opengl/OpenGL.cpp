@@ -565,6 +565,44 @@ void OpenGL::setTextureWrap(const Texture::Wrap &w)
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, getGLWrapMode(w.t));
 }
 
+bool OpenGL::fitTextureWrap(Texture::Wrap &w, int width, int height) const
+{
+	bool success = true;
+	auto pow2 = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+	bool es2Only = caps.isES(20) && !caps.isES(30);
+	if (es2Only && !caps.OES_texture_npot && (!pow2(width) || !pow2(height)))
+	{
+		if (w.s != Texture::WRAP_CLAMP || w.t != Texture::WRAP_CLAMP)
+			success = false;
+		w.s = w.t = Texture::WRAP_CLAMP;
+	}
+
+	if (!isClampZeroTextureWrapSupported())
+	{
+		if (w.s == Texture::WRAP_CLAMP_ZERO)
+			w.s = Texture::WRAP_CLAMP;
+		if (w.t == Texture::WRAP_CLAMP_ZERO)
+			w.t = Texture::WRAP_CLAMP;
+	}
+	return success;
+}
+
+void OpenGL::drawTexturedQuad(GLuint texture, const Matrix4 &t, const Vertex *v)
+{
+	pushTransform();
+	getTransform() *= t;
+
+	bindTexture(texture);
+	useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
+	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].x);
+	glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].s);
+
+	prepareDraw();
+	drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+	popTransform();
+}
+
 bool OpenGL::isClampZeroTextureWrapSupported() const
 {
 	return caps.isGL(13) || caps.EXT_texture_border_clamp || caps.NV_texture_border_clamp;

@@ -134,6 +134,8 @@ public:
 
 	void prepareDraw();
 	void drawArrays(GLenum mode, GLint first, GLsizei count);
+	// One texture's quad (a 4-vertex strip) under the transform t.
+	void drawTexturedQuad(GLuint texture, const Matrix4 &t, const Vertex *v);
 	void drawElements(GLenum mode, GLsizei count, GLenum type, const void *indices);
 
 	void useVertexAttribArrays(uint32_t arraybits);
@@ -164,6 +166,9 @@ public:
 	void setTextureFilter(Texture::Filter &f);
 	GLint getGLWrapMode(Texture::WrapMode mode);
 	void setTextureWrap(const Texture::Wrap &w);
+	// Brings a wrap to what this context can do for a texture of that size;
+	// false when the wrap asked for could not be kept.
+	bool fitTextureWrap(Texture::Wrap &w, int width, int height) const;
 	bool isClampZeroTextureWrapSupported() const;
 
 	void updateTextureMemorySize(size_t oldsize, size_t newsize);

@@ -173,16 +173,9 @@ int w_getCanvas(lua_State *L)
 
 int w_getCanvasFormats(lua_State *L)
 {
-	lua_createtable(L, 0, (int) Canvas::FORMAT_MAX_ENUM);
-	for (int i = 0; i < (int) Canvas::FORMAT_MAX_ENUM; i++)
-	{
-		auto format = (Canvas::Format) i;
-		const char *name = nullptr;
-		if (!Canvas::getConstant(format, name))
-			continue;
-		lua_pushboolean(L, Canvas::isFormatSupported(format));
-		lua_setfield(L, -2, name);
-	}
+	luax_pushenumtable<Canvas::Format>(L, Canvas::FORMAT_MAX_ENUM,
+		[](Canvas::Format f, const char *&name) { return Canvas::getConstant(f, name); },
+		[&](Canvas::Format f) { lua_pushboolean(L, Canvas::isFormatSupported(f)); });
 	return 1;
 }
 

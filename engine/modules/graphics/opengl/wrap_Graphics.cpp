@@ -577,16 +577,10 @@ int w_getShader(lua_State *L)
 
 int w_getSupported(lua_State *L)
 {
-	lua_createtable(L, 0, graphics::Graphics::FEATURE_MAX_ENUM);
-	for (int i = 0; i < (int) graphics::Graphics::FEATURE_MAX_ENUM; i++)
-	{
-		auto feature = (graphics::Graphics::Feature) i;
-		const char *name = nullptr;
-		if (!graphics::Graphics::getConstant(feature, name))
-			continue;
-		luax_pushboolean(L, instance()->isSupported(feature));
-		lua_setfield(L, -2, name);
-	}
+	using Feature = graphics::Graphics::Feature;
+	luax_pushenumtable<Feature>(L, graphics::Graphics::FEATURE_MAX_ENUM,
+		[](Feature f, const char *&name) { return graphics::Graphics::getConstant(f, name); },
+		[&](Feature f) { luax_pushboolean(L, instance()->isSupported(f)); });
 	return 1;
 }
 
@@ -603,16 +597,10 @@ int w_getRendererInfo(lua_State *L)
 
 int w_getSystemLimits(lua_State *L)
 {
-	lua_createtable(L, 0, graphics::Graphics::LIMIT_MAX_ENUM);
-	for (int i = 0; i < (int) graphics::Graphics::LIMIT_MAX_ENUM; i++)
-	{
-		auto limit = (graphics::Graphics::SystemLimit) i;
-		const char *name = nullptr;
-		if (!graphics::Graphics::getConstant(limit, name))
-			continue;
-		lua_pushnumber(L, instance()->getSystemLimit(limit));
-		lua_setfield(L, -2, name);
-	}
+	using Limit = graphics::Graphics::SystemLimit;
+	luax_pushenumtable<Limit>(L, graphics::Graphics::LIMIT_MAX_ENUM,
+		[](Limit l, const char *&name) { return graphics::Graphics::getConstant(l, name); },
+		[&](Limit l) { lua_pushnumber(L, instance()->getSystemLimit(l)); });
 	return 1;
 }
 

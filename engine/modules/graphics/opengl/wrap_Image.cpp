@@ -231,16 +231,12 @@ int w_newImage(lua_State *L)
 
 int w_getCompressedImageFormats(lua_State *L)
 {
-	lua_createtable(L, 0, (int) image::CompressedImageData::FORMAT_MAX_ENUM);
-	for (int i = 0; i < (int) image::CompressedImageData::FORMAT_MAX_ENUM; i++)
-	{
-		auto format = (image::CompressedImageData::Format) i;
-		const char *name = nullptr;
-		if (format == image::CompressedImageData::FORMAT_UNKNOWN || !image::CompressedImageData::getConstant(format, name))
-			continue;
-		lua_pushboolean(L, Image::hasCompressedTextureSupport(format, false));
-		lua_setfield(L, -2, name);
-	}
+	using Format = image::CompressedImageData::Format;
+	luax_pushenumtable<Format>(L, image::CompressedImageData::FORMAT_MAX_ENUM,
+		[](Format f, const char *&name) {
+			return f != image::CompressedImageData::FORMAT_UNKNOWN && image::CompressedImageData::getConstant(f, name);
+		},
+		[&](Format f) { lua_pushboolean(L, Image::hasCompressedTextureSupport(f, false)); });
 	return 1;
 }
 
