@@ -6,6 +6,7 @@
 #include "Object.h"
 #include "Module.h"
 #include "config.h"
+#include "convert.h"
 
 #include <lua.hpp>
 
@@ -54,13 +55,7 @@ enum Registry
 // saturate and NaN reads as 0, so no conversion is undefined.
 inline int luax_toint(lua_Number n)
 {
-	if (n != n)
-		return 0;
-	if (n >= (lua_Number) INT_MAX)
-		return INT_MAX;
-	if (n <= (lua_Number) INT_MIN)
-		return INT_MIN;
-	return (int) n;
+	return toIntSaturated(n);
 }
 
 inline int luax_checkint(lua_State *L, int idx)

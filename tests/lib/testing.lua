@@ -132,6 +132,31 @@ function testing.frames(list)
 	end
 end
 
+-- Runs steps {name, start, ready, check} in dido.update, one after another:
+-- start, then up to 40 frames (10 ms apart) until ready, then check; begin()
+-- runs before each start. Ends the game after the last.
+function testing.steps(steps, begin)
+	local step, waited = 0, 0
+	function dido.update()
+		if step > 0 then
+			local s = steps[step]
+			waited = waited + 1
+			if not s[3]() and waited < 40 then
+				dido.timer.sleep(0.01)
+				return
+			end
+			s[4]()
+		end
+		step = step + 1
+		waited = 0
+		if begin then begin() end
+		if step > #steps then
+			return testing.done()
+		end
+		steps[step][2]()
+	end
+end
+
 -- The pixel at x, y of an ImageData, as a table {r, g, b, a}.
 function testing.pixel(data, x, y)
 	return {data:getPixel(x, y)}

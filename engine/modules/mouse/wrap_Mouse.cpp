@@ -15,18 +15,6 @@ Mouse *instance(lua_State *L)
 	return luax_liveinstance<Mouse>(L, Module::MODULE_MOUSE, "mouse");
 }
 
-// Truncated toward zero; out-of-range numbers clamp rather than overflow.
-int toInt(double v)
-{
-	if (!(v == v))
-		return 0;
-	if (v >= 2147483647.0)
-		return 2147483647;
-	if (v <= -2147483648.0)
-		return -2147483647 - 1;
-	return (int) v;
-}
-
 } // anonymous
 
 int w_newCursor(lua_State *L)
@@ -35,8 +23,8 @@ int w_newCursor(lua_State *L)
 		luax_convobj(L, 1, "image", "newImageData");
 
 	image::ImageData *data = luax_checktype<image::ImageData>(L, 1, TYPE_IMAGE_DATA);
-	int hotx = toInt(luaL_optnumber(L, 2, 0));
-	int hoty = toInt(luaL_optnumber(L, 3, 0));
+	int hotx = luax_toint(luaL_optnumber(L, 2, 0));
+	int hoty = luax_toint(luaL_optnumber(L, 3, 0));
 
 	Cursor *cursor = nullptr;
 	luax_catchexcept(L, [&]() { cursor = instance(L)->newCursor(data, hotx, hoty); });
@@ -129,7 +117,7 @@ int checkButton(lua_State *L, int idx, int argn)
 {
 	if (!lua_isnumber(L, idx))
 		luaL_argerror(L, argn, lua_pushfstring(L, "number expected, got %s", luaL_typename(L, idx)));
-	return toInt(lua_tonumber(L, idx));
+	return luax_toint(lua_tonumber(L, idx));
 }
 
 int w_isDown(lua_State *L)

@@ -350,40 +350,34 @@ int w_getPixelScale(lua_State *L)
 	return 1;
 }
 
-int w_toPixels(lua_State *L)
+// toPixels and fromPixels: one value, or a point.
+int convertUnits(lua_State *L, double (Window::*one)(double) const,
+	void (Window::*point)(double, double, double &, double &) const)
 {
-	double wx = luaL_checknumber(L, 1);
+	double x = luaL_checknumber(L, 1);
 
 	if (lua_isnoneornil(L, 2))
 	{
-		lua_pushnumber(L, instance(L)->toPixels(wx));
+		lua_pushnumber(L, (instance(L)->*one)(x));
 		return 1;
 	}
 
-	double wy = luaL_checknumber(L, 2);
-	double px = 0.0, py = 0.0;
-	instance(L)->toPixels(wx, wy, px, py);
-	lua_pushnumber(L, px);
-	lua_pushnumber(L, py);
+	double y = luaL_checknumber(L, 2);
+	double ox = 0.0, oy = 0.0;
+	(instance(L)->*point)(x, y, ox, oy);
+	lua_pushnumber(L, ox);
+	lua_pushnumber(L, oy);
 	return 2;
+}
+
+int w_toPixels(lua_State *L)
+{
+	return convertUnits(L, &Window::toPixels, &Window::toPixels);
 }
 
 int w_fromPixels(lua_State *L)
 {
-	double px = luaL_checknumber(L, 1);
-
-	if (lua_isnoneornil(L, 2))
-	{
-		lua_pushnumber(L, instance(L)->fromPixels(px));
-		return 1;
-	}
-
-	double py = luaL_checknumber(L, 2);
-	double wx = 0.0, wy = 0.0;
-	instance(L)->fromPixels(px, py, wx, wy);
-	lua_pushnumber(L, wx);
-	lua_pushnumber(L, wy);
-	return 2;
+	return convertUnits(L, &Window::fromPixels, &Window::fromPixels);
 }
 
 int w_minimize(lua_State *L)

@@ -109,21 +109,4 @@ local steps = {
 		function() t.eq("the middle button is 3", {seen[1][4], seen[2][4]}, {3, 3}) end},
 }
 
-local step, waited = 0, 0
-function dido.update()
-	if step > 0 then
-		local s = steps[step]
-		waited = waited + 1
-		if not s[3]() and waited < 40 then
-			dido.timer.sleep(0.01)
-			return
-		end
-		s[4]()
-	end
-	step = step + 1
-	seen, waited = {}, 0
-	if step > #steps then
-		return t.done()
-	end
-	steps[step][2]()
-end
+t.steps(steps, function() seen = {} end)

@@ -148,6 +148,32 @@ std::vector<float> tablecoords(lua_State *L, int idx)
 	return coords;
 }
 
+// The vertices of a line or polygon: one table at idx, or the numbers from idx
+// on; at least minvertices of them, else the error toofew.
+std::vector<float> checkvertices(lua_State *L, int idx, int minvertices, const char *toofew)
+{
+	int args = lua_gettop(L) - idx + 1;
+	std::vector<float> coords;
+	bool istable = false;
+	if (args == 1)
+	{
+		if (!lua_istable(L, idx))
+			luaL_error(L, "Number of vertex components must be a multiple of two");
+		istable = true;
+		coords = tablecoords(L, idx);
+		args = (int) coords.size();
+	}
+
+	if (args % 2 != 0)
+		luaL_error(L, "Number of vertex components must be a multiple of two");
+	if (args < minvertices * 2)
+		luaL_error(L, "%s", toofew);
+
+	if (!istable)
+		coords = readcoords(L, idx, args);
+	return coords;
+}
+
 } // anonymous
 
 int w_reset(lua_State *)
@@ -1215,25 +1241,7 @@ int w_points(lua_State *L)
 
 int w_line(lua_State *L)
 {
-	int args = lua_gettop(L);
-	std::vector<float> coords;
-	bool istable = false;
-	if (args == 1)
-	{
-		if (!lua_istable(L, 1))
-			return luaL_error(L, "Number of vertex components must be a multiple of two");
-		istable = true;
-		coords = tablecoords(L, 1);
-		args = (int) coords.size();
-	}
-
-	if (args % 2 != 0)
-		return luaL_error(L, "Number of vertex components must be a multiple of two");
-	if (args < 4)
-		return luaL_error(L, "Need at least two vertices to draw a line");
-
-	if (!istable)
-		coords = readcoords(L, 1, args);
+	std::vector<float> coords = checkvertices(L, 1, 2, "Need at least two vertices to draw a line");
 	luax_catchexcept(L, [&]() { instance()->polyline(coords.data(), coords.size()); });
 	return 0;
 }
@@ -1348,28 +1356,8 @@ int w_arc(lua_State *L)
 
 int w_polygon(lua_State *L)
 {
-	int args = lua_gettop(L) - 1;
-
 	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
-
-	std::vector<float> coords;
-	bool istable = false;
-	if (args == 1)
-	{
-		if (!lua_istable(L, 2))
-			return luaL_error(L, "Number of vertex components must be a multiple of two");
-		istable = true;
-		coords = tablecoords(L, 2);
-		args = (int) coords.size();
-	}
-
-	if (args % 2 != 0)
-		return luaL_error(L, "Number of vertex components must be a multiple of two");
-	if (args < 6)
-		return luaL_error(L, "Need at least three vertices to draw a polygon");
-
-	if (!istable)
-		coords = readcoords(L, 2, args);
+	std::vector<float> coords = checkvertices(L, 2, 3, "Need at least three vertices to draw a polygon");
 	// The first vertex again closes the outline.
 	coords.push_back(coords[0]);
 	coords.push_back(coords[1]);

@@ -1,10 +1,10 @@
 #include "Keyboard.h"
 #include "common/Module.h"
+#include "common/convert.h"
 #include "modules/window/Window.h"
 
 #include <SDL.h>
 
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -189,19 +189,7 @@ void Keyboard::setTextInput(bool enable, double x, double y, double w, double h)
 		win->pixelToWindowCoords(&w, &h);
 	}
 
-	// Saturating: a huge or non-number rectangle is no undefined cast.
-	auto toInt = [](double v) -> int {
-		if (!(v == v))
-			return 0;
-		v = std::trunc(v);
-		if (v >= 2147483647.0)
-			return 2147483647;
-		if (v <= -2147483648.0)
-			return -2147483647 - 1;
-		return (int) v;
-	};
-
-	SDL_Rect rect = {toInt(x), toInt(y), toInt(w), toInt(h)};
+	SDL_Rect rect = {toIntSaturated(x), toIntSaturated(y), toIntSaturated(w), toIntSaturated(h)};
 	SDL_SetTextInputRect(&rect);
 	setTextInput(enable);
 }

@@ -1,10 +1,10 @@
 #include "Mouse.h"
 #include "common/Module.h"
+#include "common/convert.h"
 #include "modules/window/Window.h"
 
 #include <SDL.h>
 
-#include <cmath>
 
 namespace dido
 {
@@ -19,19 +19,6 @@ namespace
 window::Window *loadedWindow()
 {
 	return Module::getInstance<window::Window>(Module::MODULE_WINDOW);
-}
-
-// Truncated toward zero; saturating, and NaN as 0, so no cast is undefined.
-int toInt(double v)
-{
-	if (!(v == v))
-		return 0;
-	v = std::trunc(v);
-	if (v >= 2147483647.0)
-		return 2147483647;
-	if (v <= -2147483648.0)
-		return -2147483647 - 1;
-	return (int) v;
 }
 
 } // anonymous
@@ -145,7 +132,7 @@ void Mouse::setPosition(double x, double y)
 		win->pixelToWindowCoords(&x, &y);
 	}
 
-	SDL_WarpMouseInWindow(handle, toInt(x), toInt(y));
+	SDL_WarpMouseInWindow(handle, toIntSaturated(x), toIntSaturated(y));
 	// So the next read sees the move.
 	SDL_PumpEvents();
 }
