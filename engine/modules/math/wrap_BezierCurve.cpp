@@ -1,6 +1,5 @@
 #include "wrap_BezierCurve.h"
 
-#include <climits>
 #include <cmath>
 
 namespace dido
@@ -11,28 +10,10 @@ namespace math
 namespace
 {
 
-// A Lua number truncated to an int, saturating instead of overflowing.
-int checkint(lua_State *L, int idx)
-{
-	double d = luaL_checknumber(L, idx);
-	if (d != d)
-		return 0;
-	if (d <= (double) INT_MIN)
-		return INT_MIN;
-	if (d >= (double) INT_MAX)
-		return INT_MAX;
-	return (int) d;
-}
-
-int optint(lua_State *L, int idx, int def)
-{
-	return lua_isnoneornil(L, idx) ? def : checkint(L, idx);
-}
-
 // Lua counts from 1; zero and negative indices pass on to the curve's own rule.
 int checkindex(lua_State *L, int idx)
 {
-	int i = checkint(L, idx);
+	int i = luax_checkint(L, idx);
 	return i > 0 ? i - 1 : i;
 }
 
@@ -176,7 +157,7 @@ int w_BezierCurve_getSegment(lua_State *L)
 int w_BezierCurve_render(lua_State *L)
 {
 	BezierCurve *curve = luax_checkbeziercurve(L, 1);
-	int accuracy = optint(L, 2, 5);
+	int accuracy = luax_optint(L, 2, 5);
 	std::vector<Vector> points;
 	luax_catchexcept(L, [&]() { points = curve->render(accuracy); });
 	pushpoints(L, points);
@@ -188,7 +169,7 @@ int w_BezierCurve_renderSegment(lua_State *L)
 	BezierCurve *curve = luax_checkbeziercurve(L, 1);
 	double start = luaL_checknumber(L, 2);
 	double end = luaL_checknumber(L, 3);
-	int accuracy = optint(L, 4, 5);
+	int accuracy = luax_optint(L, 4, 5);
 	std::vector<Vector> points;
 	luax_catchexcept(L, [&]() { points = curve->renderSegment(start, end, accuracy); });
 	pushpoints(L, points);

@@ -167,9 +167,9 @@ int w_Fixture_setFilterData(lua_State *L)
 {
 	Fixture *f = luax_checkfixture(L, 1);
 	int v[3];
-	v[0] = luax_checkint32(L, 2);
-	v[1] = luax_checkint32(L, 3);
-	v[2] = luax_checkint32(L, 4);
+	v[0] = luax_checkint(L, 2);
+	v[1] = luax_checkint(L, 3);
+	v[2] = luax_checkint(L, 4);
 	f->setFilterData(v);
 	return 0;
 }
@@ -265,7 +265,7 @@ int w_Fixture_getGroupIndex(lua_State *L)
 int w_Fixture_setGroupIndex(lua_State *L)
 {
 	Fixture *f = luax_checkfixture(L, 1);
-	f->setGroupIndex(luax_checkint32(L, 2));
+	f->setGroupIndex(luax_checkint(L, 2));
 	return 0;
 }
 

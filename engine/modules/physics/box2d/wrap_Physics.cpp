@@ -3,7 +3,6 @@
 #include "modules/physics/Physics.h"
 #include "common/Reference.h"
 
-#include <climits>
 #include <vector>
 
 namespace dido
@@ -12,17 +11,6 @@ namespace physics
 {
 namespace box2d
 {
-
-int luax_toint32(double d)
-{
-	if (d != d)
-		return 0;
-	if (d <= (double) INT_MIN)
-		return INT_MIN;
-	if (d >= (double) INT_MAX)
-		return INT_MAX;
-	return (int) d;
-}
 
 int luax_raisecallbackerror(lua_State *L, CallbackError &error)
 {
@@ -455,7 +443,7 @@ int w_getMeter(lua_State *L)
 
 int w_setMeter(lua_State *L)
 {
-	int meter = luax_checkint32(L, 1);
+	int meter = luax_checkint(L, 1);
 	luax_catchexcept(L, [&]() { Physics::setMeter(meter); });
 	return 0;
 }

@@ -56,18 +56,10 @@ inline float luax_optfloat(lua_State *L, int idx, float def)
 	return (float) luaL_optnumber(L, idx, def);
 }
 
-// A Lua number truncated toward zero to 32 bits, saturating (NaN is 0).
-int luax_toint32(double d);
-
-inline int luax_checkint32(lua_State *L, int idx)
-{
-	return luax_toint32(luaL_checknumber(L, idx));
-}
-
 // A 1-based Lua index as a 0-based one (saturating).
 inline int luax_checkindex(lua_State *L, int idx)
 {
-	int i = luax_checkint32(L, idx);
+	int i = luax_checkint(L, idx);
 	return i == INT_MIN ? i : i - 1;
 }
 
