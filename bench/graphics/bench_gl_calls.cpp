@@ -4,6 +4,7 @@
 // (a pop to the same state) against a whole restore. The frame time is held
 // against the bare calls too.
 #include "compare.h"
+#include "es_window.h"
 #include "modules/graphics/opengl/Graphics.h"
 #include "modules/graphics/opengl/OpenGL.h"
 
@@ -71,20 +72,14 @@ void removeCounters()
 struct Context
 {
 	SDL_Window *window = nullptr;
-	SDL_GLContext context = nullptr;
 	GLuint textures[2] = {0, 0};
 
 	Context()
 	{
-		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		SDL_InitSubSystem(SDL_INIT_VIDEO);
-		SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-		window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-		context = window ? SDL_GL_CreateContext(window) : nullptr;
-		if (context == nullptr || !gl.initContext())
+		window = bench::openESWindow(64, 64);
+		if (!gl.initContext())
 		{
-			fprintf(stderr, "no GL context: %s\n", SDL_GetError());
+			fprintf(stderr, "no GL entry points\n");
 			exit(1);
 		}
 		gl.setupContext();

@@ -2,6 +2,7 @@
 // loop written out in C++ with one quad buffer upload and one indexed draw,
 // on the same Mesa OpenGL ES context.
 #include "compare.h"
+#include "es_window.h"
 #include "modules/graphics/opengl/Graphics.h"
 #include "modules/graphics/opengl/Image.h"
 #include "modules/graphics/opengl/OpenGL.h"
@@ -32,24 +33,13 @@ const float DT = 1.0f / 60.0f;
 struct Scene
 {
 	SDL_Window *window = nullptr;
-	SDL_GLContext context = nullptr;
 	opengl::Graphics *g = nullptr;
 	image::Image *images = nullptr;
 	Image *texture = nullptr;
 
 	Scene()
 	{
-		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		SDL_InitSubSystem(SDL_INIT_VIDEO);
-		SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-		window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-		context = window ? SDL_GL_CreateContext(window) : nullptr;
-		if (context == nullptr)
-		{
-			fprintf(stderr, "no GL context: %s\n", SDL_GetError());
-			exit(1);
-		}
+		window = bench::openESWindow(640, 480);
 		g = new opengl::Graphics();
 		g->setMode(640, 480);
 		images = image::Image::create();

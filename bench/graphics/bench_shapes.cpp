@@ -3,6 +3,7 @@
 // per frame against the vertex math and fan draws written out in C, and a
 // screenshot of 1280x1024 against glReadPixels plus a row flip.
 #include "compare.h"
+#include "es_window.h"
 #include "modules/graphics/opengl/Graphics.h"
 #include "modules/graphics/opengl/OpenGL.h"
 #include "modules/image/Image.h"
@@ -29,23 +30,12 @@ const int SIZE_W = 1280, SIZE_H = 1024;
 struct Scene
 {
 	SDL_Window *window = nullptr;
-	SDL_GLContext context = nullptr;
 	opengl::Graphics *g = nullptr;
 	image::Image *images = nullptr;
 
 	Scene()
 	{
-		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		SDL_InitSubSystem(SDL_INIT_VIDEO);
-		SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-		window = SDL_CreateWindow("bench", 0, 0, SIZE_W, SIZE_H, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-		context = window ? SDL_GL_CreateContext(window) : nullptr;
-		if (context == nullptr)
-		{
-			fprintf(stderr, "no GL context: %s\n", SDL_GetError());
-			exit(1);
-		}
+		window = bench::openESWindow(SIZE_W, SIZE_H);
 		g = new opengl::Graphics();
 		g->setMode(SIZE_W, SIZE_H);
 		images = image::Image::create();

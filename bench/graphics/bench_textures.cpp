@@ -3,6 +3,7 @@
 // 1024 x 1024 Canvas read back with newImageData against glReadPixels of the
 // same framebuffer into a buffer of our own.
 #include "compare.h"
+#include "es_window.h"
 #include "modules/graphics/opengl/Canvas.h"
 #include "modules/graphics/opengl/Image.h"
 #include "modules/graphics/opengl/OpenGL.h"
@@ -27,20 +28,14 @@ namespace
 struct Context
 {
 	SDL_Window *window = nullptr;
-	SDL_GLContext context = nullptr;
 	std::unique_ptr<image::Image> images;
 
 	Context()
 	{
-		setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		SDL_InitSubSystem(SDL_INIT_VIDEO);
-		SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-		window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-		context = window ? SDL_GL_CreateContext(window) : nullptr;
-		if (context == nullptr || !gl.initContext())
+		window = bench::openESWindow(64, 64);
+		if (!gl.initContext())
 		{
-			fprintf(stderr, "no GL context: %s\n", SDL_GetError());
+			fprintf(stderr, "no GL entry points\n");
 			exit(1);
 		}
 		gl.setupContext();
