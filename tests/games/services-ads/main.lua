@@ -79,6 +79,7 @@ else
 			ids.full = C.zadmob_create_request_show_video_ad("video")
 			t.eq("shown: pending", status(ids.full), 1)
 			t.eq("held while on screen", C.zadmob_has_video_ad("rewarded"), true)
+			continue()
 			return true
 		end,
 		function() return status(ids.full) ~= 1 end,

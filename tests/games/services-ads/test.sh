@@ -10,7 +10,7 @@ return { tracking = 2, ads = {
 	-- loads 1-8 fill; the ninth (rewarded) does not; then an interstitial fills and the next does not
 	load = { {}, {}, {}, {}, {}, {}, {}, {}, {error = "No fill."}, {}, {error = "Request timed out."} },
 	show = {
-		{"reward", "dismiss"},
+		{"wait", "reward", "dismiss"},
 		{"dismiss"},
 		{"dismiss", "reward"},
 		{"dismiss", "wait", "reward"},
