@@ -176,6 +176,7 @@ int ZAdMob::createShowVideoAd(const std::string &type)
 	FullScreenAd::Kind kind = kindOf(type);
 	std::shared_ptr<FullScreenAd> ad;
 	std::shared_ptr<Presentation> presentation = std::make_shared<Presentation>();
+	std::lock_guard<std::mutex> presenting(presentMutex);
 	{
 		std::lock_guard<std::mutex> lock(mutex);
 		ad = heldLocked(kind);

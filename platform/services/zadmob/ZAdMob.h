@@ -60,6 +60,9 @@ private:
 
 	std::atomic<bool> inited{false};
 	std::mutex mutex;
+	// Held from a presentation's registration to its present call, so two
+	// threads showing one ad present it in the order they registered.
+	std::mutex presentMutex;
 	std::map<std::string, std::string> dParams;
 	std::shared_ptr<FullScreenAd> interstitial;
 	std::shared_ptr<FullScreenAd> rewarded;

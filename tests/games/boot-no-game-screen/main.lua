@@ -113,6 +113,14 @@ local script = coroutine.wrap(function()
 		C.zsim_push_touch(UP, id, x / 800, y / 600, 0, 0, 0)
 		frame()
 	end
+	-- Both taps reach the screen in one frame, so a slow frame can't part them.
+	local function doubleTap(x1, y1, x2, y2)
+		for _, p in ipairs({{x1, y1}, {x2, y2}}) do
+			C.zsim_push_touch(DOWN, 1, p[1] / 800, p[2] / 600, 0, 0, 1)
+			C.zsim_push_touch(UP, 1, p[1] / 800, p[2] / 600, 0, 0, 0)
+		end
+		frame()
+	end
 	local function boxes()
 		local file = io.open(os.getenv("DIDO_MESSAGEBOX_LOG"))
 		if not file then return 0 end
@@ -180,8 +188,7 @@ local script = coroutine.wrap(function()
 	t.truthy(("the pupils follow the press (%s, %s)"):format(left, right), left and right and right - left > 6)
 
 	-- A double tap asks to leave: answered "Cancel" it stays.
-	tap(1, 400, 300)
-	tap(1, 410, 305)
+	doubleTap(400, 300, 410, 305)
 	frames(2)
 	t.eq("a double tap asks", boxes(), 1)
 	t.eq("Cancel stays", quits, 0)
@@ -207,8 +214,7 @@ local script = coroutine.wrap(function()
 
 	-- Answered "OK", it quits.
 	wait(0.35)
-	tap(1, 200, 200)
-	tap(1, 205, 195)
+	doubleTap(200, 200, 205, 195)
 	frames(2)
 	t.eq("asked again", boxes(), 2)
 	t.eq("OK quits", quits, 1)

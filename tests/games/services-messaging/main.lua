@@ -77,8 +77,8 @@ else
 				return {ok, link()}, {c.ok, kept}
 			end)
 
-			t.eq("set up messaging", C.zfb_m_init_service(), true)
 			started = dido.timer.getTime()
+			t.eq("set up messaging", C.zfb_m_init_service(), true)
 			t.eq("the token is not there at once", token(), "")
 			return true
 		end,

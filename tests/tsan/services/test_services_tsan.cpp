@@ -7,6 +7,8 @@
 #include "services/runtime/Dispatch.h"
 #include "services/runtime/Events.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 // Pushes, refreshes, outside-change refreshes and reads of the cloud cache at once.
@@ -77,6 +79,55 @@ TEST(AdsRaces, ShowsRewardsAndClosesWhilePolled)
 	// Watched to the end, every rewarded presentation was paid once.
 	for (int id : ids)
 		EXPECT_EQ(zadmob_get_request_status(id), 0) << id;
+}
+
+// Two threads show the one held ad at once: the client presents one and
+// refuses the other, and each request reports its own presentation.
+TEST(AdsRaces, TwoThreadsShowingOneAdEachGetTheirOwnOutcome)
+{
+	char home[] = "/tmp/dido-tsan-ads2-XXXXXX";
+	ASSERT_NE(mkdtemp(home), nullptr);
+	setenv("DIDO_APP_HOME", home, 1);
+	zadmob_set_service_param("admob_unitid", "fake-unit-id-0000");
+	ASSERT_TRUE(zadmob_init_service());
+	ASSERT_TRUE(waitIdle(30));
+
+	for (int i = 0; i < 30; i++)
+	{
+		zadmob_cache_video_ad("rewarded");
+		for (int k = 0; k < 2000 && !zadmob_has_video_ad("rewarded"); k++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		ASSERT_TRUE(zadmob_has_video_ad("rewarded"));
+
+		std::atomic<int> ready{0};
+		int ids[2] = {-1, -1};
+		std::vector<std::thread> threads;
+		for (int &id : ids)
+			threads.emplace_back([&ready, &id]() {
+				ready++;
+				while (ready < 2)
+					std::this_thread::yield();
+				id = zadmob_create_request_show_video_ad("rewarded");
+			});
+		for (std::thread &t : threads)
+			t.join();
+		ASSERT_TRUE(waitIdle(30));
+
+		// The one presented first is watched to the end; the other is refused.
+		// A thread that came after the close found nothing held (a slow machine).
+		int first = std::min(ids[0], ids[1]), second = std::max(ids[0], ids[1]);
+		ASSERT_GE(second, 0);
+		if (first < 0)
+		{
+			EXPECT_EQ(zadmob_get_request_status(second), 0) << "round " << i;
+			zadmob_delete_request(second);
+			continue;
+		}
+		EXPECT_EQ(zadmob_get_request_status(first), 0) << "round " << i;
+		EXPECT_EQ(zadmob_get_request_status(second), 9501) << "round " << i;
+		zadmob_delete_request(first);
+		zadmob_delete_request(second);
+	}
 }
 
 // Token reports on the queues while the script's thread reads the token and resolves links.
