@@ -5,6 +5,7 @@
 #include "uikit/lifecycle.h"
 #include "fake_graphics.h"
 #include "fake_window.h"
+#include "message_text.h"
 #include "testing.h"
 
 #include <gtest/gtest.h>
@@ -19,43 +20,13 @@ using namespace dido;
 namespace
 {
 
-// A message as text: name(arg, arg, ...), ids as id:N, or "none".
+// A message as text, ids as id:N.
 std::string render(event::Message *m)
 {
-	if (m == nullptr)
-		return "none";
-	StrongRef<event::Message> held = adopt(m);
-	LuaState L;
-	int n = m->toLua(L);
-	std::string out = lua_tostring(L, 1);
-	out += "(";
-	for (int i = 2; i <= n; i++)
-	{
-		if (i > 2)
-			out += ", ";
-		switch (lua_type(L, i))
-		{
-		case LUA_TBOOLEAN:
-			out += lua_toboolean(L, i) ? "true" : "false";
-			break;
-		case LUA_TNUMBER:
-		{
-			char buf[64];
-			snprintf(buf, sizeof(buf), "%g", lua_tonumber(L, i));
-			out += buf;
-			break;
-		}
-		case LUA_TSTRING:
-			out += std::string("\"") + lua_tostring(L, i) + "\"";
-			break;
-		case LUA_TLIGHTUSERDATA:
-			out += "id:" + std::to_string((intptr_t) lua_touserdata(L, i));
-			break;
-		default:
-			out += lua_typename(L, lua_type(L, i));
-		}
-	}
-	return out + ")";
+	return messageText(m, "%g", [](lua_State *L, int i) {
+		return lua_type(L, i) == LUA_TLIGHTUSERDATA ? "id:" + std::to_string((intptr_t) lua_touserdata(L, i))
+			: std::string(lua_typename(L, lua_type(L, i)));
+	});
 }
 
 SDL_Event windowEvent(Uint8 kind, int d1 = 0, int d2 = 0)

@@ -2,6 +2,7 @@
 #include "modules/joystick/sdl/JoystickModule.h"
 #include "modules/event/sdl/Event.h"
 #include "common/StrongRef.h"
+#include "message_text.h"
 #include "testing.h"
 
 #include <gtest/gtest.h>
@@ -228,29 +229,9 @@ namespace
 
 std::string render(event::Message *m)
 {
-	if (m == nullptr)
-		return "none";
-	StrongRef<event::Message> held = adopt(m);
-	LuaState L;
-	luax_register_type(L, TYPE_JOYSTICK, "Joystick", nullptr);
-	int n = m->toLua(L);
-	std::string out = std::string(lua_tostring(L, 1)) + "(";
-	for (int i = 2; i <= n; i++)
-	{
-		if (i > 2)
-			out += ", ";
-		if (lua_type(L, i) == LUA_TNUMBER)
-		{
-			char buf[64];
-			snprintf(buf, sizeof(buf), "%.9g", lua_tonumber(L, i));
-			out += buf;
-		}
-		else if (lua_type(L, i) == LUA_TSTRING)
-			out += std::string("\"") + lua_tostring(L, i) + "\"";
-		else
-			out += luax_istype(L, i, TYPE_JOYSTICK) ? "joystick" : lua_typename(L, lua_type(L, i));
-	}
-	return out + ")";
+	return messageText(m, "%.9g",
+		[](lua_State *L, int i) { return std::string(luax_istype(L, i, TYPE_JOYSTICK) ? "joystick" : lua_typename(L, lua_type(L, i))); },
+		[](lua_State *L) { luax_register_type(L, TYPE_JOYSTICK, "Joystick", nullptr); });
 }
 
 SDL_Event typed(Uint32 type, int which)
