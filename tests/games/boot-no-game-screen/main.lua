@@ -108,6 +108,14 @@ local script = coroutine.wrap(function()
 		local stop = dido.timer.getTime() + seconds
 		repeat frame() until dido.timer.getTime() >= stop
 	end
+	-- The screen's own time: each frame counts at most 0.1 s, so a slow frame counts less.
+	local function played(seconds)
+		local passed = 0
+		repeat
+			frame()
+			passed = passed + math.min(dido.timer.getDelta(), 0.1)
+		until passed >= seconds
+	end
 	local function tap(id, x, y)
 		C.zsim_push_touch(DOWN, id, x / 800, y / 600, 0, 0, 1)
 		C.zsim_push_touch(UP, id, x / 800, y / 600, 0, 0, 0)
@@ -165,7 +173,7 @@ local script = coroutine.wrap(function()
 	t.truthy("the character stands in the middle: " .. body, body > 2000)
 
 	-- A generation later the tiles have other colours.
-	wait(1.5)
+	played(1.5)
 	local _, later = fieldSamples(g.newScreenshot(), w, h)
 	local changed = 0
 	for i, c in ipairs(later) do
@@ -177,11 +185,11 @@ local script = coroutine.wrap(function()
 	local function pupilsAfterPress(x)
 		C.zsim_push_mouse_button(1, 1, x, 300, 0)
 		C.zsim_push_mouse_button(0, 1, x, 300, 0)
-		wait(0.4)
+		played(0.4)
 		for _ = 1, 20 do
 			local _, dark, meanx = character(g.newScreenshot(), 400, 300)
 			if dark > 100 then return meanx end
-			wait(0.05)
+			played(0.05)
 		end
 	end
 	local left, right = pupilsAfterPress(0), pupilsAfterPress(799)
