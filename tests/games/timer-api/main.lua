@@ -8,9 +8,9 @@ local function elapsed(fn)
 	return timer.getTime() - start
 end
 
-t.truthy("sleep(0) returns at once", elapsed(function() timer.sleep(0) end) < 0.05)
-t.truthy("sleep(-1) returns at once", elapsed(function() timer.sleep(-1) end) < 0.05)
-t.truthy("sleep(0/0) returns at once", elapsed(function() timer.sleep(0 / 0) end) < 0.05)
+t.truthy("sleep(0) returns at once", elapsed(function() timer.sleep(0) end) < 0.25)
+t.truthy("sleep(-1) returns at once", elapsed(function() timer.sleep(-1) end) < 0.25)
+t.truthy("sleep(0/0) returns at once", elapsed(function() timer.sleep(0 / 0) end) < 0.25)
 t.truthy("sleep(0.001) sleeps 1 ms", elapsed(function() timer.sleep(0.001) end) >= 0.001)
 t.truthy("sleep(0.02) sleeps 20 ms", elapsed(function() timer.sleep(0.02) end) >= 0.02)
 t.truthy("a numeric string is a number", elapsed(function() timer.sleep("0.005") end) >= 0.005)

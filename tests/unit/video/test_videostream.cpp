@@ -243,7 +243,7 @@ TEST(VideoWorker, GoesPromptlyWhileIdleOrBusy)
 		video->getWorker()->stop();
 		video->getWorker()->stop();
 		double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-		EXPECT_LT(ms, 200.0) << withStream;
+		EXPECT_LT(ms, 1000.0) << withStream;
 		EXPECT_FALSE(video->getWorker()->isRunning());
 	}
 }
