@@ -47,17 +47,25 @@ TEST(CloudRaces, PushesAndRefreshesFromManyThreads)
 	EXPECT_EQ(zcloud_get_request_status(id), 0);
 }
 
+// The ads service set up with a unit id, in an app home of its own.
+class AdsRaces : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		char home[] = "/tmp/dido-tsan-ads-XXXXXX";
+		ASSERT_NE(mkdtemp(home), nullptr);
+		setenv("DIDO_APP_HOME", home, 1);
+		zadmob_set_service_param("admob_unitid", "fake-unit-id-0000");
+		ASSERT_TRUE(zadmob_init_service());
+		ASSERT_TRUE(waitIdle(30));
+	}
+};
+
 // Ads loaded, shown, rewarded and closed on the queues while the script's
 // thread caches, shows and polls.
-TEST(AdsRaces, ShowsRewardsAndClosesWhilePolled)
+TEST_F(AdsRaces, ShowsRewardsAndClosesWhilePolled)
 {
-	char home[] = "/tmp/dido-tsan-ads-XXXXXX";
-	ASSERT_NE(mkdtemp(home), nullptr);
-	setenv("DIDO_APP_HOME", home, 1);
-	zadmob_set_service_param("admob_unitid", "fake-unit-id-0000");
-	ASSERT_TRUE(zadmob_init_service());
-	ASSERT_TRUE(waitIdle(30));
-
 	std::vector<int> ids;
 	for (int i = 0; i < 40; i++)
 	{
@@ -83,15 +91,8 @@ TEST(AdsRaces, ShowsRewardsAndClosesWhilePolled)
 
 // Two threads show the one held ad at once: the client presents one and
 // refuses the other, and each request reports its own presentation.
-TEST(AdsRaces, TwoThreadsShowingOneAdEachGetTheirOwnOutcome)
+TEST_F(AdsRaces, TwoThreadsShowingOneAdEachGetTheirOwnOutcome)
 {
-	char home[] = "/tmp/dido-tsan-ads2-XXXXXX";
-	ASSERT_NE(mkdtemp(home), nullptr);
-	setenv("DIDO_APP_HOME", home, 1);
-	zadmob_set_service_param("admob_unitid", "fake-unit-id-0000");
-	ASSERT_TRUE(zadmob_init_service());
-	ASSERT_TRUE(waitIdle(30));
-
 	for (int i = 0; i < 30; i++)
 	{
 		zadmob_cache_video_ad("rewarded");
