@@ -172,11 +172,13 @@ void batchFigure(benchmark::State &state, const char *name, const char *batch)
 	int frame = chunkRef(L, batchFrame(batch).c_str());
 
 	// The plain side writes the same quads into its own buffer, uploads it
-	// whole and draws it with one indexed call, through the same shader.
+	// whole and draws it with one indexed call, through the same shader. Its
+	// vertices are the batch's own 20 bytes (white, the colour not bound), so
+	// both upload the same bytes.
 	GLuint vbo = 0, ibo = 0;
 	glGenBuffers(1, &vbo);
 	glGenBuffers(1, &ibo);
-	std::vector<float> verts(BATCHED * 16);
+	std::vector<Vertex> verts(BATCHED * 4);
 	std::vector<GLuint> indices(BATCHED * 6);
 	for (GLuint q = 0; q < (GLuint) BATCHED; q++)
 	{
@@ -202,14 +204,15 @@ void batchFigure(benchmark::State &state, const char *name, const char *batch)
 				for (int i = 0; i < BATCHED; i++)
 				{
 					float x = (float) (i % 248), y = (float) (i % 241);
-					const float q[16] = {x, y, 0, 0, x, y + 8, 0, 1, x + 8, y, 1, 0, x + 8, y + 8, 1, 1};
-					std::copy(q, q + 16, &verts[i * 16]);
+					const Vertex q[4] = {{x, y, 0, 0, 255, 255, 255, 255}, {x, y + 8, 0, 1, 255, 255, 255, 255},
+						{x + 8, y, 1, 0, 255, 255, 255, 255}, {x + 8, y + 8, 1, 1, 255, 255, 255, 255}};
+					std::copy(q, q + 4, &verts[i * 4]);
 				}
 				glUniformMatrix4fv(mvp, 1, GL_FALSE, gl.matrices.projection.back().getElements());
 				glBindBuffer(GL_ARRAY_BUFFER, vbo);
-				glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (verts.size() * 4), verts.data(), GL_STREAM_DRAW);
-				glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 16, (const void *) 0);
-				glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 16, (const void *) 8);
+				glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (verts.size() * sizeof(Vertex)), verts.data(), GL_STREAM_DRAW);
+				glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void *) offsetof(Vertex, x));
+				glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void *) offsetof(Vertex, s));
 				glBindBuffer(GL_ARRAY_BUFFER, 0);
 				glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
 				glDrawElements(GL_TRIANGLES, BATCHED * 6, GL_UNSIGNED_INT, nullptr);
