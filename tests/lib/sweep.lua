@@ -8,6 +8,7 @@
 --
 -- extra: more values to try (objects of the module under test, say);
 -- skip: a set of names left alone (they block, quit, or end the object early).
+-- sweep.faults lists the calls whose error shows a C++ exception escaped.
 local sweep = {}
 
 -- Values that reach the edges of number conversions, texts and tables.
@@ -22,6 +23,22 @@ sweep.values = {
 }
 
 sweep.calls = 0
+
+-- Errors that mean a C++ exception got past the bindings (LuaJIT's text for
+-- one it caught itself, or a standard library's own message): an allocation
+-- of a size nothing checked, say. Each is kept as "name: message".
+sweep.escapes = {"^C%+%+ exception", "bad_alloc", "bad_array_new_length", "vector::", "basic_string"}
+sweep.faults = {}
+
+local function escaped(name, err)
+	local text = tostring(err)
+	for _, pattern in ipairs(sweep.escapes) do
+		if text:find(pattern) then
+			if #sweep.faults < 50 then sweep.faults[#sweep.faults + 1] = name .. ": " .. text end
+			return
+		end
+	end
+end
 
 -- Argument lists: none; one value; the value in every place; the value in
 -- one place among plain numbers (which most bindings take, so the call gets
@@ -46,19 +63,21 @@ end
 local unpack = unpack or table.unpack
 
 -- Calls fn with each list, self first when given.
-local function callAll(fn, lists, self)
+local function callAll(name, fn, lists, self)
 	for _, args in ipairs(lists) do
 		sweep.calls = sweep.calls + 1
+		local ok, err
 		if self ~= nil then
-			pcall(fn, self, unpack(args, 1, args.n))
+			ok, err = pcall(fn, self, unpack(args, 1, args.n))
 		else
-			pcall(fn, unpack(args, 1, args.n))
+			ok, err = pcall(fn, unpack(args, 1, args.n))
 		end
+		if not ok then escaped(name, err) end
 	end
 end
 
 function sweep.fn(name, fn, extra)
-	callAll(fn, sweep.lists(extra))
+	callAll(name, fn, sweep.lists(extra))
 end
 
 local function sortedNames(tbl, skip)
@@ -68,14 +87,20 @@ local function sortedNames(tbl, skip)
 			names[#names + 1] = k
 		end
 	end
-	table.sort(names)
+	-- Metamethods last: __gc releases the object, which would leave the
+	-- other methods only their released-object error to reach.
+	table.sort(names, function(a, b)
+		local ma, mb = a:sub(1, 2) == "__", b:sub(1, 2) == "__"
+		if ma ~= mb then return mb end
+		return a < b
+	end)
 	return names
 end
 
 function sweep.module(name, tbl, skip, extra)
 	local lists = sweep.lists(extra)
 	for _, k in ipairs(sortedNames(tbl, skip)) do
-		callAll(tbl[k], lists)
+		callAll(name .. "." .. k, tbl[k], lists)
 	end
 end
 
@@ -86,9 +111,9 @@ function sweep.methods(name, object, skip, extra)
 	if not index then return end
 	local lists = sweep.lists(extra)
 	for _, k in ipairs(sortedNames(index, skip)) do
-		callAll(index[k], lists, object)
+		callAll(name .. ":" .. k, index[k], lists, object)
 		-- And called without its object, or on another type's.
-		callAll(index[k], {{n = 0}, {1, n = 1}, {io.stdout, n = 1}})
+		callAll(name .. ":" .. k, index[k], {{n = 0}, {1, n = 1}, {io.stdout, n = 1}})
 	end
 end
 

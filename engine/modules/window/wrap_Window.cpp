@@ -1,6 +1,8 @@
 #include "wrap_Window.h"
 #include "modules/image/wrap_ImageData.h"
 
+#include <climits>
+
 namespace dido
 {
 namespace window
@@ -18,6 +20,18 @@ Window *instance(lua_State *L)
 int checkint(lua_State *L, int idx)
 {
 	return luax_checkint(L, idx);
+}
+
+// A 1-based number from a script as a 0-based index; the lowest int, which
+// has no int below it, stays as it is (an index nothing has either way).
+int toIndex(int n)
+{
+	return n > INT_MIN ? n - 1 : n;
+}
+
+int checkindex(lua_State *L, int idx)
+{
+	return toIndex(checkint(L, idx));
 }
 
 const char *settingName(Window::Setting setting)
@@ -64,7 +78,7 @@ int readWindowSettings(lua_State *L, int idx, WindowSettings &settings)
 	settings.minheight = luax_intflag(L, idx, settingName(Window::SETTING_MIN_HEIGHT), 1);
 	settings.borderless = luax_boolflag(L, idx, settingName(Window::SETTING_BORDERLESS), false);
 	settings.centered = luax_boolflag(L, idx, settingName(Window::SETTING_CENTERED), true);
-	settings.display = luax_intflag(L, idx, settingName(Window::SETTING_DISPLAY), 1) - 1;
+	settings.display = toIndex(luax_intflag(L, idx, settingName(Window::SETTING_DISPLAY), 1));
 	settings.highdpi = luax_boolflag(L, idx, settingName(Window::SETTING_HIGHDPI), false);
 	settings.vsync = luax_boolflag(L, idx, settingName(Window::SETTING_VSYNC), true);
 
@@ -109,7 +123,7 @@ int w_getDisplayCount(lua_State *L)
 
 int w_getDisplayName(lua_State *L)
 {
-	int index = checkint(L, 1) - 1;
+	int index = checkindex(L, 1);
 	const char *name = nullptr;
 	luax_catchexcept(L, [&]() { name = instance(L)->getDisplayName(index); });
 	lua_pushstring(L, name);
@@ -171,7 +185,7 @@ int w_getFullscreenModes(lua_State *L)
 	Window *window = instance(L);
 	int displayindex = 0;
 	if (!lua_isnoneornil(L, 1))
-		displayindex = checkint(L, 1) - 1;
+		displayindex = checkindex(L, 1);
 	else
 	{
 		int x, y;
@@ -245,7 +259,7 @@ int w_getDesktopDimensions(lua_State *L)
 	int width = 0, height = 0;
 	int displayindex = 0;
 	if (!lua_isnoneornil(L, 1))
-		displayindex = checkint(L, 1) - 1;
+		displayindex = checkindex(L, 1);
 	else
 	{
 		int x, y;
@@ -265,7 +279,7 @@ int w_setPosition(lua_State *L)
 
 	int displayindex = 0;
 	if (!lua_isnoneornil(L, 3))
-		displayindex = checkint(L, 3) - 1;
+		displayindex = checkindex(L, 3);
 	else
 	{
 		int x_unused, y_unused;
@@ -421,14 +435,14 @@ int w_showMessageBox(lua_State *L)
 
 		lua_getfield(L, 3, "enterbutton");
 		if (!lua_isnoneornil(L, -1))
-			data.enterButtonIndex = luax_toint(lua_tonumber(L, -1)) - 1;
+			data.enterButtonIndex = toIndex(luax_toint(lua_tonumber(L, -1)));
 		else
 			data.enterButtonIndex = 0;
 		lua_pop(L, 1);
 
 		lua_getfield(L, 3, "escapebutton");
 		if (!lua_isnoneornil(L, -1))
-			data.escapeButtonIndex = luax_toint(lua_tonumber(L, -1)) - 1;
+			data.escapeButtonIndex = toIndex(luax_toint(lua_tonumber(L, -1)));
 		else
 			data.escapeButtonIndex = (int) data.buttons.size() - 1;
 		lua_pop(L, 1);

@@ -40,6 +40,9 @@ t.frames({
 		batch:set(5, 24, 0)
 		batch:set(5, quad, 32, 0)
 		t.eq("count", batch:getCount(), 3)
+		-- Ids start at 1: below that nothing is replaced, and nothing added.
+		for _, id in ipairs({0, -1, -2 ^ 31, 0 / 0}) do batch:set(id, 40, 0) end
+		t.eq("set with an id below 1 adds nothing", batch:getCount(), 3)
 		g.clear(0, 0, 0)
 		g.draw(batch, 0, 10)
 		local shot = t.screenshot("colours")

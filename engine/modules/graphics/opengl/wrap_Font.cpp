@@ -336,7 +336,8 @@ int w_Text_getFont(lua_State *L)
 // 1-based from Lua; 0 or less means the last entry.
 int entryIndex(lua_State *L, int idx)
 {
-	return luax_toint(luaL_optnumber(L, idx, 0)) - 1;
+	int n = luax_toint(luaL_optnumber(L, idx, 0));
+	return n > 0 ? n - 1 : -1;
 }
 
 int w_Text_getWidth(lua_State *L)

@@ -735,7 +735,7 @@ int newCustomMesh(lua_State *L)
 	Mesh *mesh = nullptr;
 	if (lua_isnumber(L, 2))
 	{
-		int count = (int) luaL_checkinteger(L, 2);
+		int count = luax_checkint(L, 2);
 		luax_catchexcept(L, [&]() { mesh = new Mesh(formats, count, mode, usage); });
 	}
 	else if (luax_istype(L, 2, TYPE_DATA))
@@ -812,7 +812,7 @@ int w_newMesh(lua_State *L)
 	Mesh *mesh = nullptr;
 	if (lua_isnumber(L, 1))
 	{
-		int count = (int) luaL_checkinteger(L, 1);
+		int count = luax_checkint(L, 1);
 		luax_catchexcept(L, [&]() { mesh = new Mesh(count, mode, usage); });
 	}
 	else

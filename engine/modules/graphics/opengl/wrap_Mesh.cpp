@@ -94,12 +94,37 @@ void luax_pushtexture(lua_State *L, Texture *texture)
 namespace
 {
 
-// A start index from Lua: truncated to unsigned, then made 0-based; 0 wraps.
+// A 1-based index from Lua, truncated to unsigned, then made 0-based; 0 (and
+// what is below 1, past the range or NaN) wraps to SIZE_MAX, which every
+// bounds check rejects.
+size_t toIndex(lua_Number n)
+{
+	size_t i = (std::isfinite(n) && n >= 1 && n < 9.0e18) ? (size_t) n : 0;
+	return i - 1;
+}
+
+size_t checkIndex(lua_State *L, int idx)
+{
+	return toIndex(luaL_checknumber(L, idx));
+}
+
+// An attribute index: past the int range becomes -1, which is rejected too.
+int checkAttributeIndex(lua_State *L, int idx)
+{
+	size_t i = checkIndex(L, idx);
+	return i < (size_t) std::numeric_limits<int>::max() ? (int) i : -1;
+}
+
+// A vertex map value: past the uint32 range stays out of range.
+uint32_t checkMapValue(lua_State *L, int idx)
+{
+	size_t i = checkIndex(L, idx);
+	return i < std::numeric_limits<uint32_t>::max() ? (uint32_t) i : std::numeric_limits<uint32_t>::max();
+}
+
 size_t startIndex(lua_State *L, int idx)
 {
-	lua_Number n = luaL_optnumber(L, idx, 1);
-	size_t start = (std::isfinite(n) && n >= 1 && n < 9.0e18) ? (size_t) n : 0;
-	return start - 1;
+	return toIndex(luaL_optnumber(L, idx, 1));
 }
 
 int w_Mesh_setVertices(lua_State *L)
@@ -176,7 +201,7 @@ int w_Mesh_setVertices(lua_State *L)
 int w_Mesh_setVertex(lua_State *L)
 {
 	Mesh *t = luax_checkmesh(L, 1);
-	size_t index = (size_t) (luaL_checkinteger(L, 2) - 1);
+	size_t index = checkIndex(L, 2);
 	const std::vector<Mesh::AttribFormat> &format = t->getVertexFormat();
 	char *out = (char *) t->getVertexScratchBuffer();
 
@@ -209,7 +234,7 @@ int w_Mesh_setVertex(lua_State *L)
 int w_Mesh_getVertex(lua_State *L)
 {
 	Mesh *t = luax_checkmesh(L, 1);
-	size_t index = (size_t) (luaL_checkinteger(L, 2) - 1);
+	size_t index = checkIndex(L, 2);
 	luax_catchexcept(L, [&]() { t->getVertex(index, t->getVertexScratchBuffer(), t->getVertexStride()); });
 
 	const char *in = (const char *) t->getVertexScratchBuffer();
@@ -225,8 +250,8 @@ int w_Mesh_getVertex(lua_State *L)
 int w_Mesh_setVertexAttribute(lua_State *L)
 {
 	Mesh *t = luax_checkmesh(L, 1);
-	size_t vi = (size_t) (luaL_checkinteger(L, 2) - 1);
-	int ai = (int) luaL_checkinteger(L, 3) - 1;
+	size_t vi = checkIndex(L, 2);
+	int ai = checkAttributeIndex(L, 3);
 
 	int components = 0;
 	Mesh::DataType type = Mesh::DATA_FLOAT;
@@ -241,8 +266,8 @@ int w_Mesh_setVertexAttribute(lua_State *L)
 int w_Mesh_getVertexAttribute(lua_State *L)
 {
 	Mesh *t = luax_checkmesh(L, 1);
-	size_t vi = (size_t) (luaL_checkinteger(L, 2) - 1);
-	int ai = (int) luaL_checkinteger(L, 3) - 1;
+	size_t vi = checkIndex(L, 2);
+	int ai = checkAttributeIndex(L, 3);
 
 	int components = 0;
 	Mesh::DataType type = Mesh::DATA_FLOAT;
@@ -337,7 +362,7 @@ int w_Mesh_setVertexMap(lua_State *L)
 		for (size_t i = 0; i < n; i++)
 		{
 			lua_rawgeti(L, 2, (int) i + 1);
-			map.push_back((uint32_t) (luaL_checkinteger(L, -1) - 1));
+			map.push_back(checkMapValue(L, -1));
 			lua_pop(L, 1);
 		}
 	}
@@ -345,7 +370,7 @@ int w_Mesh_setVertexMap(lua_State *L)
 	{
 		int top = lua_gettop(L);
 		for (int i = 2; i <= top; i++)
-			map.push_back((uint32_t) (luaL_checkinteger(L, i) - 1));
+			map.push_back(checkMapValue(L, i));
 	}
 
 	luax_catchexcept(L, [&]() { t->setVertexMap(map); });

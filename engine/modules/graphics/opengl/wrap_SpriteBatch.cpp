@@ -66,7 +66,9 @@ int w_SpriteBatch_set(lua_State *L)
 {
 	SpriteBatch *t = luax_checkspritebatch(L, 1);
 	int id = luax_checkint(L, 2);
-	addOrSet(L, t, 3, id - 1);
+	// Ids start at 1. Index -1 would append, so an id below 1 becomes an
+	// index the batch rejects, and set never adds a sprite.
+	addOrSet(L, t, 3, id >= 1 ? id - 1 : -2);
 	return 0;
 }
 
