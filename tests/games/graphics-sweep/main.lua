@@ -105,13 +105,13 @@ local function sweepAll(objs, objExtra)
 	return sweep.calls - n
 end
 
--- Drawn at a known place with plain arguments: the pixel there shows the
--- drawing path ran.
+-- Drawn with plain arguments on black: lit pixels in the top-left corner
+-- show the drawing path ran.
 local function drawn(draw)
 	g.clear(0, 0, 0, 255)
 	g.setColor(255, 255, 255, 255)
 	draw()
-	return t.pixel(g.newScreenshot(), 4, 4)
+	return (t.ink(g.newScreenshot(), 0, 0, 15, 15)) > 0
 end
 
 local frames = {}
@@ -145,10 +145,18 @@ frames[#frames + 1] = function()
 			f.canvas:renderTo(function() g.clear(255, 255, 255, 255) end)
 			g.draw(f.canvas)
 		end},
-		{name = "text", draw = function() g.draw(f.text, 4, 4, 0, 1, 1, 0, 0, 0, 0) g.rectangle("fill", 4, 4, 1, 1) end},
+		{name = "text", draw = function() g.draw(f.text, 0, 0) end},
+		{name = "print", draw = function() g.print("Hi", 0, 0) end},
+		{name = "particles", draw = function()
+			f.particles:setParticleLifetime(5)
+			f.particles:setPosition(4, 4)
+			f.particles:emit(8)
+			f.particles:update(0.01)
+			g.draw(f.particles)
+		end},
 	}
 	t.cases("drawn after the sweeps", cases, function(c)
-		return drawn(c.draw), {255, 255, 255, 255}
+		return drawn(c.draw), true
 	end)
 end
 
@@ -170,7 +178,7 @@ frames[#frames + 1] = function()
 		sweep.module("graphics", g, nil, goneExtra)
 		tidy()
 	end)
-	t.eq("still drawing", drawn(function() g.rectangle("fill", 0, 0, 8, 8) end), {255, 255, 255, 255})
+	t.eq("still drawing", drawn(function() g.rectangle("fill", 0, 0, 8, 8) end), true)
 	t.eq("no C++ exception got past the bindings", sweep.faults, {})
 	print(("%d careless calls"):format(sweep.calls))
 end
