@@ -40,6 +40,23 @@ int w__gc(lua_State *L)
 	Proxy *p = luax_toproxy(L, 1);
 	if (p != nullptr)
 	{
+		// Called by a script the proxy lives on: out of the cache with it, or
+		// a new object at the same address would be pushed as this dead proxy.
+		lua_getfield(L, LUA_REGISTRYINDEX, OBJECT_CACHE);
+		if (lua_istable(L, -1))
+		{
+			lua_pushlightuserdata(L, p->object);
+			lua_rawget(L, -2);
+			bool cached = lua_rawequal(L, -1, 1) != 0;
+			lua_pop(L, 1);
+			if (cached)
+			{
+				lua_pushlightuserdata(L, p->object);
+				lua_pushnil(L);
+				lua_rawset(L, -3);
+			}
+		}
+		lua_pop(L, 1);
 		p->object->release();
 		p->object = nullptr;
 	}

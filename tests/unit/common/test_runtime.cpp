@@ -185,6 +185,27 @@ TEST(Runtime, CollectedProxyNeverReachesEngineCode)
 	)"), "");
 }
 
+TEST(Runtime, ObjectAfterAnExplicitCollectorGetsANewProxy)
+{
+	LuaState L;
+	registerTypes(L);
+	// The object outlives the proxy a script collected by hand; pushed again
+	// (as a new object at a freed one's address would be) it is a live proxy
+	// of the type it is pushed as, not the dead one.
+	Probe *p = new Probe();
+	luax_pushtype(L, TYPE_MESH, p);
+	lua_setglobal(L, "dead");
+	EXPECT_EQ(L.run("getmetatable(dead).__gc(dead)"), "");
+	EXPECT_EQ(p->getReferenceCount(), 1);
+	luax_pushtype(L, TYPE_IMAGE, p);
+	EXPECT_TRUE(luax_istype(L, -1, TYPE_IMAGE));
+	lua_setglobal(L, "alive");
+	EXPECT_EQ(L.run("assert(alive:poke() == 2) assert(rawequal(dead, dead) and not rawequal(dead, alive))"), "");
+	EXPECT_EQ(L.run("dead, alive = nil, nil collectgarbage() collectgarbage()"), "");
+	EXPECT_EQ(p->getReferenceCount(), 1);
+	p->release();
+}
+
 TEST(Runtime, ProxyOfUnregisteredTypeStillCollects)
 {
 	LuaState L;
