@@ -1246,6 +1246,13 @@ int w_line(lua_State *L)
 	return 0;
 }
 
+// Very large explicit counts would need more vertices than can be held; the
+// corners of a rounded rectangle share one shape's bound.
+static int boundSegments(int points, int parts = 1)
+{
+	return std::min(points, (1 << 20) / parts);
+}
+
 int w_rectangle(lua_State *L)
 {
 	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
@@ -1267,19 +1274,13 @@ int w_rectangle(lua_State *L)
 	if (lua_isnoneornil(L, 8))
 	{
 		float m = std::max(rx, ry);
-		points = m > 20.0f ? (int) (m * 0.5f) : 10;
+		points = m > 20.0f ? luax_toint(m * 0.5f) : 10;
 	}
 	else
 		points = luax_checkint(L, 8);
 
-	luax_catchexcept(L, [&]() { instance()->rectangle(mode, x, y, w, h, rx, ry, points); });
+	luax_catchexcept(L, [&]() { instance()->rectangle(mode, x, y, w, h, rx, ry, boundSegments(points, 4)); });
 	return 0;
-}
-
-// Very large explicit counts would need more vertices than can be held.
-static int boundSegments(int points)
-{
-	return std::min(points, 1 << 20);
 }
 
 int w_circle(lua_State *L)
