@@ -237,6 +237,17 @@ const Font::Glyph &Font::addGlyph(uint32_t glyph)
 {
 	StrongRef<font::GlyphData> gd = adopt(getRasterizerGlyphData(glyph));
 
+	// Without a context the atlas is gone until the next one brings it back:
+	// the glyph is measured, but neither placed nor cached.
+	if (textures.empty())
+	{
+		unplacedGlyph.texture = 0;
+		unplacedGlyph.spacing = gd->getAdvance();
+		for (GlyphVertex &v : unplacedGlyph.vertices)
+			v = GlyphVertex{0, 0, 0, 0, Color(0, 0, 0, 0)};
+		return unplacedGlyph;
+	}
+
 	int w = gd->getWidth();
 	int h = gd->getHeight();
 

@@ -159,6 +159,7 @@ private:
 	int textureHeight;
 	std::vector<GLuint> textures;
 	std::unordered_map<uint32_t, Glyph> glyphs;
+	Glyph unplacedGlyph;
 	std::unordered_map<uint64_t, float> kerning;
 	FontType type;
 	Texture::Filter filter;
