@@ -5,6 +5,7 @@
 --   sweep.fn(name, fn, extra)        every argument list for one function
 --   sweep.module(name, tbl, skip, extra)  each function of a module table
 --   sweep.methods(name, object, skip, extra)  each method of an object
+--   sweep.collected(name, object, skip)  its collector by hand, then its methods
 --
 -- extra: more values to try (objects of the module under test, say);
 -- skip: a set of names left alone (they block, quit, or end the object early).
@@ -42,7 +43,7 @@ end
 
 -- Argument lists: none; one value; the value in every place; the value in
 -- one place among plain numbers (which most bindings take, so the call gets
--- past its first argument).
+-- past the arguments before it, or reaches the ones after it).
 function sweep.lists(extra)
 	local values = {}
 	for _, v in ipairs(sweep.values) do values[#values + 1] = v end
@@ -51,7 +52,7 @@ function sweep.lists(extra)
 	for _, v in ipairs(values) do
 		lists[#lists + 1] = {v, n = 1}
 		lists[#lists + 1] = {v, v, v, v, n = 4}
-		for at = 2, 4 do
+		for at = 1, 4 do
 			local args = {1, 1, 1, 1, n = 4}
 			args[at] = v
 			lists[#lists + 1] = args
@@ -114,6 +115,19 @@ function sweep.methods(name, object, skip, extra)
 		callAll(name .. ":" .. k, index[k], lists, object)
 		-- And called without its object, or on another type's.
 		callAll(name .. ":" .. k, index[k], {{n = 0}, {1, n = 1}, {io.stdout, n = 1}})
+	end
+end
+
+-- The collector called by hand, as a script may, then every method on the
+-- object it left behind (for a game that swept the methods with skip.__gc, so
+-- every object stays alive as an argument until all are swept).
+function sweep.collected(name, object, skip)
+	local mt = getmetatable(object)
+	local index = mt and (type(mt.__index) == "table" and mt.__index or mt)
+	if not (index and index.__gc) then return end
+	callAll(name .. ":__gc", index.__gc, {{n = 0}, {1, n = 1}, {n = 0}}, object)
+	for _, k in ipairs(sortedNames(index, skip)) do
+		callAll(name .. ":" .. k, index[k], {{n = 0}, {1, 1, 1, 1, n = 4}}, object)
 	end
 end
 

@@ -122,6 +122,9 @@ void SoundData::load(int samples, int rate, int depth, int chans, void *newData)
 		throw Exception("Invalid bit depth: %d", depth);
 	if (chans <= 0)
 		throw Exception("Invalid channel count: %d", chans);
+	// Samples are read and written by an int index across all channels.
+	if ((int64_t) samples * chans > INT_MAX)
+		throw Exception("Invalid sample count: %d for %d channels", samples, chans);
 
 	free(data);
 	data = nullptr;

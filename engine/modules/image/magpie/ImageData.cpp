@@ -102,15 +102,9 @@ void ImageData::create(int w, int h, void *pixels)
 	if (!validSize(w, h))
 		throw Exception("Invalid image size.");
 
-	uint8_t *block = nullptr;
-	try
-	{
-		block = new uint8_t[(size_t) w * h * 4];
-	}
-	catch (std::bad_alloc &)
-	{
+	uint8_t *block = new (std::nothrow) uint8_t[(size_t) w * h * 4];
+	if (block == nullptr)
 		throw Exception("Out of memory");
-	}
 
 	if (pixels != nullptr)
 		memcpy(block, pixels, (size_t) w * h * 4);
