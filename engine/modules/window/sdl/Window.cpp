@@ -71,6 +71,8 @@ Window::Window()
 Window::~Window()
 {
 	close();
+	if (holdsGLLibrary)
+		SDL_GL_UnloadLibrary();
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -280,6 +282,13 @@ bool Window::createWindowAndContext(int x, int y, int w, int h, Uint32 windowfla
 			break;
 		}
 	}
+
+	// SDL unloads the GL library with the last window, which would leave the
+	// loaded GL entry points dangling while a script still calls them after
+	// close (without a context they do nothing, as on the device): hold it
+	// for the module's life.
+	if (context != nullptr && !holdsGLLibrary)
+		holdsGLLibrary = SDL_GL_LoadLibrary(nullptr) == 0;
 
 	if (context == nullptr || window == nullptr)
 	{

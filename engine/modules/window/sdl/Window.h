@@ -123,6 +123,7 @@ private:
 
 	bool displayedWindowError = false;
 	bool hasSDL203orEarlier = false;
+	bool holdsGLLibrary = false;
 };
 
 } // sdl
