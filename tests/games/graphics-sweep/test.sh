@@ -6,4 +6,9 @@ cp -r "$DIDO_VIDEO_FIXTURES" "$2/fixtures"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=64"
 . "$TESTLIB/check.sh"
 expect_game_pass "the game's own checks pass" "$1" "$2"
+# Drawing after close once more, with the GL libraries free to be unloaded
+# (the test games otherwise keep every library mapped; the leak check, which
+# needs that, is off for this run).
+cp "$2/testing.lua" "$2/closed/"
+LD_PRELOAD= ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" expect_game_pass "drawing after close, libraries unloadable" "$1" "$2/closed"
 finish
