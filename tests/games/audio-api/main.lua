@@ -40,6 +40,26 @@ t.eq("stop everything", {audio.getSourceCount(), static:isStopped(), stream:isSt
 stream:seek(0.1)
 t.eq("seek on a stopped Source does nothing", stream:tell(), 0)
 
+-- A seek past the end or to no number leaves a playing stream where it was,
+-- as OpenAL leaves a static Source.
+t.cases("seeks refused while playing", {
+	{file = "long.ogg"}, {file = "loop.mod"}, {file = "stereo.wav"}, {file = "tone-s16.wav", kind = "static"},
+}, function(c)
+	local s = audio.newSource(path(c.file), c.kind or "stream")
+	s:play()
+	s:seek(0.1)
+	local rate = s:tell("samples") / s:tell()
+	local got = {}
+	for _, offset in ipairs({1e30, math.huge, 0 / 0, 2 ^ 53}) do
+		s:seek(offset)
+		got[#got + 1] = math.abs(s:tell() - 0.1) < 0.05
+		s:seek(offset, "samples")
+		got[#got + 1] = math.abs(s:tell("samples") / rate - 0.1) < 0.05
+	end
+	s:stop()
+	return got, {true, true, true, true, true, true, true, true}
+end)
+
 -- The module's controls act on the Source given, or with none on every Source.
 local one = audio.newSource(path("tone-s16.wav"), "static")
 local other = audio.newSource(path("tone-s16.wav"), "static")

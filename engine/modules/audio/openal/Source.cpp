@@ -625,16 +625,19 @@ void Source::seekAtomic(float offset, void *unit)
 		return;
 	}
 
+	// A seek the decoder refuses (past the end, not a number) changes
+	// nothing, as OpenAL leaves a static source where it was.
+	float seconds = u == UNIT_SAMPLES ? offset / (float) decoder->getSampleRate() : offset;
+	if (!decoder->seek(seconds))
+		return;
 	if (u == UNIT_SAMPLES)
 	{
 		offsetSamples = offset;
-		offsetSeconds = offset / (float) decoder->getSampleRate();
-		decoder->seek(offsetSeconds);
+		offsetSeconds = seconds;
 	}
 	else
 	{
 		offsetSeconds = offset;
-		decoder->seek(offset);
 		offsetSamples = offset * (float) decoder->getSampleRate();
 	}
 

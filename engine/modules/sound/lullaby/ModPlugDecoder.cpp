@@ -1,6 +1,7 @@
 #include "ModPlugDecoder.h"
 #include "common/Exception.h"
 
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -106,8 +107,11 @@ bool ModPlugDecoder::seek(float s)
 {
 	thread::Lock lock(mutex);
 
-	if (plug != nullptr)
-		ModPlug_Seek(plug, (int) (s * 1000.0f));
+	// Milliseconds as an int: what does not fit is past any module's end.
+	double ms = (double) s * 1000.0;
+	if (plug == nullptr || !(ms >= 0.0) || ms > (double) INT_MAX)
+		return false;
+	ModPlug_Seek(plug, (int) ms);
 	return true;
 }
 
