@@ -5,6 +5,7 @@
 #include "common/StrongRef.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,16 @@ namespace
 Filesystem *instance()
 {
 	return Module::getInstance<Filesystem>(Module::MODULE_FILESYSTEM);
+}
+
+// A name with a zero byte in it would be cut there and name another file.
+const char *checkPath(lua_State *L, int idx)
+{
+	size_t length = 0;
+	const char *name = luaL_checklstring(L, idx, &length);
+	if (strlen(name) != length)
+		luaL_argerror(L, idx, "a file name cannot hold a zero byte");
+	return name;
 }
 
 // The live module; scripts reach these functions only through a state that holds it.
@@ -59,7 +70,7 @@ int w_setAndroidSaveExternal(lua_State *L)
 int w_setIdentity(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *arg = luaL_checkstring(L, 1);
+	const char *arg = checkPath(L, 1);
 	bool append = luax_optboolean(L, 2, false);
 
 	if (!fs->setIdentity(arg, append))
@@ -77,7 +88,7 @@ int w_getIdentity(lua_State *L)
 int w_setSource(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *arg = luaL_checkstring(L, 1);
+	const char *arg = checkPath(L, 1);
 
 	if (!fs->setSource(arg))
 		return luaL_error(L, "Could not set source.");
@@ -99,9 +110,9 @@ int w_mount(lua_State *L)
 	if (luax_istype(L, 1, TYPE_DROPPED_FILE))
 		archive = luax_checkdroppedfile(L, 1)->getFilename();
 	else
-		archive = luax_checkstring(L, 1);
+		archive = checkPath(L, 1);
 
-	const char *mountpoint = luaL_checkstring(L, 2);
+	const char *mountpoint = checkPath(L, 2);
 	bool append = luax_optboolean(L, 3, false);
 
 	luax_pushboolean(L, fs->mount(archive.c_str(), mountpoint, append));
@@ -111,7 +122,7 @@ int w_mount(lua_State *L)
 int w_unmount(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *archive = luaL_checkstring(L, 1);
+	const char *archive = checkPath(L, 1);
 	luax_pushboolean(L, fs->unmount(archive));
 	return 1;
 }
@@ -119,7 +130,7 @@ int w_unmount(lua_State *L)
 int w_newFile(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *filename = luaL_checkstring(L, 1);
+	const char *filename = checkPath(L, 1);
 
 	const char *str = nullptr;
 	File::Mode mode = File::MODE_CLOSED;
@@ -180,7 +191,7 @@ int w_getSourceBaseDirectory(lua_State *L)
 int w_getRealDirectory(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *filename = luaL_checkstring(L, 1);
+	const char *filename = checkPath(L, 1);
 	std::string dir;
 
 	if (int failed = luax_catchio(L, [&]() { dir = fs->getRealDirectory(filename); }))
@@ -199,7 +210,7 @@ int w_getExecutablePath(lua_State *L)
 int w_exists(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *arg = luaL_checkstring(L, 1);
+	const char *arg = checkPath(L, 1);
 	luax_pushboolean(L, fs->exists(arg));
 	return 1;
 }
@@ -207,7 +218,7 @@ int w_exists(lua_State *L)
 int w_isDirectory(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *arg = luaL_checkstring(L, 1);
+	const char *arg = checkPath(L, 1);
 	luax_pushboolean(L, fs->isDirectory(arg));
 	return 1;
 }
@@ -215,7 +226,7 @@ int w_isDirectory(lua_State *L)
 int w_isFile(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *arg = luaL_checkstring(L, 1);
+	const char *arg = checkPath(L, 1);
 	luax_pushboolean(L, fs->isFile(arg));
 	return 1;
 }
@@ -223,7 +234,7 @@ int w_isFile(lua_State *L)
 int w_isSymlink(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *arg = luaL_checkstring(L, 1);
+	const char *arg = checkPath(L, 1);
 	luax_pushboolean(L, fs->isSymlink(arg));
 	return 1;
 }
@@ -231,7 +242,7 @@ int w_isSymlink(lua_State *L)
 int w_createDirectory(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *arg = luaL_checkstring(L, 1);
+	const char *arg = checkPath(L, 1);
 	luax_pushboolean(L, fs->createDirectory(arg));
 	return 1;
 }
@@ -239,7 +250,7 @@ int w_createDirectory(lua_State *L)
 int w_remove(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *arg = luaL_checkstring(L, 1);
+	const char *arg = checkPath(L, 1);
 	luax_pushboolean(L, fs->remove(arg));
 	return 1;
 }
@@ -247,7 +258,7 @@ int w_remove(lua_State *L)
 int w_read(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *filename = luaL_checkstring(L, 1);
+	const char *filename = checkPath(L, 1);
 	int64_t len = lua_isnoneornil(L, 2) ? -1 : luax_tosize(luaL_checknumber(L, 2));
 
 	FileData *data = nullptr;
@@ -266,7 +277,7 @@ int w_read(lua_State *L)
 int w_write_or_append(lua_State *L, File::Mode mode)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *filename = luaL_checkstring(L, 1);
+	const char *filename = checkPath(L, 1);
 
 	const char *input = nullptr;
 	size_t length = 0;
@@ -310,7 +321,7 @@ int w_append(lua_State *L)
 int w_getDirectoryItems(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *dir = luaL_checkstring(L, 1);
+	const char *dir = checkPath(L, 1);
 	std::vector<std::string> items;
 
 	fs->getDirectoryItems(dir, items);
@@ -330,7 +341,7 @@ int w_lines(lua_State *L)
 
 	if (lua_isstring(L, 1))
 	{
-		StrongRef<File> file = adopt(fs->newFile(lua_tostring(L, 1)));
+		StrongRef<File> file = adopt(fs->newFile(checkPath(L, 1)));
 		bool success = false;
 
 		// The file goes before any error is raised.
@@ -358,7 +369,7 @@ int w_lines(lua_State *L)
 int w_load(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	std::string filename = luax_checkstring(L, 1);
+	std::string filename = checkPath(L, 1);
 
 	FileData *data = nullptr;
 	if (int failed = luax_catchio(L, [&]() { data = fs->read(filename.c_str()); }))
@@ -382,7 +393,7 @@ int w_load(lua_State *L)
 int w_getLastModified(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *filename = luaL_checkstring(L, 1);
+	const char *filename = checkPath(L, 1);
 
 	int64_t time = 0;
 	if (int failed = luax_catchio(L, [&]() { time = fs->getLastModified(filename); }))
@@ -395,7 +406,7 @@ int w_getLastModified(lua_State *L)
 int w_getSize(lua_State *L)
 {
 	Filesystem *fs = checkinstance(L);
-	const char *filename = luaL_checkstring(L, 1);
+	const char *filename = checkPath(L, 1);
 
 	int64_t size = -1;
 	if (int failed = luax_catchio(L, [&]() { size = fs->getSize(filename); }))
@@ -446,7 +457,7 @@ int w_newFileData(lua_State *L)
 
 	size_t length = 0;
 	const char *str = luaL_checklstring(L, 1, &length);
-	const char *filename = luaL_checkstring(L, 2);
+	const char *filename = checkPath(L, 2);
 	const char *decstr = lua_isstring(L, 3) ? lua_tostring(L, 3) : nullptr;
 	FileData::Decoder decoder = FileData::DECODER_FILE;
 
@@ -582,7 +593,7 @@ File *luax_getfile(lua_State *L, int idx)
 {
 	if (lua_isstring(L, idx))
 	{
-		const char *filename = luaL_checkstring(L, idx);
+		const char *filename = checkPath(L, idx);
 		Filesystem *fs = instance();
 		if (fs != nullptr)
 			return fs->newFile(filename);

@@ -333,6 +333,23 @@ t.eq("mount an empty file", fs.mount("empty.zip", "e"), false)
 -- Identity, source, wrong arguments
 ---------------------------------------------------------------------------
 
+-- A zero byte would cut the name and reach another file.
+t.cases("names with a zero byte", {
+	{name = "write", f = function() return fs.write("safe.txt\0.lua", "x") end},
+	{name = "read", f = function() return fs.read("data/ten.txt\0") end},
+	{name = "exists", f = function() return fs.exists("data\0/ten.txt") end},
+	{name = "remove", f = function() return fs.remove("w.txt\0") end},
+	{name = "newFile", f = function() return fs.newFile("w.txt\0x", "w") end},
+	{name = "lines", f = function() return fs.lines("data/ten.txt\0") end},
+	{name = "mount", f = function() return fs.mount("pack.zip", "m\0x") end},
+	{name = "identity", f = function() return fs.setIdentity("other\0name") end},
+	{name = "a module's file", f = function() return dido.filesystem.newFileData("data/ten.txt\0") end},
+}, function(c)
+	local ok, err = pcall(c.f)
+	return not ok and tostring(err):find("a file name cannot hold a zero byte", 1, true) ~= nil, true
+end)
+t.eq("nothing written under the cut name", fs.exists("safe.txt"), false)
+
 local identity = fs.getIdentity()
 for _, bad in ipairs({"", "..", ".", "../../escape", "a/b", "a\\b", "/abs"}) do
 	t.errors("identity " .. bad, function() fs.setIdentity(bad) end, "Could not set write directory.", true)
