@@ -326,6 +326,57 @@ end
 
 frames[#frames + 1] = function() drawsStill("drawn after the sweeps") end
 
+-- Objects released by hand while another object or the graphics state still
+-- uses them, then used: {name, function, error expected (a plain text) or nil}.
+local function gc(obj) getmetatable(obj).__gc(obj) end
+local function full() collectgarbage() collectgarbage() end
+local function image4() return g.newImage(white(4, 4)) end
+local PIXEL = "vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return c; }"
+local SAMPLER = "extern Image o; vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return Texel(o, tc); }"
+local IN_USE = {
+	{"the current canvas", function() local c = g.newCanvas(4, 4) g.setCanvas(c) gc(c) c = nil full() g.rectangle("fill", 0, 0, 2, 2) g.setCanvas() end},
+	{"the current shader", function() local s = g.newShader(PIXEL) g.setShader(s) gc(s) s = nil full() g.rectangle("fill", 0, 0, 2, 2) g.setShader() end},
+	{"the current font", function() local f = g.newFont(12) g.setFont(f) gc(f) f = nil full() g.print("hello") end},
+	{"a batch's image", function() local i = image4() local b = g.newSpriteBatch(i, 4) b:add(0, 0) gc(i) i = nil full() g.draw(b) end},
+	{"a mesh's texture", function() local i = image4() local m = g.newMesh(4) m:setTexture(i) gc(i) i = nil full() g.draw(m) end},
+	{"a playing video's stream", function()
+		local v = g.newVideo("fixtures/c420.ogv") v:play() local s = v:getStream() gc(s) s = nil full() g.draw(v) gc(v) full()
+	end},
+	{"a lending mesh", function()
+		local l = g.newMesh({{"Extra", "float", 1}}, 4) local m = g.newMesh(4) m:attachAttribute("Extra", l) gc(l) l = nil full() g.draw(m)
+	end},
+	{"a text's font", function() local f = g.newFont(12) local x = g.newText(f, "x") gc(f) f = nil full() x:set("yy") g.draw(x) end},
+	{"a particle system's image", function()
+		local i = image4() local p = g.newParticleSystem(i, 4) p:emit(4) gc(i) i = nil full() p:update(0.1) g.draw(p)
+	end},
+	{"a canvas inside its own renderTo", function()
+		local c = g.newCanvas(4, 4) c:renderTo(function() gc(c) g.rectangle("fill", 0, 0, 2, 2) end) full() g.rectangle("fill", 0, 0, 2, 2)
+	end},
+	{"an image sent to a shader", function()
+		local i = image4() local s = g.newShader(SAMPLER) s:send("o", i) gc(i) i = nil full()
+		g.setShader(s) g.rectangle("fill", 0, 0, 2, 2) g.setShader()
+	end},
+	{"one of two canvases", function()
+		local a, b = g.newCanvas(4, 4), g.newCanvas(4, 4) g.setCanvas(a, b) gc(b) b = nil full() g.rectangle("fill", 0, 0, 2, 2) g.setCanvas()
+	end},
+	{"a fallback font", function() local f1, f2 = g.newFont(10), g.newFont(12) f1:setFallbacks(f2) gc(f2) f2 = nil full() g.setFont(f1) g.print("h\195\169") end},
+	{"a particle system's quad", function()
+		local q = g.newQuad(0, 0, 1, 1, 4, 4) local p = g.newParticleSystem(image4(), 4) p:setQuads(q) gc(q) q = nil full()
+		p:emit(4) p:update(0.1) g.draw(p)
+	end},
+	{"the original of a clone", function() local p = g.newParticleSystem(image4(), 4) local c = p:clone() gc(p) full() c:emit(2) c:update(0.1) g.draw(c) end},
+	{"a canvas drawn to itself", function() local c = g.newCanvas(4, 4) g.setCanvas(c) g.draw(c) end, "Cannot draw a Canvas to itself."},
+	{"meshes lending each other", function()
+		local a, b = g.newMesh(4), g.newMesh(4) a:attachAttribute("VertexPosition", b) b:attachAttribute("VertexPosition", a)
+	end, "Cannot attach a Mesh which has attached Meshes of its own."},
+	{"an error inside stencil", function() g.stencil(function() error("in stencil", 0) end) end, "in stencil"},
+	{"renderTo inside renderTo", function() local c = g.newCanvas(4, 4) c:renderTo(function() c:renderTo(function() g.clear(255, 0, 0) end) end) end},
+	{"a batch grown past its lender", function()
+		local b = g.newSpriteBatch(image4(), 2) b:attachAttribute("VertexColor", g.newMesh({{"VertexColor", "byte", 4}}, 8))
+		b:add(0, 0) b:setBufferSize(100) g.draw(b)
+	end, "attached to this SpriteBatch has too few vertices"},
+}
+
 frames[#frames + 1] = function()
 	-- Released first (with careless arguments, so the later calls hit a
 	-- released object), then every method again, and the module functions
@@ -349,6 +400,12 @@ frames[#frames + 1] = function()
 			if not c.shape then after(c[1], c[2], c[3], goneExtra) end
 			tidy()
 		end
+	end)
+	t.cases("objects released while in use", IN_USE, function(c)
+		local ok, err = pcall(c[2])
+		tidy()
+		if c[3] then return not ok and tostring(err):find(c[3], 1, true) ~= nil, true end
+		return ok and true or tostring(err), true
 	end)
 	drawsStill("drawn after the releases")
 end
