@@ -57,9 +57,10 @@ for _, f in ipairs(formats) do
 			t.near(f.file .. " channel " .. c .. " frequency", frequency, tone, tone * 0.03)
 		end
 
-		-- Buffers that end inside a frame lose nothing and add nothing.
+		-- Buffers that end inside a frame lose nothing and add nothing; one
+		-- smaller than a frame holds one frame.
 		local whole = sd:getString()
-		for _, size in ipairs({4099, 1001}) do
+		for _, size in ipairs({4099, 1001, 1}) do
 			t.eq(f.file .. " drained with a " .. size .. "-byte buffer", dido.sound.newSoundData(path(f.file), size):getString() == whole, true)
 		end
 	end

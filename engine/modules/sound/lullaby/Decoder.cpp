@@ -30,6 +30,19 @@ Decoder::~Decoder()
 	delete[] buffer;
 }
 
+void Decoder::fitFrame()
+{
+	int frame = getChannels() * (getBitDepth() / 8);
+	if (frame <= bufferSize)
+		return;
+	char *larger = new (std::nothrow) char[frame];
+	if (larger == nullptr)
+		throw Exception("Not enough memory.");
+	delete[] buffer;
+	buffer = larger;
+	bufferSize = frame;
+}
+
 int Decoder::getSize() const
 {
 	return bufferSize;

@@ -27,6 +27,11 @@ public:
 	int getSampleRate() const override;
 	bool isFinished() override;
 
+	// Grows a buffer smaller than one frame to one frame, once the stream's
+	// format is known: the decoders write whole frames only, and would
+	// otherwise decode nothing and report the sound empty.
+	void fitFrame();
+
 protected:
 	StrongRef<Data> data;
 	std::string extension;

@@ -34,15 +34,28 @@ sound::Decoder *Sound::newDecoder(filesystem::FileData *data, int bufferSize)
 	for (char &c : ext)
 		c = (char) tolower((unsigned char) c);
 
+	Decoder *decoder = nullptr;
 	if (ModPlugDecoder::accepts(ext))
-		return new ModPlugDecoder(data, ext, bufferSize);
-	if (VorbisDecoder::accepts(ext))
-		return new VorbisDecoder(data, ext, bufferSize);
-	if (CoreAudioDecoder::accepts(ext))
-		return new CoreAudioDecoder(data, ext, bufferSize);
-	if (WaveDecoder::accepts(ext))
-		return new WaveDecoder(data, ext, bufferSize);
-	return nullptr;
+		decoder = new ModPlugDecoder(data, ext, bufferSize);
+	else if (VorbisDecoder::accepts(ext))
+		decoder = new VorbisDecoder(data, ext, bufferSize);
+	else if (CoreAudioDecoder::accepts(ext))
+		decoder = new CoreAudioDecoder(data, ext, bufferSize);
+	else if (WaveDecoder::accepts(ext))
+		decoder = new WaveDecoder(data, ext, bufferSize);
+	else
+		return nullptr;
+
+	try
+	{
+		decoder->fitFrame();
+	}
+	catch (...)
+	{
+		decoder->release();
+		throw;
+	}
+	return decoder;
 }
 
 } // lullaby
