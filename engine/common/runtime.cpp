@@ -40,23 +40,6 @@ int w__gc(lua_State *L)
 	Proxy *p = luax_toproxy(L, 1);
 	if (p != nullptr)
 	{
-		// Called by a script the proxy lives on: out of the cache with it, or
-		// a new object at the same address would be pushed as this dead proxy.
-		lua_getfield(L, LUA_REGISTRYINDEX, OBJECT_CACHE);
-		if (lua_istable(L, -1))
-		{
-			lua_pushlightuserdata(L, p->object);
-			lua_rawget(L, -2);
-			bool cached = lua_rawequal(L, -1, 1) != 0;
-			lua_pop(L, 1);
-			if (cached)
-			{
-				lua_pushlightuserdata(L, p->object);
-				lua_pushnil(L);
-				lua_rawset(L, -3);
-			}
-		}
-		lua_pop(L, 1);
 		p->object->release();
 		p->object = nullptr;
 	}
@@ -355,7 +338,9 @@ void luax_pushtype(lua_State *L, Type type, Object *object)
 
 	lua_pushlightuserdata(L, object);
 	lua_rawget(L, -2);
-	if (lua_type(L, -1) == LUA_TUSERDATA)
+	// A cached proxy whose collector a script called by hand holds nothing
+	// (and a new object may have its old one's address): it is replaced.
+	if (lua_type(L, -1) == LUA_TUSERDATA && ((Proxy *) lua_touserdata(L, -1))->object == object)
 	{
 		lua_remove(L, -2);
 		return;

@@ -16,6 +16,13 @@ finish() {
 	[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
 }
 
+# From here on the sanitizer's allocator refuses what it cannot give (and,
+# given a size in MiB, any single allocation past it), as a device out of
+# memory does: the engine must turn that into a Lua error.
+refuse_large_allocations() {
+	export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1${1:+:max_allocation_size_mb=$1}"
+}
+
 # Runs the engine with the given arguments for a few boot cycles at most and
 # checks that the game reported "N passed, 0 failed" and the engine exited 0.
 # Its standard error goes to $GAME_STDERR when that is set.

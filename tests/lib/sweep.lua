@@ -106,9 +106,13 @@ function sweep.module(name, tbl, skip, extra)
 end
 
 -- Methods come from the object's metatable (its __index table when it has one).
-function sweep.methods(name, object, skip, extra)
+local function methodsOf(object)
 	local mt = getmetatable(object)
-	local index = mt and (type(mt.__index) == "table" and mt.__index or mt)
+	return mt and (type(mt.__index) == "table" and mt.__index or mt)
+end
+
+function sweep.methods(name, object, skip, extra)
+	local index = methodsOf(object)
 	if not index then return end
 	local lists = sweep.lists(extra)
 	for _, k in ipairs(sortedNames(index, skip)) do
@@ -122,8 +126,7 @@ end
 -- object it left behind (for a game that swept the methods with skip.__gc, so
 -- every object stays alive as an argument until all are swept).
 function sweep.collected(name, object, skip)
-	local mt = getmetatable(object)
-	local index = mt and (type(mt.__index) == "table" and mt.__index or mt)
+	local index = methodsOf(object)
 	if not (index and index.__gc) then return end
 	callAll(name .. ":__gc", index.__gc, {{n = 0}, {1, n = 1}, {n = 0}}, object)
 	for _, k in ipairs(sortedNames(index, skip)) do

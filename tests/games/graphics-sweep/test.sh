@@ -3,8 +3,8 @@
 # sanitizer no single allocation may pass 64 MiB: a larger one fails, as on a
 # device out of memory, and the engine must turn that into a Lua error.
 cp -r "$DIDO_VIDEO_FIXTURES" "$2/fixtures"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=64"
 . "$TESTLIB/check.sh"
+refuse_large_allocations 64
 expect_game_pass "the game's own checks pass" "$1" "$2"
 # Drawing after close once more, with the GL libraries free to be unloaded
 # (the test games otherwise keep every library mapped; the leak check, which

@@ -4,7 +4,7 @@
 dido=$1
 game=$2
 python3 "$TESTLIB/../../tools/make_hostile_images.py" "$game/hostile" || exit 1
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=64"
 . "$TESTLIB/check.sh"
+refuse_large_allocations 64
 expect_game_pass "the game's own checks pass" "$dido" "$game"
 finish

@@ -3,7 +3,7 @@
 dido=$1
 game=$2
 cp -r "$DIDO_SOUND_FIXTURES" "$game/fixtures"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:allocator_may_return_null=1"
 . "$TESTLIB/check.sh"
+refuse_large_allocations
 expect_game_pass "the game's own checks pass" "$dido" "$game"
 finish
