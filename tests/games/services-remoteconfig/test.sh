@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # A server whose values change between two fetches, then fails one; two runs
-# over one app home. The log must carry both failures' lines.
+# over one app home. The log must carry both failures' lines. Answers come
+# after 200 ms, so a loaded machine still sees each fetch under way.
 dido=$1
 game=$2
 scratch=$3
 . "$TESTLIB/check.sh"
 cat > "$scratch/answers.lua" <<'LUA'
-return { remote_config = { fetch = {
+return { remote_config = { delay_ms = 200, fetch = {
 	{values = {difficulty = "easy", speed = 1.5}},
 	{values = {difficulty = "hard", speed = 2, bonus = "on"}},
 	{error = "The network connection was lost."} } } }

@@ -21,9 +21,11 @@ local function all(value)
 	return list
 end
 
--- Requests of two services: a Game Center sync that fails, an HTTPS request that succeeds.
-local sync = C.zsim_request_create(101, 9101, 30)
-local https = C.zsim_request_create(201, 0, 60)
+-- Requests of two services: a Game Center sync that fails, an HTTPS request
+-- that succeeds. Their work takes long enough that a loaded machine still
+-- sees them pending.
+local sync = C.zsim_request_create(101, 9101, 300)
+local https = C.zsim_request_create(201, 0, 600)
 t.eq("the first id of a run is 1", sync, 1)
 t.eq("the next, of another service, is 2", https, 2)
 t.eq("pending through every prefix", {statuses(sync), statuses(https)}, {all(1), all(1)})
@@ -46,8 +48,8 @@ C.zhttps_delete_request(12345)
 t.eq("deleting again, or an unknown id, touches nothing else", statuses(sync), all(9101))
 
 -- A pending request deleted before its work ends stays gone; the others keep theirs.
-local early = C.zsim_request_create(301, 9301, 50)
-local other = C.zsim_request_create(302, 0, 80)
+local early = C.zsim_request_create(301, 9301, 300)
+local other = C.zsim_request_create(302, 0, 600)
 t.eq("ids keep counting", {early, other}, {3, 4})
 C.zadmob_delete_request(early)
 t.eq("deleted while pending", C.zcloud_get_request_status(early), -1)
