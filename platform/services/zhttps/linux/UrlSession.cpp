@@ -5,11 +5,15 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <strings.h>
 #include <thread>
+#include <vector>
 
 namespace dido
 {
@@ -19,8 +23,13 @@ namespace platform
 namespace
 {
 
+typedef std::chrono::steady_clock Clock;
+
 // What the device's session would allow a body to grow to before memory runs out.
 const size_t DEFAULT_MAX_BODY = 64 << 20;
+const double DEFAULT_TIMEOUT_S = 60;
+// Longer than any session waits (about 24 days), and still a long in milliseconds.
+const double MAX_TIMEOUT_S = 2147483.0;
 
 // The platform's URL error codes, for the error messages.
 int urlErrorCode(CURLcode code)
@@ -50,6 +59,9 @@ struct Transfer
 	std::string body;
 	size_t maxBody = DEFAULT_MAX_BODY;
 	bool tooBig = false;
+	// The device's time-out is one of idleness: it starts again with every byte.
+	Clock::duration timeout{};
+	Clock::time_point lastActivity;
 	std::function<void(const UrlSessionResult &)> completion;
 	char error[CURL_ERROR_SIZE] = {0};
 };
@@ -58,6 +70,7 @@ size_t writeBody(char *data, size_t size, size_t count, void *userdata)
 {
 	Transfer *t = static_cast<Transfer *>(userdata);
 	size_t n = size * count;
+	t->lastActivity = Clock::now();
 	if (t->body.size() + n > t->maxBody)
 	{
 		t->tooBig = true;
@@ -65,6 +78,29 @@ size_t writeBody(char *data, size_t size, size_t count, void *userdata)
 	}
 	t->body.append(data, n);
 	return n;
+}
+
+size_t readHeader(char *, size_t size, size_t count, void *userdata)
+{
+	static_cast<Transfer *>(userdata)->lastActivity = Clock::now();
+	return size * count;
+}
+
+// The answers' cap in bytes; a negative or non-number keeps the default.
+size_t maxBodyAnswer(double bytes)
+{
+	if (!(bytes >= 0))
+		return DEFAULT_MAX_BODY;
+	return bytes < (double) SIZE_MAX ? (size_t) bytes : SIZE_MAX;
+}
+
+// The answers' time-out in seconds, fractions kept; anything but a positive
+// number keeps the default.
+double timeoutAnswer(double seconds)
+{
+	if (!(seconds > 0))
+		return DEFAULT_TIMEOUT_S;
+	return std::min(seconds, MAX_TIMEOUT_S);
 }
 
 // The system's CAs, plus the one DIDO_HTTPS_CA_FILE names (for a test's own
@@ -117,8 +153,9 @@ public:
 		Transfer *t = new Transfer;
 		t->completion = std::move(completion);
 		const Answer &https = answers()["https"];
-		t->maxBody = (size_t) https["max_body_bytes"].num((double) DEFAULT_MAX_BODY);
-		double timeout = https["timeout_s"].num(60);
+		t->maxBody = maxBodyAnswer(https["max_body_bytes"].num((double) DEFAULT_MAX_BODY));
+		double timeout = timeoutAnswer(https["timeout_s"].num(DEFAULT_TIMEOUT_S));
+		t->timeout = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
 
 		if (!plausibleURL(url))
 		{
@@ -138,16 +175,18 @@ public:
 			curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
 			curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
 			curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-			curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, (long) timeout);
-			// The device's idle time-out: no byte for that long ends the request.
-			curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-			curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, (long) timeout);
+			// The handshake's bytes are not seen here, so libcurl times the
+			// connection (in place of its own limit); the transfer loop times
+			// the quiet from the start and after every byte.
+			curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, (long) std::ceil(timeout * 1000));
 			curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
 			curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
 			if (!caFile.empty())
 				curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
 			curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
 			curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
+			curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, readHeader);
+			curl_easy_setopt(e, CURLOPT_HEADERDATA, t);
 			curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
 			for (const auto &field : headers)
 			{
@@ -204,6 +243,9 @@ private:
 
 		if (t->easy != nullptr)
 		{
+			auto it = std::find(active.begin(), active.end(), t);
+			*it = active.back();
+			active.pop_back();
 			curl_multi_remove_handle(multi, t->easy);
 			curl_easy_cleanup(t->easy);
 		}
@@ -224,7 +266,11 @@ private:
 				failing.swap(refused);
 			}
 			for (Transfer *t : starting)
+			{
+				t->lastActivity = Clock::now();
+				active.push_back(t);
 				curl_multi_add_handle(multi, t->easy);
+			}
 			for (Transfer *t : failing)
 				finish(t, CURLE_URL_MALFORMAT);
 
@@ -240,7 +286,24 @@ private:
 				curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, (char **) &t);
 				finish(t, msg->data.result);
 			}
-			curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+
+			// A transfer quiet for its whole time-out has timed out; the poll
+			// wakes in time for the next one due.
+			Clock::time_point now = Clock::now();
+			Clock::time_point next = now + std::chrono::seconds(1);
+			for (size_t i = 0; i < active.size();)
+			{
+				Clock::time_point due = active[i]->lastActivity + active[i]->timeout;
+				if (due <= now)
+				{
+					finish(active[i], CURLE_OPERATION_TIMEDOUT); // takes it out of active
+					continue;
+				}
+				next = std::min(next, due);
+				i++;
+			}
+			auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now) + std::chrono::milliseconds(1);
+			curl_multi_poll(multi, nullptr, 0, (int) wait.count(), nullptr);
 		}
 	}
 
@@ -249,6 +312,7 @@ private:
 	std::mutex mutex;
 	std::deque<Transfer *> pending;
 	std::deque<Transfer *> refused;
+	std::vector<Transfer *> active; // the transfer thread's own
 };
 
 } // anonymous
