@@ -5,10 +5,11 @@
 // notification NSUbiquitousKeyValueStoreDidChangeExternallyNotification,
 // whose user info lists the changed keys (one per line) under
 // NSUbiquitousKeyValueStoreChangedKeysKey.
-// Back end: linux/ (a property list under the app home, written on
-// synchronize; the answers' icloud = {account = false} and {store = false}
-// take the account or the store away, and synchronize = {true, false, ...}
-// scripts each call's outcome; outside changes come as "icloud_change" events).
+// Back end: linux/ (a property list under the app home, written on each
+// change; the answers' icloud = {account = false} and {store = false} take
+// the account or the store away, and synchronize = {true, false, ...} scripts
+// whether each call reached the cloud; outside changes come as "icloud_change"
+// events).
 //
 // Thread-safe; it takes only its own lock and never calls out while holding it.
 
@@ -35,11 +36,14 @@ public:
 	// The default store, or null when there is none.
 	static KeyValueStore *defaultStore();
 
-	// Writes local changes out and takes in others; false when that failed
-	// (changes not written stay pending for the next call).
+	// Exchanges changes with the cloud; false when that failed. Local changes
+	// are kept either way and go out with a later call.
 	virtual bool synchronize() = 0;
-	virtual void setString(const std::string &key, const std::string &value) = 0;
-	virtual void removeObject(const std::string &key) = 0;
+	// A change is kept on the device before these return; false when it could
+	// not be (the store can't be written, or can't hold the value), and then
+	// nothing changed.
+	virtual bool setString(const std::string &key, const std::string &value) = 0;
+	virtual bool removeObject(const std::string &key) = 0;
 	virtual bool stringForKey(const std::string &key, std::string &out) = 0;
 	virtual bool objectForKey(const std::string &key, PlistValue &out) = 0;
 	virtual std::vector<std::string> keys() = 0;

@@ -25,6 +25,7 @@ const int32_t REQUEST_WRITE = 302;
 const int32_t ERROR_NO_STORE = 9301;
 const char *const NO_STORE = "could not get default store";
 const char *const SYNC_FAILED = "error syncrhonizing store";
+const char *const NOT_SAVED = "could not save store";
 // NSDate's distant past, in seconds since 1970.
 const double DISTANT_PAST = -62135769600.0;
 
@@ -141,8 +142,14 @@ int ZCloud::createPushSlot(const std::string &key, const std::string &value)
 			request->setErrorCode(ERROR_NO_STORE, NO_STORE);
 			return;
 		}
-		store->setString(key, value);
-		// Done even so: the value stays in the store and goes out with its next synchronize.
+		// Done only once the store keeps the value; then also when the cloud
+		// was not reached, as the value goes out with a later synchronize.
+		if (!store->setString(key, value))
+		{
+			zlog(PUSH_SIGNATURE, "%s", NOT_SAVED);
+			request->setErrorCode(ERROR_NO_STORE, NOT_SAVED);
+			return;
+		}
 		if (!store->synchronize())
 			zlog(PUSH_SIGNATURE, "%s", SYNC_FAILED);
 		request->decPending();
@@ -163,7 +170,12 @@ int ZCloud::createDeleteFile(const std::string &key)
 			request->setErrorCode(ERROR_NO_STORE, NO_STORE);
 			return;
 		}
-		store->removeObject(key);
+		if (!store->removeObject(key))
+		{
+			zlog(DELETE_SIGNATURE, "%s", NOT_SAVED);
+			request->setErrorCode(ERROR_NO_STORE, NOT_SAVED);
+			return;
+		}
 		if (!store->synchronize())
 			zlog(DELETE_SIGNATURE, "%s", SYNC_FAILED);
 		{

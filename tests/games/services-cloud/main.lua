@@ -35,7 +35,7 @@ t.eq("available", C.zcloud_get_status(), true)
 t.eq("last sync: the distant past", C.zcloud_get_last_sync(), -62135769600)
 
 -- The first push's synchronize fails (scripted): it still finishes, and the
--- value goes out with the next synchronize (test.sh reads the file).
+-- store keeps the value (test.sh reads the file).
 t.eq("push with a failing synchronize: done", done(C.zcloud_create_request_push_slot("slot_f", 0, "F1", false)), 0)
 t.eq("push a", done(C.zcloud_create_request_push_slot("slot_a", 0, "A1", false)), 0)
 t.eq("push b", done(C.zcloud_create_request_push_slot("slot_b", 0, "B1", false)), 0)

@@ -35,33 +35,28 @@ public:
 
 	bool synchronize() override
 	{
-		{
-			std::lock_guard<std::mutex> lock(mutex);
-			journal("icloud.synchronize");
-			// The answers may script synchronizes that fail, one entry per call.
-			if (!takeAnswer("icloud", "synchronize").flag(true))
-				return false;
-			if (!dirty)
-				return true;
-			// Pending until written: a failed write is tried again next time.
-			if (!writePlistFile(path, values))
-				return false;
-			dirty = false;
-		}
-		return true;
+		std::lock_guard<std::mutex> lock(mutex);
+		journal("icloud.synchronize");
+		// The answers may script synchronizes that fail, one entry per call:
+		// the cloud was not reached, and what is kept here waits for it.
+		bool reached = takeAnswer("icloud", "synchronize").flag(true);
+		// Outside changes an earlier write could not keep are tried again.
+		if (dirty)
+			dirty = !writePlistFile(path, values);
+		return reached && !dirty;
 	}
 
-	void setString(const std::string &key, const std::string &value) override
+	bool setString(const std::string &key, const std::string &value) override
 	{
 		std::lock_guard<std::mutex> lock(mutex);
-		values.entries[key] = PlistValue::string(value);
-		dirty = true;
+		PlistValue entry = PlistValue::string(value);
+		return changeLocked(key, &entry);
 	}
 
-	void removeObject(const std::string &key) override
+	bool removeObject(const std::string &key) override
 	{
 		std::lock_guard<std::mutex> lock(mutex);
-		dirty = values.entries.erase(key) > 0 || dirty;
+		return changeLocked(key, nullptr);
 	}
 
 	bool stringForKey(const std::string &key, std::string &out) override
@@ -98,6 +93,7 @@ public:
 	void externalChange(const Answer &event)
 	{
 		std::string changed;
+		bool kept;
 		{
 			std::lock_guard<std::mutex> lock(mutex);
 			for (const auto &entry : event["set"].fields)
@@ -118,17 +114,49 @@ public:
 				values.entries.erase(key.str());
 				changed += key.str() + "\n";
 			}
-			dirty = true;
+			// The cloud keeps these: one not written here is tried again later.
+			dirty = !writePlistFile(path, values);
+			kept = !dirty;
 		}
+		if (!kept)
+			NSLog("cloud store: could not save a change made elsewhere");
 		notifications::NotificationCenter::defaultCenter().post(NSUbiquitousKeyValueStoreDidChangeExternallyNotification,
 			{{NSUbiquitousKeyValueStoreChangedKeysKey, changed}});
 	}
 
 private:
+	// Sets (value) or removes (null) one entry and writes the file; when the
+	// write fails the entry is put back as it was.
+	bool changeLocked(const std::string &key, const PlistValue *value)
+	{
+		auto it = values.entries.find(key);
+		bool had = it != values.entries.end();
+		if (!had && value == nullptr)
+			return true;
+		PlistValue old;
+		if (had)
+		{
+			old = std::move(it->second);
+			values.entries.erase(it);
+		}
+		if (value != nullptr)
+			values.entries[key] = *value;
+		if (writePlistFile(path, values))
+		{
+			dirty = false;
+			return true;
+		}
+		if (had)
+			values.entries[key] = std::move(old);
+		else
+			values.entries.erase(key);
+		return false;
+	}
+
 	const std::string path;
 	std::mutex mutex;
 	PlistValue values;
-	bool dirty = false;
+	bool dirty = false; // values holds changes the file lacks
 };
 
 FileStore &fileStore()
