@@ -39,6 +39,15 @@ if run == "underage" then
 			t.done()
 		end,
 	}
+elseif run == "prompt" then
+	-- Only the prompt: test.sh reads the answer it got from the log.
+	steps = {
+		function() C.zadmob_init_service(); return idle() end,
+		function()
+			t.truthy("the tracking prompt came first", heard("ui.present tracking prompt\nads.start\n"))
+			t.done()
+		end,
+	}
 elseif run == "old" then
 	steps = {
 		function() C.zadmob_init_service(); return idle() end,

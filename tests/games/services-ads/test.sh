@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The ads scripted load by load and presentation by presentation; three runs:
-# a user who denies tracking, an under-age user, and a system before version 14.
+# a user who denies tracking, an under-age user, and a system before version 14;
+# then the tracking prompt alone, with answers that are no status.
 dido=$1
 game=$2
 scratch=$3
@@ -56,4 +57,16 @@ log3="$scratch/old.txt"
 GAME_STDERR="$log3" expect_game_pass "a system before version 14" env ADS_RUN=old DIDO_PLATFORM_ANSWERS="$scratch/old.lua" "$dido" "$game"
 cat "$log3" >&2
 check "started without the prompt" 'grep -qE "$(sig "_Bool zadmob_init_service\(void\)_block_invoke_4")" "$log3" && ! grep -q "ATT:" "$log3"'
+
+# A tracking answer that is no status is a mistake in the answers: logged, and
+# the user authorizes as by default (never a status of its fraction or range).
+for answer in 2.5 -1 7; do
+	echo "return { tracking = $answer }" > "$scratch/prompt.lua"
+	log4="$scratch/prompt.txt"
+	rm -f "$DIDO_APP_HOME/Library/Preferences/tracking.plist"
+	GAME_STDERR="$log4" expect_game_pass "tracking = $answer" env ADS_RUN=prompt DIDO_PLATFORM_ANSWERS="$scratch/prompt.lua" "$dido" "$game"
+	cat "$log4" >&2
+	check "tracking = $answer: logged, and the default answer" 'grep -qxF "platform answers: tracking must be 0, 1, 2 or 3" "$log4" &&
+		grep -qE "$(sig "_Bool zadmob_init_service\(void\)_block_invoke_2")zadmob_init_service ATT: Authorized$" "$log4"'
+done
 finish

@@ -2,6 +2,7 @@
 #include "services/runtime/Answers.h"
 #include "services/runtime/Dispatch.h"
 #include "services/runtime/Journal.h"
+#include "services/runtime/Log.h"
 #include "services/runtime/Plist.h"
 #include "services/runtime/Stores.h"
 #include "services/skw/StoreReview.h"
@@ -16,6 +17,23 @@ namespace platform
 
 namespace
 {
+
+// The answers' tracking: a status, or authorized; a number that is no status
+// is a mistake in the answers, never a status by its fraction or range.
+int trackingAnswer()
+{
+	const Answer &answer = answers()["tracking"];
+	if (answer.isNil())
+		return TrackingManager::STATUS_AUTHORIZED;
+	double status = answer.num(-1);
+	for (int s = TrackingManager::STATUS_NOT_DETERMINED; s <= TrackingManager::STATUS_AUTHORIZED; s++)
+	{
+		if (status == s)
+			return s;
+	}
+	zlogPlain("platform answers: tracking must be 0, 1, 2 or 3");
+	return TrackingManager::STATUS_AUTHORIZED;
+}
 
 // The user's answer comes from the answers' tracking (a status number,
 // authorized by default) the first time the prompt is shown; a decision is
@@ -40,7 +58,7 @@ public:
 			if (status == STATUS_NOT_DETERMINED)
 			{
 				journal("ui.present tracking prompt");
-				status = (int) answers()["tracking"].num(STATUS_AUTHORIZED);
+				status = trackingAnswer();
 				if (status != STATUS_NOT_DETERMINED)
 					writePlistFile(path, PlistValue::dictionary({{"status", PlistValue::integer((int64_t) status)}}));
 			}
