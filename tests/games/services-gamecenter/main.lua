@@ -12,7 +12,30 @@ local heard = services.heard
 local failed, sync
 
 -- Each step runs in its own frame once the one before it is satisfied.
-local steps = {
+local steps
+if os.getenv("GAMECENTER_RUN") == "unwritable" then
+	-- The game service cannot keep the player's data (test.sh reads the log):
+	-- what it could not keep is not reported as kept.
+	steps = {
+		function() C.gkw_initialize(); return true end,
+		function() return C.gkw_get_status() == 1 end,
+		function()
+			C.gkw_ach_unlock("a1")
+			C.gkw_lb_submit_score("board.high", 5)
+			t.eq("reported", C.zsim_wait_idle(5000), 1)
+			sync = C.gkw_create_request_ach_sync()
+			return true
+		end,
+		function() return C.gkw_get_request_status(sync) ~= 1 end,
+		function()
+			t.eq("the unlock not kept, and not listed", {C.gkw_get_request_status(sync), cached()}, {0, ""})
+			t.done()
+		end,
+	}
+	return services.run(t, steps)
+end
+
+steps = {
 	function()
 		t.eq("nothing cached before a sync", cached(), "")
 		t.eq("not signed in yet", C.gkw_get_status(), 0)

@@ -83,10 +83,11 @@ public:
 		if (error.empty() && percent >= 100)
 		{
 			std::lock_guard<std::mutex> lock(mutex);
-			PlistValue &list = achievements();
-			if (std::find(list.items.begin(), list.items.end(), PlistValue::string(id)) == list.items.end())
-				list.items.push_back(PlistValue::string(id));
-			save();
+			error = changeLocked([this, &id]() {
+				PlistValue &list = achievements();
+				if (std::find(list.items.begin(), list.items.end(), PlistValue::string(id)) == list.items.end())
+					list.items.push_back(PlistValue::string(id));
+			});
 		}
 		later([completion, error]() { completion(error); });
 	}
@@ -112,8 +113,7 @@ public:
 		if (error.empty())
 		{
 			std::lock_guard<std::mutex> lock(mutex);
-			achievements().items.clear();
-			save();
+			error = changeLocked([this]() { achievements().items.clear(); });
 		}
 		later([completion, error]() { completion(error); });
 	}
@@ -126,11 +126,12 @@ public:
 		if (error.empty())
 		{
 			std::lock_guard<std::mutex> lock(mutex);
-			PlistValue &scores = state.entries["scores"];
-			if (scores.kind != PlistValue::KIND_DICTIONARY)
-				scores = PlistValue::dictionary();
-			scores.entries[board] = PlistValue::integer(value);
-			save();
+			error = changeLocked([this, &board, value]() {
+				PlistValue &scores = state.entries["scores"];
+				if (scores.kind != PlistValue::KIND_DICTIONARY)
+					scores = PlistValue::dictionary();
+				scores.entries[board] = PlistValue::integer(value);
+			});
 		}
 		later([completion, error]() { completion(error); });
 	}
@@ -171,7 +172,17 @@ private:
 		return list;
 	}
 
-	void save() { writePlistFile(path, state); }
+	// Makes a change and writes the player's data out; a change that could
+	// not be written is taken back and reported as the call's error.
+	std::string changeLocked(const std::function<void()> &change)
+	{
+		PlistValue before = state;
+		change();
+		if (writePlistFile(path, state))
+			return "";
+		state = std::move(before);
+		return "The player's data could not be saved.";
+	}
 
 	const std::string path;
 	std::mutex mutex;
