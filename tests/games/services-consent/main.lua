@@ -64,4 +64,15 @@ t.eq("and the form refuses", C.zgump_create_request_show_consent_form(), -1)
 C.zgump_delete_request(form)
 t.eq("deleted", C.zgump_get_request_status(form), -1)
 
+-- A consent the device cannot keep is not reported as handled: a folder
+-- stands where the consent file goes, so nothing can replace it.
+C.zgump_add_consent_test_geography("eea")
+updated()
+t.eq("required again", C.zgump_get_consent_status(), 2)
+ffi.cdef("int mkdir(const char *path, unsigned int mode);")
+local file = os.getenv("DIDO_APP_HOME") .. "/Library/Preferences/consent.plist"
+t.truthy("the consent file blocked", os.remove(file) and ffi.C.mkdir(file, 493) == 0)
+t.eq("the form: failed", settle(C.zgump_create_request_show_consent_form()), 9802)
+t.eq("consent still required", C.zgump_get_consent_status(), 2)
+
 t.done()

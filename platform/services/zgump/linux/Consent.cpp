@@ -16,6 +16,8 @@ namespace platform
 namespace
 {
 
+const char *const NOT_SAVED = "The consent information could not be saved.";
+
 // A user on this machine: consent is required in the EEA (the answers'
 // consent.region, "not_eea" by default, or a debug region), obtained once the
 // form was shown, and kept in the app home. Each call's outcome can be
@@ -59,8 +61,8 @@ public:
 			else if (debug != nullptr && debug->geography == GEOGRAPHY_NOT_EEA)
 				eea = false;
 			std::lock_guard<std::mutex> lock(mutex);
-			if (status != STATUS_OBTAINED)
-				setStatusLocked(eea ? STATUS_REQUIRED : STATUS_NOT_REQUIRED);
+			if (status != STATUS_OBTAINED && !setStatusLocked(eea ? STATUS_REQUIRED : STATUS_NOT_REQUIRED))
+				error = NOT_SAVED;
 		}
 		later(completion, error);
 	}
@@ -75,7 +77,8 @@ public:
 			{
 				journal("ui.present consent form");
 				// Whatever the user answers, consent has been asked and recorded.
-				setStatusLocked(STATUS_OBTAINED);
+				if (!setStatusLocked(STATUS_OBTAINED))
+					error = NOT_SAVED;
 			}
 		}
 		later(completion, error);
@@ -93,7 +96,9 @@ public:
 	{
 		journal("consent.reset");
 		std::lock_guard<std::mutex> lock(mutex);
-		setStatusLocked(STATUS_UNKNOWN);
+		// Forgotten for this run even where the file cannot follow.
+		if (!setStatusLocked(STATUS_UNKNOWN))
+			status = STATUS_UNKNOWN;
 	}
 
 private:
@@ -102,12 +107,14 @@ private:
 		globalQueue().asyncAfter(0.005, [completion, error]() { completion(error); });
 	}
 
-	void setStatusLocked(int value)
+	// Only a status written out is taken: one the device could not keep is
+	// not reported as obtained.
+	bool setStatusLocked(int value)
 	{
+		if (!writePlistFile(path, PlistValue::dictionary({{"status", PlistValue::integer((int64_t) value)}})))
+			return false;
 		status = value;
-		std::string xml;
-		if (plistToXML(PlistValue::dictionary({{"status", PlistValue::integer((int64_t) value)}}), xml))
-			writeFileAtomically(path, xml);
+		return true;
 	}
 
 	const std::string path;
