@@ -979,6 +979,18 @@ int w_newImageFont(lua_State *L)
 
 	Texture::Filter filter = Texture::getDefaultFilter();
 
+	// An Image lends its pixels and its filter to the font.
+	if (luax_istype(L, 1, TYPE_IMAGE))
+	{
+		Image *image = luax_checkimage(L, 1);
+		const auto &levels = image->getImageData();
+		if (levels.empty())
+			return luaL_argerror(L, 1, "Image must not be compressed.");
+		filter = image->getFilter();
+		luax_pushtype(L, TYPE_IMAGE_DATA, levels[0].get());
+		lua_replace(L, 1);
+	}
+
 	if (!luax_istype(L, 1, TYPE_RASTERIZER))
 	{
 		luaL_checkstring(L, 2);
