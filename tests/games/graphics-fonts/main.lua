@@ -1,4 +1,5 @@
--- Fonts made from pictures: image fonts from ImageData and from an Image.
+-- Fonts made from pictures and fonts that outgrow their atlas: image fonts
+-- from ImageData and from an Image, and the texture memory the atlas counts.
 local t = require("testing")
 local g = dido.graphics
 
@@ -69,6 +70,77 @@ frames[#frames + 1] = function()
 		"Image must not be compressed.", true)
 	t.errors("an Image still needs a glyph list", function() g.newImageFont(g.newImage(glyphSheet())) end,
 		"bad argument #2", true)
+end
+
+-- Texture memory of one atlas texture, and the sizes an atlas grows through.
+local LARGEST = math.min(g.getSystemLimits().texturesize, 4096)
+local sizes = {}
+do
+	local w, h = 128, 128
+	while true do
+		sizes[w * h * 2] = true
+		if w * 2 > LARGEST and h * 2 > LARGEST then break end
+		if w == h then w = w * 2 else h = h * 2 end
+	end
+end
+
+local function memory() return g.getStats().texturememory end
+
+-- Texture memory measured with nothing else freed in between.
+local function quiet(f)
+	collectgarbage()
+	collectgarbage()
+	collectgarbage("stop")
+	f()
+	collectgarbage("restart")
+end
+
+frames[#frames + 1] = function()
+	-- Glyphs wider and taller than half the largest texture take one texture each.
+	local size = 2900
+	local rasterizer = dido.font.newRasterizer(size)
+	local glyphs = {"W", "@", "%"}
+	for _, c in ipairs(glyphs) do
+		local w, h = rasterizer:getGlyphData(c):getDimensions()
+		t.truthy(("%s fills a texture of its own (%dx%d)"):format(c, w, h), w > LARGEST / 2 and h > LARGEST / 2)
+	end
+
+	local one = LARGEST * LARGEST * 2
+	local font, seen
+	quiet(function()
+		local before = memory()
+		font = g.newFont(size)
+		seen = {memory() - before}
+		for _, c in ipairs(glyphs) do
+			font:getWidth(c)
+			seen[#seen + 1] = memory() - before
+		end
+	end)
+	t.eq("every atlas texture counts", seen, {one, one, 2 * one, 3 * one})
+
+	quiet(function()
+		local before = memory()
+		font = nil
+		collectgarbage()
+		collectgarbage()
+		t.eq("a freed font gives all its textures back", before - memory(), 3 * one)
+	end)
+end
+
+frames[#frames + 1] = function()
+	-- Growth in place: still one texture, counted once at its new size.
+	local s = {}
+	for c = 33, 126 do s[#s + 1] = string.char(c) end
+	local start, grown
+	quiet(function()
+		local before = memory()
+		local font = g.newFont(40)
+		start = memory() - before
+		font:getWidth(table.concat(s))
+		grown = memory() - before
+	end)
+	t.truthy(("the atlas grew (%d to %d bytes)"):format(start, grown), grown > start)
+	t.eq("a grown atlas counts one texture of its size", sizes[grown], true)
 end
 
 t.frames(frames)

@@ -131,13 +131,6 @@ void Font::createTexture()
 
 	size_t bpp = type == FONT_TRUETYPE ? 2 : 4;
 
-	size_t prevmemsize = textureMemorySize;
-	if (prevmemsize > 0)
-	{
-		textureMemorySize -= ((size_t) textureWidth * (size_t) textureHeight * bpp);
-		gl.updateTextureMemorySize(prevmemsize, textureMemorySize);
-	}
-
 	GLuint t = 0;
 	int newwidth = textureWidth, newheight = textureHeight;
 	getNextTextureSize(newwidth, newheight);
@@ -172,25 +165,23 @@ void Font::createTexture()
 
 	if (glGetError() != GL_NO_ERROR)
 	{
+		// A texture grown in place keeps its old size and its accounting.
 		if (!recreatetexture)
 			gl.deleteTexture(t);
-		// A texture grown in place keeps its old size and its accounting.
-		if (prevmemsize > 0)
-		{
-			gl.updateTextureMemorySize(textureMemorySize, prevmemsize);
-			textureMemorySize = prevmemsize;
-		}
 		throw Exception("Could not create font texture!");
 	}
+
+	// Growth in place replaces the last texture's bytes; a new texture adds to the others'.
+	size_t prevmemsize = textureMemorySize;
+	if (recreatetexture)
+		textureMemorySize -= (size_t) textureWidth * (size_t) textureHeight * bpp;
+	textureMemorySize += (size_t) newwidth * (size_t) newheight * bpp;
+	gl.updateTextureMemorySize(prevmemsize, textureMemorySize);
 
 	textureWidth = newwidth;
 	textureHeight = newheight;
 
 	rowHeight = textureX = textureY = TEXTURE_PADDING;
-
-	prevmemsize = textureMemorySize;
-	textureMemorySize += ((size_t) textureWidth * (size_t) textureHeight * bpp);
-	gl.updateTextureMemorySize(prevmemsize, textureMemorySize);
 
 	if (recreatetexture)
 	{
