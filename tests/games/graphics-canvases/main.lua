@@ -214,6 +214,55 @@ function dido.draw()
 		t.ok("an hdr canvas is made", function() g.newCanvas(4, 4, "hdr") end)
 	end
 
+	-- Every format reads back as bytes, the channels it lacks as 0 (alpha 255).
+	local channels = {hdr = 4, rgba16f = 4, r16f = 1, rg16f = 2, rg11b10f = 3, r32f = 1, rg32f = 2, rgba32f = 4,
+		rgba8 = 4, rgb10a2 = 4, r8 = 1, rg8 = 2}
+	local colour = {255, 128, 64, 255}
+	local readable = {}
+	for format, n in pairs(channels) do
+		if formats[format] then
+			local want = {0, 0, 0, 255}
+			for i = 1, math.min(n, 4) do want[i] = colour[i] end
+			readable[#readable + 1] = {name = format, want = want}
+		end
+	end
+	table.sort(readable, function(a, b) return a.name < b.name end)
+	t.cases("canvas read back", readable, function(case)
+		local canvas = g.newCanvas(4, 4, case.name)
+		canvas:renderTo(function() g.clear(colour) end)
+		local data = canvas:newImageData()
+		for y = 0, 3 do
+			for x = 0, 3 do
+				local got = t.pixel(data, x, y)
+				if not t.close(got, case.want, 1) then return {x, y, got}, {x, y, case.want} end
+			end
+		end
+		return true, true
+	end)
+
+	-- A tall floating-point canvas, in bands, read whole and in part.
+	if formats.hdr then
+		local tall = g.newCanvas(256, 600, "hdr")
+		tall:renderTo(function()
+			for band = 0, 5 do
+				g.setColor(band * 40, 255 - band * 40, 100)
+				g.rectangle("fill", 0, band * 100, 256, 100)
+			end
+			g.setColor(255, 255, 255)
+		end)
+		local whole, part = tall:newImageData(), tall:newImageData(200, 250, 50, 300)
+		local got, want = {}, {}
+		for band = 0, 5 do
+			got[#got + 1] = t.pixel(whole, 10 + band * 40, band * 100 + 50)
+			want[#want + 1] = {band * 40, 255 - band * 40, 100, 255}
+		end
+		for band = 3, 5 do
+			got[#got + 1] = t.pixel(part, 25, band * 100 - 250 + 10)
+			want[#want + 1] = {band * 40, 255 - band * 40, 100, 255}
+		end
+		t.eq("a tall hdr canvas reads back band by band", got, want)
+	end
+
 	print(profile .. ": " .. g.getRendererInfo())
 	t.done()
 end

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace dido
 {
@@ -21,6 +22,59 @@ namespace
 bool es2Only(const GLCaps &c) { return c.isES(20) && !c.isES(30); }
 bool eightBitRendering(const GLCaps &c) { return !es2Only(c) || c.OES_rgb8_rgba8 || c.ARM_rgba8; }
 bool sRGBWriteControl(const GLCaps &c) { return c.isGL() || c.EXT_sRGB_write_control; }
+
+bool holdsFloats(Canvas::Format format)
+{
+	switch (Canvas::getSizedFormat(format))
+	{
+	case Canvas::FORMAT_RG11B10F:
+	case Canvas::FORMAT_R16F:
+	case Canvas::FORMAT_RG16F:
+	case Canvas::FORMAT_RGBA16F:
+	case Canvas::FORMAT_R32F:
+	case Canvas::FORMAT_RG32F:
+	case Canvas::FORMAT_RGBA32F:
+		return true;
+	default:
+		return false;
+	}
+}
+
+uint8_t floatToByte(float v)
+{
+	return (uint8_t) (std::min(std::max(v, 0.0f), 1.0f) * 255.0f + 0.5f);
+}
+
+// Reads a floating-point buffer as floats, a slice of rows at a time, and
+// converts them as desktop GL would; false when the driver refuses.
+bool readFloatsAsRGBA8(int x, int y, int w, int h, uint8_t *out)
+{
+	size_t rowValues = (size_t) w * 4;
+	int sliceRows = std::min(h, std::max(1, (int) ((1 << 20) / (rowValues * sizeof(float)))));
+	std::vector<float> slice(rowValues * (size_t) sliceRows);
+
+	for (int row = 0; row < h; row += sliceRows)
+	{
+		int rows = std::min(sliceRows, h - row);
+		glReadPixels(x, y + row, w, rows, GL_RGBA, GL_FLOAT, slice.data());
+		if (glGetError() != GL_NO_ERROR)
+			return false;
+		uint8_t *dst = out + rowValues * (size_t) row;
+		for (size_t i = 0; i < rowValues * (size_t) rows; i++)
+			dst[i] = floatToByte(slice[i]);
+	}
+	return true;
+}
+
+// Reads the rectangle of the bound read framebuffer as RGBA8, row 0 first;
+// the caller checks glGetError. OpenGL ES reads a floating-point buffer as
+// floats, though some ES 2 drivers refuse that and convert to bytes themselves.
+void readRGBA8(int x, int y, int w, int h, bool floats, uint8_t *out)
+{
+	if (floats && gl.getCaps().es && readFloatsAsRGBA8(x, y, w, h, out))
+		return;
+	glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out);
+}
 
 // Makes a framebuffer (with the texture as colour 0, cleared) and answers its
 // status; the previous binding is left in place.
@@ -476,9 +530,18 @@ image::ImageData *Canvas::newImageData(image::Image *imageModule, int x, int y, 
 	else
 		gl.bindFramebuffer(GL_FRAMEBUFFER, fbo);
 
-	glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+	OpenGL::drainErrors();
+	readRGBA8(x, y, w, h, holdsFloats(format), pixels);
+	GLenum error = glGetError();
 
 	gl.bindFramebuffer(GL_FRAMEBUFFER, current != nullptr ? current->fbo : gl.getDefaultFBO());
+
+	// A refused read leaves the buffer as it was: never hand that out.
+	if (error != GL_NO_ERROR)
+	{
+		delete[] pixels;
+		throw Exception("Cannot read the canvas's pixels (OpenGL error: %s)", OpenGL::errorString(error));
+	}
 
 	try
 	{

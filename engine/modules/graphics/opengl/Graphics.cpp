@@ -1342,10 +1342,21 @@ image::ImageData *Graphics::newScreenshot(image::Image *imageModule, bool copyAl
 		gl.bindFramebuffer(GL_READ_FRAMEBUFFER, resolve);
 	}
 
+	OpenGL::drainErrors();
 	glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+	GLenum error = glGetError();
 
 	if (resolve != 0)
 		gl.bindFramebuffer(GL_FRAMEBUFFER, gl.getDefaultFBO());
+
+	// A refused read leaves the buffer as it was: never hand that out.
+	if (error != GL_NO_ERROR)
+	{
+		delete[] pixels;
+		delete[] screenshot;
+		setCanvas(canvases);
+		throw Exception("Cannot read the screen's pixels (OpenGL error: %s)", OpenGL::errorString(error));
+	}
 
 	if (!copyAlpha)
 	{
