@@ -1,5 +1,6 @@
 #include "ParticleSystem.h"
 #include "common/Exception.h"
+#include "common/memory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,6 +123,8 @@ ParticleSystem::~ParticleSystem()
 void ParticleSystem::resizePool(uint32_t size)
 {
 	// The old pool stays until the new one exists, so a failure changes nothing.
+	if (!fitsInMemory(size, sizeof(Particle)))
+		throw Exception("Out of memory");
 	Particle *fresh = new (std::nothrow) Particle[size];
 	if (fresh == nullptr)
 		throw Exception("Out of memory");

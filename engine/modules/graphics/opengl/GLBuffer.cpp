@@ -1,5 +1,6 @@
 #include "GLBuffer.h"
 #include "common/Exception.h"
+#include "common/memory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,10 @@ namespace opengl
 GLBuffer::GLBuffer(size_t size, const void *data, GLenum target, GLenum usage, uint32_t mapflags)
 	: size(size), target(target), usage(usage), mapFlags(mapflags)
 {
+	// The copy and the GL buffer both live in the device's memory.
+	if (!fitsInMemory(2, size))
+		throw Exception("Out of memory.");
+
 	memoryCopy = new (std::nothrow) char[size];
 	if (memoryCopy == nullptr)
 		throw Exception("Out of memory.");
@@ -164,6 +169,8 @@ QuadIndices::QuadIndices(size_t quads)
 		// 16-bit while the largest index, 4 * (quads - 1) + 3, fits.
 		size_t elemsize = quads < 16384 ? sizeof(GLushort) : sizeof(GLuint);
 		size_t bytes = elemsize * 6 * quads;
+		if (!fitsInMemory(3, bytes))
+			throw Exception("Out of memory.");
 
 		GLBuffer *newbuffer = nullptr;
 		char *newindices = nullptr;

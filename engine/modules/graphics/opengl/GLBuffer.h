@@ -125,6 +125,10 @@ public:
 
 	static const size_t MAX_QUADS = 178956970;
 
+	// Memory a quad may take at most: its indices in the GL buffer, in the
+	// buffer's copy and in the index list.
+	static const size_t MEMORY_PER_QUAD = 6 * sizeof(GLuint) * 3;
+
 	// Quads the shared buffer covers: its index type is the one to draw with.
 	static size_t maxSizeMade() { return maxSize; }
 

@@ -6,6 +6,7 @@
 #include "modules/window/Window.h"
 #include "modules/font/Font.h"
 #include "common/Exception.h"
+#include "common/memory.h"
 
 #include <SDL.h>
 
@@ -1423,6 +1424,12 @@ Canvas *Graphics::newCanvas(int w, int h, Canvas::Format format, int msaa)
 		throw Exception("Cannot create canvas: width of %d pixels is too large for this system.", w);
 	if (h > gl.getMaxTextureSize())
 		throw Exception("Cannot create canvas: height of %d pixels is too large for this system.", h);
+
+	// The texture, and its multisampled twin when MSAA is asked, in the device's memory.
+	int samples = std::min(msaa, gl.getMaxRenderbufferSamples());
+	size_t pixelBytes = (size_t) Canvas::getFormatBitsPerPixel(format) / 8 * (samples > 1 ? 1 + (size_t) samples : 1);
+	if (!fitsInMemory((size_t) w * (size_t) h, pixelBytes))
+		throw Exception("Out of memory.");
 
 	OpenGL::drainErrors();
 

@@ -2,6 +2,7 @@
 #include "Shader.h"
 #include "common/Exception.h"
 #include "common/Matrix.h"
+#include "common/memory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,6 +60,9 @@ Mesh::Mesh(const std::vector<AttribFormat> &formats, int vertexcount, DrawMode m
 	if (vertexStride == 0)
 		throw Exception("Data size is too small for specified vertex attribute formats.");
 
+	// The buffer checks its own size; this keeps the product from overflowing.
+	if (!fitsInMemory(vertexCount, vertexStride))
+		throw Exception("Out of memory.");
 	size_t bytes = vertexCount * vertexStride;
 	vbo = new GLBuffer(bytes, nullptr, GL_ARRAY_BUFFER, bufferUsage, GLBuffer::MAP_EXPLICIT_RANGE_MODIFY);
 

@@ -2,6 +2,7 @@
 #include "OpenGL.h"
 #include "common/Exception.h"
 #include "common/Matrix.h"
+#include "common/memory.h"
 
 #include <cmath>
 #include <new>
@@ -16,11 +17,17 @@ namespace opengl
 namespace
 {
 
-// Checked before the base allocates its pool for a size no index buffer can draw.
-uint32_t checkQuads(uint32_t size)
+// A size the index buffer cannot draw, or no device could hold, is refused
+// before anything is allocated: each particle has a pool entry, four
+// vertices and its indices.
+uint32_t checkCapacity(uint32_t size)
 {
-	if (size > QuadIndices::MAX_QUADS && size <= graphics::ParticleSystem::MAX_PARTICLES)
+	if (size == 0 || size > graphics::ParticleSystem::MAX_PARTICLES)
+		return size;
+	if (size > QuadIndices::MAX_QUADS)
 		throw Exception("Invalid number of quads.");
+	if (!fitsInMemory(size, sizeof(graphics::ParticleSystem::Particle) + sizeof(Vertex) * 4 + QuadIndices::MEMORY_PER_QUAD))
+		throw Exception("Out of memory");
 	return size;
 }
 
@@ -35,7 +42,7 @@ Vertex *newVertices(uint32_t size)
 } // anonymous
 
 ParticleSystem::ParticleSystem(Texture *texture, uint32_t size)
-	: graphics::ParticleSystem(texture, checkQuads(size))
+	: graphics::ParticleSystem(texture, checkCapacity(size))
 {
 	quadIndices.reset(new QuadIndices(size));
 	particleVerts.reset(newVertices(size));
@@ -61,6 +68,7 @@ void ParticleSystem::setBufferSize(uint32_t size)
 {
 	if (size == 0 || size > MAX_PARTICLES)
 		throw Exception("Invalid buffer size");
+	checkCapacity(size);
 
 	// Everything is made before anything is replaced, so the pool, the
 	// vertices and the indices always agree on the capacity.

@@ -1,5 +1,6 @@
 #include "SpriteBatch.h"
 #include "common/Exception.h"
+#include "common/memory.h"
 
 #include <algorithm>
 
@@ -12,6 +13,14 @@ namespace opengl
 
 static const size_t SPRITE_BYTES = sizeof(Vertex) * 4;
 
+// A size no device could hold is refused before anything is made: each
+// sprite is in the vertex buffer (its copy and the GL buffer) and the indices.
+static void checkMemory(int sprites)
+{
+	if (!fitsInMemory((size_t) sprites, SPRITE_BYTES * 2 + QuadIndices::MEMORY_PER_QUAD))
+		throw Exception("Out of memory.");
+}
+
 SpriteBatch::SpriteBatch(Texture *t, int n, Mesh::Usage usage)
 	: texture(t)
 	, size(n)
@@ -19,6 +28,7 @@ SpriteBatch::SpriteBatch(Texture *t, int n, Mesh::Usage usage)
 {
 	if (n <= 0)
 		throw Exception("Invalid SpriteBatch size.");
+	checkMemory(n);
 
 	quad_indices.reset(new QuadIndices((size_t) n));
 	array_buf.reset(new GLBuffer(SPRITE_BYTES * (size_t) n, nullptr, GL_ARRAY_BUFFER, Mesh::getGLBufferUsage(usage),
@@ -106,6 +116,7 @@ void SpriteBatch::setBufferSize(int newsize)
 		throw Exception("Invalid SpriteBatch size.");
 	if (newsize == size)
 		return;
+	checkMemory(newsize);
 
 	const char *old = (const char *) array_buf->map();
 	int kept = std::min(next, newsize);
