@@ -1,6 +1,7 @@
 #include "SoundData.h"
 #include "Decoder.h"
 #include "common/Exception.h"
+#include "common/memory.h"
 
 #include <climits>
 #include <cmath>
@@ -135,7 +136,8 @@ void SoundData::load(int samples, int rate, int depth, int chans, void *newData)
 	bitDepth = depth;
 	channels = chans;
 
-	if (bytes > SIZE_MAX)
+	// Refused before the silence fill touches every page of it.
+	if (bytes > SIZE_MAX || !fitsInMemory(1, (size_t) bytes))
 		throw Exception("Not enough memory.");
 	data = (uint8_t *) malloc((size_t) bytes);
 	if (data == nullptr)

@@ -1,5 +1,6 @@
 #include "ImageData.h"
 #include "common/Exception.h"
+#include "common/memory.h"
 #include "modules/filesystem/FileData.h"
 
 #include <cstring>
@@ -101,6 +102,9 @@ void ImageData::create(int w, int h, void *pixels)
 	// The pixel count is a signed 32-bit product everywhere.
 	if (!validSize(w, h))
 		throw Exception("Invalid image size.");
+	// Refused before the block is filled page by page.
+	if (!fitsInMemory((size_t) w * h, 4))
+		throw Exception("Out of memory");
 
 	uint8_t *block = new (std::nothrow) uint8_t[(size_t) w * h * 4];
 	if (block == nullptr)
