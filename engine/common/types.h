@@ -14,7 +14,8 @@ enum Type
 };
 
 // Bit set per type: bit Y is set in typeFlags[X] exactly when an X is a Y.
-typedef uint64_t TypeBits;
+// 128 bits: room for every object type and one type per module.
+__extension__ typedef unsigned __int128 TypeBits;
 static_assert(TYPE_COUNT <= sizeof(TypeBits) * 8, "every type needs its own bit in TypeBits");
 extern const TypeBits *typeFlags;
 

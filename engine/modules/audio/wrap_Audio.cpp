@@ -233,7 +233,7 @@ DIDO_EXPORT int luaopen_dido_audio(lua_State *L)
 {
 	Module *instance = luax_instantiate(L, Module::MODULE_AUDIO, audio::Audio::create);
 
-	WrappedModule w = {instance, "audio", TYPE_MODULE, audio::functions, audio::types};
+	WrappedModule w = {instance, "audio", TYPE_AUDIO_MODULE, audio::functions, audio::types};
 
 	return luax_register_module(L, w);
 }

@@ -103,7 +103,7 @@ DIDO_EXPORT int luaopen_dido_event(lua_State *L)
 {
 	Module *instance = luax_instantiate(L, Module::MODULE_EVENT, event::Event::create);
 
-	WrappedModule w = {instance, "event", TYPE_MODULE, event::functions, nullptr};
+	WrappedModule w = {instance, "event", TYPE_EVENT_MODULE, event::functions, nullptr};
 
 	return luax_register_module(L, w);
 }

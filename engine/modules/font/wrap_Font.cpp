@@ -203,7 +203,7 @@ DIDO_EXPORT int luaopen_dido_font(lua_State *L)
 {
 	Module *instance = luax_instantiate(L, Module::MODULE_FONT, font::Font::create);
 
-	WrappedModule w = {instance, "font", TYPE_MODULE, font::functions, font::types};
+	WrappedModule w = {instance, "font", TYPE_FONT_MODULE, font::functions, font::types};
 
 	return luax_register_module(L, w);
 }

@@ -210,7 +210,7 @@ DIDO_EXPORT int luaopen_dido_joystick(lua_State *L)
 {
 	Module *instance = luax_instantiate(L, Module::MODULE_JOYSTICK, joystick::JoystickModule::create);
 
-	WrappedModule w = {instance, "joystick", TYPE_MODULE, joystick::functions, joystick::types};
+	WrappedModule w = {instance, "joystick", TYPE_JOYSTICK_MODULE, joystick::functions, joystick::types};
 
 	return luax_register_module(L, w);
 }

@@ -154,7 +154,7 @@ DIDO_EXPORT int luaopen_dido_keyboard(lua_State *L)
 {
 	Module *instance = luax_instantiate(L, Module::MODULE_KEYBOARD, keyboard::Keyboard::create);
 
-	WrappedModule w = {instance, "keyboard", TYPE_MODULE, keyboard::functions, nullptr};
+	WrappedModule w = {instance, "keyboard", TYPE_KEYBOARD_MODULE, keyboard::functions, nullptr};
 
 	return luax_register_module(L, w);
 }

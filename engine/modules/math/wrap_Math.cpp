@@ -358,7 +358,7 @@ DIDO_EXPORT int luaopen_dido_math(lua_State *L)
 	WrappedModule w;
 	w.module = &math::Math::instance;
 	w.name = "math";
-	w.type = TYPE_MODULE;
+	w.type = TYPE_MATH_MODULE;
 	w.functions = math::functions;
 	w.types = math::types;
 

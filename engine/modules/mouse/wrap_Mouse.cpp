@@ -220,7 +220,7 @@ DIDO_EXPORT int luaopen_dido_mouse(lua_State *L)
 {
 	Module *instance = luax_instantiate(L, Module::MODULE_MOUSE, mouse::Mouse::create);
 
-	WrappedModule w = {instance, "mouse", TYPE_MODULE, mouse::functions, mouse::types};
+	WrappedModule w = {instance, "mouse", TYPE_MOUSE_MODULE, mouse::functions, mouse::types};
 
 	return luax_register_module(L, w);
 }

@@ -103,7 +103,7 @@ DIDO_EXPORT int luaopen_dido_system(lua_State *L)
 {
 	Module *instance = luax_instantiate(L, Module::MODULE_SYSTEM, system::System::create);
 
-	WrappedModule w = {instance, "system", TYPE_MODULE, system::functions, nullptr};
+	WrappedModule w = {instance, "system", TYPE_SYSTEM_MODULE, system::functions, nullptr};
 
 	return luax_register_module(L, w);
 }

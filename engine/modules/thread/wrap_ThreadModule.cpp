@@ -109,7 +109,7 @@ DIDO_EXPORT int luaopen_dido_thread(lua_State *L)
 {
 	Module *instance = luax_instantiate(L, Module::MODULE_THREAD, newInstance<thread::ThreadModule>);
 
-	WrappedModule w = {instance, "thread", TYPE_MODULE, thread::functions, thread::types};
+	WrappedModule w = {instance, "thread", TYPE_THREAD_MODULE, thread::functions, thread::types};
 
 	return luax_register_module(L, w);
 }

@@ -74,7 +74,7 @@ DIDO_EXPORT int luaopen_dido_timer(lua_State *L)
 {
 	Module *instance = luax_instantiate(L, Module::MODULE_TIMER, timer::Timer::create);
 
-	WrappedModule w = {instance, "timer", TYPE_MODULE, timer::functions, nullptr};
+	WrappedModule w = {instance, "timer", TYPE_TIMER_MODULE, timer::functions, nullptr};
 
 	return luax_register_module(L, w);
 }

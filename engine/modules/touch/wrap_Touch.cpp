@@ -72,7 +72,7 @@ DIDO_EXPORT int luaopen_dido_touch(lua_State *L)
 {
 	Module *instance = luax_instantiate(L, Module::MODULE_TOUCH, touch::Touch::create);
 
-	WrappedModule w = {instance, "touch", TYPE_MODULE, touch::functions, nullptr};
+	WrappedModule w = {instance, "touch", TYPE_TOUCH_MODULE, touch::functions, nullptr};
 
 	return luax_register_module(L, w);
 }

@@ -78,7 +78,7 @@ DIDO_EXPORT int luaopen_dido_video(lua_State *L)
 {
 	Module *instance = luax_instantiate(L, Module::MODULE_VIDEO, video::Video::create);
 
-	WrappedModule w = {instance, "video", TYPE_MODULE, video::functions, video::types};
+	WrappedModule w = {instance, "video", TYPE_VIDEO_MODULE, video::functions, video::types};
 
 	return luax_register_module(L, w);
 }

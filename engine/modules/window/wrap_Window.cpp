@@ -522,7 +522,7 @@ DIDO_EXPORT int luaopen_dido_window(lua_State *L)
 {
 	Module *instance = luax_instantiate(L, Module::MODULE_WINDOW, window::Window::create);
 
-	WrappedModule w = {instance, "window", TYPE_MODULE, window::functions, nullptr};
+	WrappedModule w = {instance, "window", TYPE_WINDOW_MODULE, window::functions, nullptr};
 
 	return luax_register_module(L, w);
 }

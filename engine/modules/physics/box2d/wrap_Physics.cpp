@@ -514,7 +514,7 @@ DIDO_EXPORT int luaopen_dido_physics(lua_State *L)
 	WrappedModule w;
 	w.module = instance;
 	w.name = "physics";
-	w.type = TYPE_MODULE;
+	w.type = TYPE_PHYSICS_MODULE;
 	w.functions = physics::box2d::functions;
 	w.types = physics::box2d::types;
 	return luax_register_module(L, w);
