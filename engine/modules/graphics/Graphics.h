@@ -1,13 +1,14 @@
 // dido.graphics: the renderer behind every frame.
 //
-// This header is the API-neutral interface the window and event modules reach
-// through the module registry, the enumerations scripts name as strings, the
+// This header is the API-neutral interface (the window and event modules reach
+// it only as a Renderer, through the module registry), the enumerations scripts name as strings, the
 // colour type and the process-wide gamma-correct switch. One back end:
 // opengl/ (OpenGL ES 2/3 and desktop GL 2.1+ through a generated glad loader).
 // Depends on common (Module, StringMap) and math (sRGB conversion).
 #pragma once
 
 #include "common/Module.h"
+#include "common/Renderer.h"
 #include "common/StringMap.h"
 #include "common/gamma.h"
 
@@ -39,7 +40,7 @@ void gammaCorrectColor(Colorf &c);
 // Script colour (0-255) to what GL takes (0-1, gamma-corrected when on).
 Colorf toGLColor(const Colorf &c);
 
-class Graphics : public Module
+class Graphics : public Module, public Renderer
 {
 public:
 	enum DrawMode { DRAW_LINE, DRAW_FILL, DRAW_MAX_ENUM };
@@ -83,15 +84,6 @@ public:
 	static Graphics *create();
 
 	ModuleType getModuleType() const override { return MODULE_GRAPHICS; }
-
-	// Called by the window: after a context was made current, before it is
-	// destroyed, and when the drawable's size changes.
-	virtual void setViewportSize(int width, int height) = 0;
-	virtual bool setMode(int width, int height) = 0;
-	virtual void unSetMode() = 0;
-	// Called by the event module as the application leaves or enters the background.
-	virtual void setActive(bool active) = 0;
-	virtual bool isActive() const = 0;
 
 	static bool getConstant(const char *in, DrawMode &out);
 	static bool getConstant(DrawMode in, const char *&out);

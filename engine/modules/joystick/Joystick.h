@@ -137,6 +137,13 @@ public:
 	static bool getConstant(GamepadButton in, const char *&out);
 	static bool getConstant(const char *in, InputType &out);
 	static bool getConstant(InputType in, const char *&out);
+
+	// For the event translation: the platform's hat, gamepad-axis and
+	// gamepad-button numbers as ours; false where there is none (numbers past
+	// the platform's own range included). Defined by the back end.
+	static bool getHatFromPlatform(int hat, Hat &out);
+	static bool getGamepadAxisFromPlatform(int axis, GamepadAxis &out);
+	static bool getGamepadButtonFromPlatform(int button, GamepadButton &out);
 };
 
 } // joystick

@@ -7,6 +7,7 @@
 #include "common/Module.h"
 #include "common/StringMap.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace dido
@@ -53,6 +54,12 @@ public:
 	static bool getConstant(Key in, const char *&out);
 	static bool getConstant(const char *in, Scancode &out);
 	static bool getConstant(Scancode in, const char *&out);
+
+	// For the event translation: the platform's key and scancode numbers as
+	// ours (KEY_UNKNOWN, SCANCODE_UNKNOWN where there is none). Defined by the
+	// back end; they need no live module.
+	static Key getKeyFromPlatform(int32_t keycode);
+	static Scancode getScancodeFromPlatform(int32_t scancode);
 };
 
 } // keyboard

@@ -34,6 +34,16 @@ public:
 
 	ModuleType getModuleType() const override { return MODULE_TOUCH; }
 
+	enum Phase
+	{
+		PHASE_PRESSED,
+		PHASE_MOVED,
+		PHASE_RELEASED
+	};
+
+	// Called by the event translation for every finger event.
+	virtual void onEvent(Phase phase, const TouchInfo &info) = 0;
+
 	// In the order the touches began.
 	virtual const std::vector<TouchInfo> &getTouches() const = 0;
 	// Throws "Invalid active touch ID: %d" for an id that is not down.

@@ -3,8 +3,8 @@
 // The window module: the engine's single window and the GL context that all
 // drawing uses, display queries, pixel/window unit conversion and message
 // boxes. Back end: sdl/ (SDL2 with an OpenGL ES or OpenGL context). Depends on
-// the image module's ImageData (icon) and reaches the graphics module only
-// through its interface, when it is loaded.
+// the image module's ImageData (icon) and reaches the graphics module only as
+// a Renderer (common/Renderer.h), when it is loaded.
 
 #include "common/Module.h"
 #include "common/StringMap.h"

@@ -554,7 +554,7 @@ TEST(KeyNames, LookupsAreExactAndBounded)
 
 TEST(KeyNames, TranslationMapIsTheExactInverseOfTheKeymap)
 {
-	const auto &keys = event::sdl::Event::keys();
+	const auto &keys = SK::keys();
 	ASSERT_EQ(keys.size(), (size_t) K::KEY_MAX_ENUM);
 	for (int k = 0; k < K::KEY_MAX_ENUM; k++)
 	{

@@ -1,14 +1,13 @@
 #include "Event.h"
 #include "common/Exception.h"
+#include "common/Renderer.h"
 #include "common/StrongRef.h"
 #include "common/runtime.h"
 #include "modules/filesystem/DroppedFile.h"
 #include "modules/filesystem/Filesystem.h"
-#include "modules/graphics/Graphics.h"
 #include "modules/joystick/JoystickModule.h"
-#include "modules/joystick/sdl/Joystick.h"
-#include "modules/keyboard/sdl/Keyboard.h"
-#include "modules/touch/sdl/Touch.h"
+#include "modules/keyboard/Keyboard.h"
+#include "modules/touch/Touch.h"
 #include "modules/window/Window.h"
 #include "uikit/lifecycle.h"
 
@@ -57,9 +56,7 @@ double gameButton(Uint8 button)
 
 const char *keyName(SDL_Keycode code)
 {
-	const std::map<int32_t, keyboard::Keyboard::Key> &keys = Event::keys();
-	auto it = keys.find((int32_t) code);
-	keyboard::Keyboard::Key key = it != keys.end() ? it->second : keyboard::Keyboard::KEY_UNKNOWN;
+	keyboard::Keyboard::Key key = keyboard::Keyboard::getKeyFromPlatform((int32_t) code);
 	const char *name = nullptr;
 	if (!keyboard::Keyboard::getConstant(key, name))
 		name = "unknown";
@@ -68,8 +65,7 @@ const char *keyName(SDL_Keycode code)
 
 const char *scancodeName(SDL_Scancode code)
 {
-	keyboard::Keyboard::Scancode scancode = keyboard::Keyboard::SCANCODE_UNKNOWN;
-	keyboard::sdl::Keyboard::getConstant(code, scancode);
+	keyboard::Keyboard::Scancode scancode = keyboard::Keyboard::getScancodeFromPlatform((int32_t) code);
 	const char *name = nullptr;
 	if (!keyboard::Keyboard::getConstant(scancode, name))
 		name = "unknown";
@@ -245,12 +241,12 @@ Message *Event::convert(const SDL_Event &e) const
 		info.y *= h;
 		info.dy *= h;
 
-		// The list is updated before the game sees the event.
-		// The SDL touch module, found through its kind's slot: cheaper per
-		// event than the registry's lookup by name, and the same module.
-		auto *touchmodule = Module::getInstance<touch::Touch>(Module::MODULE_TOUCH);
-		if (touchmodule != nullptr && strcmp(touchmodule->getName(), "dido.touch.sdl") == 0)
-			static_cast<touch::sdl::Touch *>(touchmodule)->onEvent(e.type, info);
+		// The list is updated before the game sees the event; the module is
+		// found through its kind's slot, cheaper per event than by name.
+		touch::Touch::Phase phase = e.type == SDL_FINGERDOWN ? touch::Touch::PHASE_PRESSED
+			: e.type == SDL_FINGERUP ? touch::Touch::PHASE_RELEASED : touch::Touch::PHASE_MOVED;
+		if (auto *touchmodule = Module::getInstance<touch::Touch>(Module::MODULE_TOUCH))
+			touchmodule->onEvent(phase, info);
 
 		vargs.push_back(Variant((void *) (intptr_t) info.id));
 		vargs.push_back(Variant(info.x));
@@ -340,7 +336,6 @@ Message *Event::convertJoystickEvent(const SDL_Event &e) const
 		return nullptr;
 
 	using joystick::Joystick;
-	namespace sdljoy = joystick::sdl;
 
 	std::vector<Variant> vargs;
 	vargs.reserve(4);
@@ -372,7 +367,7 @@ Message *Event::convertJoystickEvent(const SDL_Event &e) const
 	{
 		Joystick::Hat hat;
 		const char *name = nullptr;
-		if (!sdljoy::Joystick::getConstant(e.jhat.value, hat) || !Joystick::getConstant(hat, name))
+		if (!Joystick::getHatFromPlatform(e.jhat.value, hat) || !Joystick::getConstant(hat, name))
 			return nullptr;
 		stick = joymodule->getJoystickFromID(e.jhat.which);
 		if (stick == nullptr)
@@ -387,10 +382,7 @@ Message *Event::convertJoystickEvent(const SDL_Event &e) const
 	{
 		Joystick::GamepadButton button;
 		const char *name = nullptr;
-		// Checked before the cast: SDL's byte may hold values past its enumeration.
-		if (e.cbutton.button >= SDL_CONTROLLER_BUTTON_MAX
-			|| !sdljoy::Joystick::getConstant((SDL_GameControllerButton) e.cbutton.button, button)
-			|| !Joystick::getConstant(button, name))
+		if (!Joystick::getGamepadButtonFromPlatform(e.cbutton.button, button) || !Joystick::getConstant(button, name))
 			return nullptr;
 		stick = joymodule->getJoystickFromID(e.cbutton.which);
 		if (stick == nullptr)
@@ -403,9 +395,7 @@ Message *Event::convertJoystickEvent(const SDL_Event &e) const
 	{
 		Joystick::GamepadAxis axis;
 		const char *name = nullptr;
-		if (e.caxis.axis >= SDL_CONTROLLER_AXIS_MAX
-			|| !sdljoy::Joystick::getConstant((SDL_GameControllerAxis) e.caxis.axis, axis)
-			|| !Joystick::getConstant(axis, name))
+		if (!Joystick::getGamepadAxisFromPlatform(e.caxis.axis, axis) || !Joystick::getConstant(axis, name))
 			return nullptr;
 		stick = joymodule->getJoystickFromID(e.caxis.which);
 		if (stick == nullptr)
@@ -435,24 +425,11 @@ Message *Event::convertJoystickEvent(const SDL_Event &e) const
 	}
 }
 
-const std::map<int32_t, keyboard::Keyboard::Key> &Event::keys()
-{
-	// The inverse of the keyboard's key-to-keycode table; built on first use.
-	static const std::map<int32_t, keyboard::Keyboard::Key> map = [] {
-		std::map<int32_t, keyboard::Keyboard::Key> m;
-		const uint32_t *codes = keyboard::sdl::Keyboard::keymap();
-		for (int k = 0; k < keyboard::Keyboard::KEY_MAX_ENUM; k++)
-			m.emplace((int32_t) codes[k], (keyboard::Keyboard::Key) k);
-		return m;
-	}();
-	return map;
-}
-
 int Event::watchAppEvents(void *, SDL_Event *event)
 {
 	// Runs as SDL queues the event, before any pump: drawing stops before the
 	// application is suspended and resumes only once it is back.
-	auto *gfx = Module::getInstance<graphics::Graphics>(Module::MODULE_GRAPHICS);
+	Renderer *gfx = Renderer::live();
 	if (gfx != nullptr)
 	{
 		if (event->type == SDL_APP_DIDENTERBACKGROUND)

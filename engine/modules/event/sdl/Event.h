@@ -1,12 +1,9 @@
 #pragma once
 
 #include "modules/event/Event.h"
-#include "modules/keyboard/Keyboard.h"
 
 #include <SDL_events.h>
 
-#include <cstdint>
-#include <map>
 
 namespace dido
 {
@@ -32,9 +29,6 @@ public:
 	// A new message for the event (owned by the caller), or null when it
 	// becomes none. Updates the touch list and the window's sizes on the way.
 	Message *convert(const SDL_Event &e) const;
-
-	// From SDL keycode to Key: every Key once, keycode 0 being "unknown".
-	static const std::map<int32_t, keyboard::Keyboard::Key> &keys();
 
 private:
 	Message *convertWindowEvent(const SDL_Event &e) const;

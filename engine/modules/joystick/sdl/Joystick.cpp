@@ -479,5 +479,22 @@ bool Joystick::getConstant(GamepadButton in, SDL_GameControllerButton &out)
 }
 
 } // sdl
+
+bool Joystick::getHatFromPlatform(int hat, Hat &out)
+{
+	return hat >= 0 && hat <= 0xFF && sdl::Joystick::getConstant((Uint8) hat, out);
+}
+
+// Checked before the casts: SDL's bytes may hold values past its enumerations.
+bool Joystick::getGamepadAxisFromPlatform(int axis, GamepadAxis &out)
+{
+	return axis >= 0 && axis < SDL_CONTROLLER_AXIS_MAX && sdl::Joystick::getConstant((SDL_GameControllerAxis) axis, out);
+}
+
+bool Joystick::getGamepadButtonFromPlatform(int button, GamepadButton &out)
+{
+	return button >= 0 && button < SDL_CONTROLLER_BUTTON_MAX
+		&& sdl::Joystick::getConstant((SDL_GameControllerButton) button, out);
+}
 } // joystick
 } // dido

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace dido
@@ -227,6 +228,39 @@ const uint32_t *Keyboard::keymap()
 	static const KeyMap map;
 	return map.codes;
 }
+
+const std::map<int32_t, Keyboard::Key> &Keyboard::keys()
+{
+	// Built on first use; every Key once, keycode 0 being "unknown".
+	static const std::map<int32_t, Key> map = [] {
+		std::map<int32_t, Key> m;
+		const uint32_t *codes = keymap();
+		for (int k = 0; k < KEY_MAX_ENUM; k++)
+			m.emplace((int32_t) codes[k], (Key) k);
+		return m;
+	}();
+	return map;
+}
+
+} // sdl
+
+Keyboard::Key Keyboard::getKeyFromPlatform(int32_t keycode)
+{
+	const std::map<int32_t, Key> &keys = sdl::Keyboard::keys();
+	auto it = keys.find(keycode);
+	return it != keys.end() ? it->second : KEY_UNKNOWN;
+}
+
+Keyboard::Scancode Keyboard::getScancodeFromPlatform(int32_t scancode)
+{
+	Scancode out = SCANCODE_UNKNOWN;
+	if (scancode >= 0)
+		sdl::Keyboard::getConstant((SDL_Scancode) scancode, out);
+	return out;
+}
+
+namespace sdl
+{
 
 } // sdl
 } // keyboard

@@ -5,6 +5,7 @@
 #include <SDL_keyboard.h>
 
 #include <cstdint>
+#include <map>
 
 namespace dido
 {
@@ -35,6 +36,8 @@ public:
 
 	// The SDL keycode of every Key below KEY_MAX_ENUM.
 	static const uint32_t *keymap();
+	// From SDL keycode to Key: the exact inverse of keymap().
+	static const std::map<int32_t, Key> &keys();
 
 private:
 	bool keyRepeat = false;

@@ -30,27 +30,25 @@ const Touch::TouchInfo &Touch::getTouch(int64_t id) const
 	throw Exception("Invalid active touch ID: %d", (int) (int32_t) id);
 }
 
-void Touch::onEvent(Uint32 eventtype, const TouchInfo &info)
+void Touch::onEvent(Phase phase, const TouchInfo &info)
 {
 	auto sameid = [&](const TouchInfo &t) { return t.id == info.id; };
 
-	switch (eventtype)
+	switch (phase)
 	{
-	case SDL_FINGERDOWN:
+	case PHASE_PRESSED:
 		touches.erase(std::remove_if(touches.begin(), touches.end(), sameid), touches.end());
 		touches.push_back(info);
 		break;
-	case SDL_FINGERUP:
+	case PHASE_RELEASED:
 		touches.erase(std::remove_if(touches.begin(), touches.end(), sameid), touches.end());
 		break;
-	case SDL_FINGERMOTION:
+	case PHASE_MOVED:
 		for (TouchInfo &t : touches)
 		{
 			if (t.id == info.id)
 				t = info;
 		}
-		break;
-	default:
 		break;
 	}
 }

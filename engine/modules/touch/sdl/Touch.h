@@ -2,7 +2,6 @@
 
 #include "modules/touch/Touch.h"
 
-#include <SDL_events.h>
 
 namespace dido
 {
@@ -19,8 +18,7 @@ public:
 	const std::vector<TouchInfo> &getTouches() const override;
 	const TouchInfo &getTouch(int64_t id) const override;
 
-	// Called by the event translation for every finger event.
-	void onEvent(Uint32 eventtype, const TouchInfo &info);
+	void onEvent(Phase phase, const TouchInfo &info) override;
 
 private:
 	std::vector<TouchInfo> touches;

@@ -1,6 +1,7 @@
 #include "Window.h"
 #include "common/Exception.h"
-#include "modules/graphics/Graphics.h"
+#include "common/Renderer.h"
+#include "common/gamma.h"
 #include "uikit/messagebox.h"
 
 #include <algorithm>
@@ -17,11 +18,6 @@ namespace sdl
 
 namespace
 {
-
-graphics::Graphics *liveGraphics()
-{
-	return Module::getInstance<graphics::Graphics>(Module::MODULE_GRAPHICS);
-}
 
 bool hintIsOn(const char *name)
 {
@@ -406,7 +402,7 @@ bool Window::setWindow(int width, int height, WindowSettings *settings)
 
 	updateSettings(f, false);
 
-	if (graphics::Graphics *gfx = liveGraphics())
+	if (Renderer *gfx = Renderer::live())
 		gfx->setMode(pixelWidth, pixelHeight);
 
 	return true;
@@ -422,7 +418,7 @@ bool Window::onSizeChanged(int width, int height)
 
 	SDL_GL_GetDrawableSize(window, &pixelWidth, &pixelHeight);
 
-	if (graphics::Graphics *gfx = liveGraphics())
+	if (Renderer *gfx = Renderer::live())
 		gfx->setViewportSize(pixelWidth, pixelHeight);
 
 	return true;
@@ -482,7 +478,7 @@ void Window::updateSettings(const WindowSettings &newsettings, bool updateGraphi
 
 	if (updateGraphicsViewport)
 	{
-		if (graphics::Graphics *gfx = liveGraphics())
+		if (Renderer *gfx = Renderer::live())
 			gfx->setViewportSize(pixelWidth, pixelHeight);
 	}
 }
@@ -499,7 +495,7 @@ void Window::getWindow(int &width, int &height, WindowSettings &newsettings)
 
 void Window::close()
 {
-	if (graphics::Graphics *gfx = liveGraphics())
+	if (Renderer *gfx = Renderer::live())
 		gfx->unSetMode();
 
 	destroyWindowAndContext();
