@@ -2,7 +2,7 @@
 
 #include "modules/mouse/Cursor.h"
 
-#include <SDL_mouse.h>
+#include <SDL.h>
 
 namespace dido
 {
@@ -33,6 +33,25 @@ public:
 	static bool getConstant(SDL_SystemCursor in, SystemCursor &out);
 
 private:
+	// A share of SDL's video subsystem, taken when it runs: the handle dies
+	// with it, and the window module may let go of its own share first.
+	class VideoShare
+	{
+	public:
+		VideoShare() : held(SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+		~VideoShare()
+		{
+			if (held)
+				SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		}
+		VideoShare(const VideoShare &) = delete;
+		VideoShare &operator=(const VideoShare &) = delete;
+
+	private:
+		bool held;
+	};
+
+	VideoShare video;
 	SDL_Cursor *cursor = nullptr;
 	CursorType type;
 	SystemCursor systemType;

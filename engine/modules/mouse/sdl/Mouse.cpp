@@ -25,10 +25,11 @@ window::Window *loadedWindow()
 
 Mouse::~Mouse()
 {
+	// While the current cursor still holds SDL's video subsystem.
 	if (curCursor != nullptr)
 	{
-		curCursor->release();
 		SDL_SetCursor(SDL_GetDefaultCursor());
+		curCursor->release();
 	}
 
 	for (auto &c : systemCursors)
