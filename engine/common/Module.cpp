@@ -1,6 +1,7 @@
 #include "Module.h"
 #include "Exception.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -32,6 +33,21 @@ ModuleRegistry *registry = nullptr;
 std::mutex &registryMutex()
 {
 	static std::mutex m;
+	return m;
+}
+
+// Signalled under the registry lock when a module has left its slots.
+std::condition_variable &moduleGone()
+{
+	static std::condition_variable c;
+	return c;
+}
+
+// Held by an opener from its look-up to its new module's registration; taken
+// before the registry lock. Recursive: a module's constructor may open another.
+std::recursive_mutex &openingMutex()
+{
+	static std::recursive_mutex m;
 	return m;
 }
 
@@ -74,6 +90,7 @@ Module::~Module()
 	}
 
 	freeEmptyRegistry();
+	moduleGone().notify_all();
 }
 
 void Module::registerInstance(Module *instance)
@@ -122,6 +139,37 @@ Module *Module::getInstance(const std::string &name)
 		return nullptr;
 	auto it = registry->find(name);
 	return it == registry->end() ? nullptr : it->second;
+}
+
+Module *Module::retainOrCreate(ModuleType type, const std::function<Module *()> &create)
+{
+	std::lock_guard<std::recursive_mutex> opening(openingMutex());
+	{
+		std::unique_lock<std::mutex> lock(registryMutex());
+		for (;;)
+		{
+			Module *m = instances[type].load();
+			if (m == nullptr)
+				break;
+			if (m->tryRetain())
+				return m;
+			// Still in its destructor, perhaps letting go of a library that a
+			// new one would set up again.
+			moduleGone().wait(lock);
+		}
+	}
+
+	Module *m = create();
+	try
+	{
+		registerInstance(m);
+	}
+	catch (...)
+	{
+		m->release();
+		throw;
+	}
+	return m;
 }
 
 Module *Module::retainInstance(ModuleType type)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace dido
@@ -38,6 +39,12 @@ public:
 	// The live module of a kind with a reference taken for the caller, or null
 	// when there is none or it is being destroyed on another thread.
 	static Module *retainInstance(ModuleType type);
+
+	// A module opener's first step, as one step for every thread: the live
+	// module of the kind, retained, or else a new one from create, registered
+	// before any other opener looks. One still being destroyed is waited out.
+	// Throws what create or the registry throws.
+	static Module *retainOrCreate(ModuleType type, const std::function<Module *()> &create);
 
 	// Slots are atomic: Lua threads read them while the main thread opens modules.
 	static std::atomic<Module *> instances[MODULE_COUNT];

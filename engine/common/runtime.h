@@ -308,9 +308,8 @@ int luax_catchio(lua_State *L, const F &func)
 template <typename T>
 Module *luax_instantiate(lua_State *L, ModuleType type, T *(*create)())
 {
-	Module *instance = Module::retainInstance(type);
-	if (instance == nullptr)
-		luax_catchexcept(L, [&]() { instance = create(); });
+	Module *instance = nullptr;
+	luax_catchexcept(L, [&]() { instance = Module::retainOrCreate(type, [create]() -> Module * { return create(); }); });
 	return instance;
 }
 

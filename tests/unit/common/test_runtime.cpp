@@ -413,6 +413,56 @@ TEST(Module, ANewModuleReplacesOneStillBeingDestroyed)
 	EXPECT_EQ(Module::getInstance("dido.touch.slow"), nullptr);
 }
 
+TEST(Module, AnOpenerWaitsOutAModuleStillBeingDestroyed)
+{
+	// A thread's state closes with the last reference of a module while
+	// another thread opens the kind: the new module is made only once the old
+	// one has let go of everything.
+	struct SlowModule : FakeModule
+	{
+		SlowModule(std::promise<void> &dying, std::shared_future<void> proceed, bool &done)
+			: FakeModule(Module::MODULE_TOUCH, "dido.touch.slow"), dying(dying), proceed(proceed), done(done) {}
+		~SlowModule() override
+		{
+			dying.set_value();
+			proceed.wait();
+			done = true;
+		}
+		std::promise<void> &dying;
+		std::shared_future<void> proceed;
+		bool &done;
+	};
+
+	std::promise<void> dying, proceed;
+	bool oldDone = false, oldDoneAtCreation = false;
+	SlowModule *old = new SlowModule(dying, proceed.get_future().share(), oldDone);
+	Module::registerInstance(old);
+	std::thread lastRelease([old] { old->release(); });
+	dying.get_future().wait();
+
+	auto opened = std::async(std::launch::async, [&] {
+		return Module::retainOrCreate(Module::MODULE_TOUCH, [&]() -> Module * {
+			oldDoneAtCreation = oldDone;
+			return new FakeModule(Module::MODULE_TOUCH, "dido.touch.slow");
+		});
+	});
+	EXPECT_EQ(opened.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+
+	proceed.set_value();
+	lastRelease.join();
+	Module *fresh = opened.get();
+	EXPECT_TRUE(oldDoneAtCreation);
+	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), fresh);
+	EXPECT_EQ(Module::getInstance("dido.touch.slow"), fresh);
+
+	// The next opener shares it.
+	EXPECT_EQ(Module::retainOrCreate(Module::MODULE_TOUCH, []() -> Module * { return nullptr; }), fresh);
+	EXPECT_EQ(fresh->getReferenceCount(), 2);
+	fresh->release();
+	fresh->release();
+	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), nullptr);
+}
+
 TEST(Module, ProxyOwnsTheModuleReference)
 {
 	FakeModule *m = new FakeModule(Module::MODULE_TOUCH, "dido.touch.lua");
