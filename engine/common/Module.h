@@ -30,10 +30,13 @@ public:
 	static void registerInstance(Module *instance);
 	static Module *getInstance(const std::string &name);
 
+	// The live module of a kind, or null. A module whose last reference is
+	// gone counts as gone: what it releases on its way out must not call it.
 	template <typename T>
 	static T *getInstance(ModuleType type)
 	{
-		return (T *) instances[type].load();
+		Module *m = instances[type].load();
+		return m != nullptr && m->getReferenceCount() > 0 ? (T *) m : nullptr;
 	}
 
 	// The live module of a kind with a reference taken for the caller, or null

@@ -417,7 +417,7 @@ TEST(Module, AnOpenerWaitsOutAModuleStillBeingDestroyed)
 {
 	// A thread's state closes with the last reference of a module while
 	// another thread opens the kind: the new module is made only once the old
-	// one has let go of everything.
+	// one has let go of everything, and nothing finds the old one meanwhile.
 	struct SlowModule : FakeModule
 	{
 		SlowModule(std::promise<void> &dying, std::shared_future<void> proceed, bool &done)
@@ -439,6 +439,7 @@ TEST(Module, AnOpenerWaitsOutAModuleStillBeingDestroyed)
 	Module::registerInstance(old);
 	std::thread lastRelease([old] { old->release(); });
 	dying.get_future().wait();
+	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), nullptr);
 
 	auto opened = std::async(std::launch::async, [&] {
 		return Module::retainOrCreate(Module::MODULE_TOUCH, [&]() -> Module * {
@@ -461,6 +462,33 @@ TEST(Module, AnOpenerWaitsOutAModuleStillBeingDestroyed)
 	fresh->release();
 	fresh->release();
 	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), nullptr);
+}
+
+TEST(Module, WhatADyingModuleReleasesNoLongerFindsIt)
+{
+	// As the graphics module holds the window: when the holder goes first, the
+	// held one's destructor must not reach the holder through the registry.
+	struct Held : FakeModule
+	{
+		explicit Held(bool &sawHolder) : FakeModule(Module::MODULE_KEYBOARD, "dido.keyboard.held"), sawHolder(sawHolder) {}
+		~Held() override { sawHolder = Module::getInstance<FakeModule>(Module::MODULE_TOUCH) != nullptr; }
+		bool &sawHolder;
+	};
+	struct Holder : FakeModule
+	{
+		explicit Holder(Module *held) : FakeModule(Module::MODULE_TOUCH, "dido.touch.holder"), held(held) {}
+		~Holder() override { held->release(); }
+		Module *held;
+	};
+
+	bool sawHolder = true;
+	Held *held = new Held(sawHolder);
+	Holder *holder = new Holder(held);
+	Module::registerInstance(held);
+	Module::registerInstance(holder);
+	holder->release();
+	EXPECT_FALSE(sawHolder);
+	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_KEYBOARD), nullptr);
 }
 
 TEST(Module, ProxyOwnsTheModuleReference)
