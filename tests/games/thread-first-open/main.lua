@@ -46,8 +46,8 @@ for round = 1, ROUNDS do
 end
 collect(ROUNDS, previous)
 
--- A relay: each runner lets the next one go as its last act, so the next opens
--- the modules while this one closes its state and lets go of what it alone held.
+-- A relay: each runner lets the next one go as its state closes, so the next
+-- opens the modules while this one lets go of what it alone held.
 local RELAYS = 60
 local runners, starts = {}, {}
 for i = 1, RELAYS + 1 do

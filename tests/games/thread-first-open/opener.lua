@@ -8,6 +8,7 @@ local uses = {
 	image = function(m) return m.newImageData(2, 3):getHeight() == 3 end,
 	math = function(m) return m.isConvex({0, 0, 1, 0, 0, 1}) end,
 	sound = function(m) return m.newSoundData(16, 44100, 16, 1):getSampleCount() == 16 end,
+	-- The module alone: physics objects belong to the main thread.
 	physics = function(m) return m.getMeter() == 30 end,
 }
 local names = {"font", "image", "math", "sound", "physics"}
@@ -24,5 +25,6 @@ out:push(ok and "ok" or tostring(err))
 if nextgo then
 	local handoff = newproxy(true)
 	getmetatable(handoff).__gc = function() nextgo:push(true) end
+	-- A global, so only the state's close collects it.
 	keep = handoff
 end
