@@ -6,8 +6,18 @@ local dido = require("dido")
 -- Set by dido.boot when the game holds neither main.lua nor conf.lua.
 local no_game_code = false
 
+-- An error value as text. Converting may itself fail (a __tostring that
+-- raises or gives no string): the handlers must still report something.
+local function error_text(msg)
+	local ok, text = pcall(tostring, msg)
+	if ok and type(text) == "string" then
+		return text
+	end
+	return "(error object is a " .. type(msg) .. " value)"
+end
+
 local function error_printer(msg, layer)
-	print((debug.traceback("Error: " .. tostring(msg), 1 + (layer or 1)):gsub("\n[^\n]+$", "")))
+	print((debug.traceback("Error: " .. error_text(msg), 1 + (layer or 1)):gsub("\n[^\n]+$", "")))
 end
 
 -----------------------------------------------------------------------------
@@ -463,7 +473,7 @@ end
 -----------------------------------------------------------------------------
 
 function dido.errhand(msg)
-	msg = tostring(msg)
+	msg = error_text(msg)
 
 	error_printer(msg, 2)
 
