@@ -139,6 +139,62 @@ t.eq("a refused write keeps the file", {call(fs.write, "s.txt", "x", 0 / 0), (fs
 	{{nil, "Invalid write size."}, "before"})
 
 ---------------------------------------------------------------------------
+-- Replacing a file
+---------------------------------------------------------------------------
+
+-- A File opened with "w" replaces the file when it closes: until then the
+-- name shows the old contents (or nothing), and no other name shows up.
+local function listing(dir)
+	local items = fs.getDirectoryItems(dir)
+	table.sort(items)
+	return table.concat(items, " ")
+end
+local function count(dir)
+	return #fs.getDirectoryItems(dir)
+end
+t.cases("a File replacing a file", {
+	{name = "old file", path = "old.txt", before = "old"},
+	{name = "new file", path = "fresh.txt"},
+	{name = "in a folder", path = "made/old.txt", before = "old"},
+	{name = "a leading slash", path = "/old.txt", before = "old"},
+}, function(c)
+	fs.createDirectory("made")
+	fs.remove(c.path)
+	if c.before then
+		fs.write(c.path, c.before)
+	end
+	local dir = c.path:match("^(.-)[^/]*$")
+	local items = listing(dir)
+	local before = count(dir)
+	local f = fs.newFile(c.path, "w")
+	f:write("the new text")
+	f:flush()
+	local open = {fs.read(c.path), fs.exists(c.path), listing(dir) == items, f:getSize(), f:tell()}
+	local closed = f:close()
+	return {open, {closed, fs.read(c.path), count(dir) - before}},
+		{{c.before, c.before ~= nil, true, 12, 12}, {true, "the new text", c.before and 0 or 1}}
+end)
+
+-- A File the script drops unclosed is replaced when it is collected.
+fs.write("dropped.txt", "old")
+fs.newFile("dropped.txt", "w"):write("kept")
+collectgarbage()
+collectgarbage()
+t.eq("a File collected open", fs.read("dropped.txt"), "kept")
+
+-- Names that are no plain file in the save folder keep PhysicsFS's answers.
+fs.createDirectory("folder")
+t.cases("writing what cannot be replaced", {
+	{name = "a folder", path = "folder", err = "Could not open file folder (not a file)"},
+	{name = "a missing folder", path = "nofolder/x.txt", err = "Could not open file nofolder/x.txt (not found)"},
+	{name = "a colon", path = "a:b", err = "Could not open file a:b (filename is illegal or insecure)"},
+	{name = "up and out", path = "../x.txt", err = "Could not open file ../x.txt (filename is illegal or insecure)"},
+}, function(c)
+	return {call(fs.write, c.path, "x"), call(fs.newFile, c.path, "w")}, {{nil, c.err}, {nil, c.err}}
+end)
+t.eq("and leave nothing behind", listing("folder"), "")
+
+---------------------------------------------------------------------------
 -- newFileData and FileData
 ---------------------------------------------------------------------------
 

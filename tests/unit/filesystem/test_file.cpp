@@ -200,17 +200,21 @@ TEST_F(FileTest, BufferSettings)
 
 TEST_F(FileTest, LineBufferFlushesAtANewline)
 {
+	// A file being replaced holds what was flushed; its name shows it at close.
 	auto w = file("lines.txt");
 	ASSERT_TRUE(w->setBuffer(File::BUFFER_LINE, 64));
 	ASSERT_TRUE(w->open(File::MODE_WRITE));
 	EXPECT_TRUE(w->write("abc", 3));
-	EXPECT_EQ(get(saved("lines.txt")), "");
+	EXPECT_EQ(w->getSize(), 0);
+	EXPECT_EQ(w->tell(), 3);
 	EXPECT_TRUE(w->write("d\n", 2));
+	EXPECT_EQ(w->getSize(), 5);
+	ASSERT_TRUE(w->close());
 	EXPECT_EQ(get(saved("lines.txt")), "abcd\n");
 
 	auto full = file("full.txt");
 	ASSERT_TRUE(full->setBuffer(File::BUFFER_FULL, 64));
-	ASSERT_TRUE(full->open(File::MODE_WRITE));
+	ASSERT_TRUE(full->open(File::MODE_APPEND));
 	EXPECT_TRUE(full->write("a\n", 2));
 	EXPECT_EQ(get(saved("full.txt")), "");
 	EXPECT_TRUE(full->flush());

@@ -1,10 +1,15 @@
 #include "File.h"
 #include "Filesystem.h"
+#include "modules/filesystem/paths.h"
+#include "modules/filesystem/replacing.h"
 #include "common/Exception.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace dido
 {
@@ -20,6 +25,32 @@ namespace
 const int64_t MAX_TRANSFER = 0xFFFFFFFFLL;
 
 const size_t READ_AHEAD = 64 * 1024;
+
+// A virtual path as PhysicsFS reads it for writing: no leading '/', no '//'.
+std::string writePath(const std::string &name)
+{
+	std::string path = normalize(name);
+	if (!path.empty() && path[0] == '/')
+		path.erase(0, 1);
+	return path;
+}
+
+// Whether every part of a write path names a file or folder inside the write
+// directory, as PhysicsFS would take it: none empty, "." or "..", no ':' or '\'.
+bool isPlainPath(const std::string &path)
+{
+	size_t start = 0;
+	while (true)
+	{
+		size_t end = path.find('/', start);
+		std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+		if (part.empty() || part == "." || part == ".." || part.find_first_of(":\\") != std::string::npos)
+			return false;
+		if (end == std::string::npos)
+			return true;
+		start = end + 1;
+	}
+}
 
 } // anonymous
 
@@ -46,6 +77,7 @@ File::File(const std::string &filename, Module *ownerModule)
 	, mode(MODE_CLOSED)
 	, bufferMode(BUFFER_NONE)
 	, bufferSize(0)
+	, writeFailed(false)
 	, reader(nullptr)
 	, readerFailed(false)
 	, aheadStart(0)
@@ -98,7 +130,7 @@ bool File::open(Mode newmode)
 		if (newmode == MODE_APPEND)
 			handle = PHYSFS_openAppend(filename.c_str());
 		else
-			handle = PHYSFS_openWrite(filename.c_str());
+			handle = openReplacement();
 	}
 	else
 	{
@@ -119,6 +151,7 @@ bool File::open(Mode newmode)
 
 	file = handle;
 	mode = newmode;
+	writeFailed = false;
 
 	if (newmode == MODE_READ)
 		readDirectory = getRealDirectoryOf(filename.c_str());
@@ -132,16 +165,96 @@ bool File::open(Mode newmode)
 	return true;
 }
 
+// "w" replaces a file whole or not at all (replacing.h): close renames the new
+// contents over the target. A name that is no plain file (a folder, a link, a
+// name PhysicsFS refuses) is opened in place, for PhysicsFS to refuse or
+// follow as it always did. Expects the settings lock held and the write
+// directory set.
+PHYSFS_File *File::openReplacement()
+{
+	std::string path = writePath(filename);
+	if (!isPlainPath(path))
+		return PHYSFS_openWrite(filename.c_str());
+
+	std::string folder = path.substr(0, path.rfind('/') + 1);
+	std::string real = std::string(PHYSFS_getWriteDir()) + "/";
+	struct stat old;
+	bool exists = lstat((real + path).c_str(), &old) == 0;
+	if (exists ? !S_ISREG(old.st_mode) : errno != ENOENT)
+		return PHYSFS_openWrite(filename.c_str());
+
+	removeStaleReplacements(real + folder);
+
+	std::string id, staging;
+	struct stat taken;
+	do
+	{
+		id = newReplacementId();
+		staging = folder + STAGING_PREFIX + id;
+	} while (lstat((real + staging).c_str(), &taken) == 0);
+
+	PHYSFS_File *handle = PHYSFS_openWrite(staging.c_str());
+	if (handle == nullptr)
+		return nullptr;
+
+	temporary = real + folder + REPLACEMENT_PREFIX + id;
+	// A filesystem that refuses ':' keeps the first name.
+	if (rename((real + staging).c_str(), temporary.c_str()) != 0)
+		temporary = real + staging;
+	target = real + path;
+	if (exists)
+		chmod(temporary.c_str(), old.st_mode & 07777);
+	return handle;
+}
+
+bool File::flushPending()
+{
+	if (pending.empty())
+		return true;
+
+	PHYSFS_sint64 n = PHYSFS_writeBytes(file, pending.data(), (PHYSFS_uint64) pending.size());
+	if (n == (PHYSFS_sint64) pending.size())
+	{
+		pending.clear();
+		return true;
+	}
+
+	// What the file took is gone from the buffer; the rest may go later.
+	if (n > 0)
+		pending.erase(pending.begin(), pending.begin() + n);
+	writeFailed = true;
+	return false;
+}
+
 bool File::close()
 {
 	closeReader();
 
-	if (file == nullptr || !PHYSFS_close(file))
+	if (file == nullptr)
 		return false;
+
+	// Bytes the file cannot take now are lost: the result says so, and the
+	// handle goes all the same.
+	bool written = flushPending();
+	std::vector<char>().swap(pending);
+
+	// PhysicsFS keeps a handle whose last flush failed; a later close tries again.
+	if (!PHYSFS_close(file))
+	{
+		writeFailed = true;
+		return false;
+	}
 
 	mode = MODE_CLOSED;
 	file = nullptr;
-	return true;
+
+	if (!temporary.empty())
+	{
+		written = finishReplacement(temporary, target, written && !writeFailed);
+		temporary.clear();
+		target.clear();
+	}
+	return written;
 }
 
 bool File::isOpen() const
@@ -191,17 +304,23 @@ bool File::write(const void *data, int64_t size)
 	if (size > MAX_TRANSFER)
 		size = MAX_TRANSFER;
 
-	int64_t written = (int64_t) PHYSFS_writeBytes(file, data, (PHYSFS_uint64) size);
+	const char *bytes = (const char *) data;
+	bool buffered = bufferMode != BUFFER_NONE && size <= bufferSize;
 
-	if (written != size)
+	// Written in order: what is buffered goes first.
+	if ((!buffered || (int64_t) pending.size() + size > bufferSize) && !flushPending())
 		return false;
 
-	// PhysicsFS has no line buffering of its own.
-	if (bufferMode == BUFFER_LINE && bufferSize > size)
+	if (buffered)
+		pending.insert(pending.end(), bytes, bytes + size);
+	else if ((int64_t) PHYSFS_writeBytes(file, bytes, (PHYSFS_uint64) size) != size)
 	{
-		if (memchr(data, '\n', (size_t) size) != nullptr)
-			flush();
+		writeFailed = true;
+		return false;
 	}
+
+	if (bufferMode == BUFFER_LINE && bufferSize > size && memchr(bytes, '\n', (size_t) size) != nullptr)
+		return flushPending();
 
 	return true;
 }
@@ -211,7 +330,7 @@ bool File::flush()
 	if (file == nullptr || (mode != MODE_WRITE && mode != MODE_APPEND))
 		throw Exception("File is not opened for writing.");
 
-	return PHYSFS_flush(file) != 0;
+	return flushPending() && PHYSFS_flush(file) != 0;
 }
 
 bool File::isEOF()
@@ -224,12 +343,13 @@ int64_t File::tell()
 	if (file == nullptr)
 		return -1;
 
-	return (int64_t) PHYSFS_tell(file);
+	int64_t pos = (int64_t) PHYSFS_tell(file);
+	return pos < 0 ? pos : pos + (int64_t) pending.size();
 }
 
 bool File::seek(uint64_t pos)
 {
-	return file != nullptr && PHYSFS_seek(file, (PHYSFS_uint64) pos) != 0;
+	return file != nullptr && flushPending() && PHYSFS_seek(file, (PHYSFS_uint64) pos) != 0;
 }
 
 bool File::setBuffer(BufferMode bufmode, int64_t size)
@@ -242,6 +362,15 @@ bool File::setBuffer(BufferMode bufmode, int64_t size)
 	{
 		bufferMode = bufmode;
 		bufferSize = size;
+		return true;
+	}
+
+	if (mode != MODE_READ)
+	{
+		if (!flushPending())
+			return false;
+		bufferMode = bufmode;
+		bufferSize = bufmode == BUFFER_NONE ? 0 : size;
 		return true;
 	}
 

@@ -52,6 +52,8 @@ public:
 
 private:
 	bool setupWriteDirectory();
+	PHYSFS_File *openReplacement();
+	bool flushPending();
 	bool openReader();
 	void closeReader();
 	void forgetReadAhead();
@@ -61,6 +63,17 @@ private:
 	Mode mode;
 	BufferMode bufferMode;
 	int64_t bufferSize;
+
+	// Writes are buffered here rather than by PhysicsFS, whose flush drops
+	// what a short write leaves over and still reports success.
+	std::vector<char> pending;
+	// Some bytes written since the open never reached the file.
+	bool writeFailed;
+
+	// A file opened with "w" is written under a temporary name and renamed
+	// over its target (both real paths) when it closes; empty otherwise.
+	std::string target;
+	std::string temporary;
 
 	// readAt and peekAt go through a second read handle that only ever moves forward
 	// with a read-ahead buffer: seeking a deflated archive entry backwards

@@ -2,6 +2,7 @@
 #include "File.h"
 #include "modules/filesystem/b64.h"
 #include "modules/filesystem/paths.h"
+#include "modules/filesystem/replacing.h"
 #include "common/Exception.h"
 #include "common/StrongRef.h"
 #include "foundation/directories.h"
@@ -495,9 +496,10 @@ void Filesystem::write(const char *filename, const void *data, int64_t size) con
 	if (size < 0)
 		throw Exception("Invalid write size.");
 
+	// The old contents stay unless every byte is written and the file closes.
 	StrongRef<filesystem::File> file = temporaryFile(this, filename);
 	file->open(filesystem::File::MODE_WRITE);
-	if (!file->write(data, size))
+	if (!file->write(data, size) || !file->close())
 		throw Exception("Data could not be written.");
 }
 
@@ -509,7 +511,7 @@ void Filesystem::append(const char *filename, const void *data, int64_t size) co
 
 	StrongRef<filesystem::File> file = temporaryFile(this, filename);
 	file->open(filesystem::File::MODE_APPEND);
-	if (!file->write(data, size))
+	if (!file->write(data, size) || !file->close())
 		throw Exception("Data could not be written.");
 }
 
@@ -522,8 +524,12 @@ void Filesystem::getDirectoryItems(const char *dir, std::vector<std::string> &it
 	if (list == nullptr)
 		return;
 
+	// A File replacing a file writes under a name of its own, never listed.
 	for (char **i = list; *i != nullptr; i++)
-		items.push_back(*i);
+	{
+		if (!isReplacementName(*i))
+			items.push_back(*i);
+	}
 
 	PHYSFS_freeList(list);
 }

@@ -1,0 +1,17 @@
+# The save folder is a 256 KiB tmpfs the game fills. Mounting needs root; where
+# it is impossible the test is skipped.
+dido=$1 game=$2 tmp=$3
+. "$TESTLIB/check.sh"
+
+save="$DIDO_APP_HOME/Library/Application Support/DIDO/game"
+mkdir -p "$save"
+if ! mount -t tmpfs -o size=256k tmpfs "$save" 2> "$tmp/mount.txt"; then
+	echo "SKIPPED: no tmpfs could be mounted for the full save folder: $(cat "$tmp/mount.txt")"
+	exit 77
+fi
+trap 'umount "$save"' EXIT
+
+DIDO_MAX_BOOT_CYCLES=1 expect_game_pass "the game's own checks pass" "$dido" "$game"
+ls -A "$save"
+check "no temporary file is left behind" '[ "$(ls -A "$save")" = "save.dat" ]'
+finish
