@@ -1,8 +1,12 @@
 #include "DroppedFile.h"
+#include "replacing.h"
 #include "common/Exception.h"
 
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dido
 {
@@ -15,6 +19,7 @@ DroppedFile::DroppedFile(const std::string &filename)
 	, mode(MODE_CLOSED)
 	, bufferMode(BUFFER_NONE)
 	, bufferSize(0)
+	, writeFailed(false)
 {
 }
 
@@ -47,7 +52,11 @@ bool DroppedFile::open(Mode newmode)
 	if (file != nullptr)
 		return false;
 
-	file = fopen(filename.c_str(), getModeString(newmode));
+	if (newmode == MODE_WRITE)
+		file = openReplacement();
+	else
+		file = fopen(filename.c_str(), getModeString(newmode));
+	writeFailed = false;
 
 	if (newmode == MODE_READ && file == nullptr)
 		throw Exception("Could not open file %s. Does not exist.", filename.c_str());
@@ -63,13 +72,55 @@ bool DroppedFile::open(Mode newmode)
 	return file != nullptr;
 }
 
+// "w" replaces the file whole or not at all. Where the folder takes no new
+// file (one the app may only write the file in) or the path is no plain file,
+// it is written in place as before; any other failure (a full disk) leaves the
+// file alone.
+FILE *DroppedFile::openReplacement()
+{
+	struct stat old;
+	bool exists = lstat(filename.c_str(), &old) == 0;
+	if (exists ? !S_ISREG(old.st_mode) : errno != ENOENT)
+		return fopen(filename.c_str(), "wb");
+
+	std::string folder = filename.substr(0, filename.rfind('/') + 1);
+	removeStaleReplacements(folder.empty() ? "." : folder);
+	std::string name = folder + REPLACEMENT_PREFIX + newReplacementId();
+	int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+	if (fd < 0)
+		return errno == EACCES || errno == EPERM ? fopen(filename.c_str(), "wb") : nullptr;
+	if (exists)
+		fchmod(fd, old.st_mode & 07777);
+
+	FILE *f = fdopen(fd, "wb");
+	if (f == nullptr)
+	{
+		::close(fd);
+		unlink(name.c_str());
+		return nullptr;
+	}
+	temporary = name;
+	return f;
+}
+
 bool DroppedFile::close()
 {
-	if (file == nullptr || fclose(file) != 0)
+	if (file == nullptr)
 		return false;
+
+	// fclose lets the stream go even when it fails (buffered bytes a full disk
+	// refuses): the handle goes with it.
+	bool written = mode == MODE_READ || (fflush(file) == 0 && (temporary.empty() || fsync(fileno(file)) == 0));
+	written = fclose(file) == 0 && written;
 	file = nullptr;
 	mode = MODE_CLOSED;
-	return true;
+
+	if (!temporary.empty())
+	{
+		written = finishReplacement(temporary, filename, written && !writeFailed);
+		temporary.clear();
+	}
+	return written;
 }
 
 bool DroppedFile::isOpen() const
@@ -100,7 +151,10 @@ bool DroppedFile::write(const void *data, int64_t size)
 		throw Exception("File is not opened for writing.");
 	if (size < 0)
 		throw Exception("Invalid write size.");
-	return fwrite(data, 1, (size_t) size, file) == (size_t) size;
+	if (fwrite(data, 1, (size_t) size, file) == (size_t) size)
+		return true;
+	writeFailed = true;
+	return false;
 }
 
 bool DroppedFile::flush()

@@ -39,11 +39,19 @@ public:
 	static const char *getModeString(Mode mode);
 
 private:
+	FILE *openReplacement();
+
 	std::string filename;
 	FILE *file;
 	Mode mode;
 	BufferMode bufferMode;
 	int64_t bufferSize;
+
+	// "w" writes to this file beside the dropped one and renames it over at
+	// close (replacing.h); empty otherwise.
+	std::string temporary;
+	// Some bytes written since the open never reached the file.
+	bool writeFailed;
 };
 
 } // filesystem
