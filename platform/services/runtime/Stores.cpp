@@ -1,6 +1,7 @@
 #include "Stores.h"
 #include "foundation/directories.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -49,8 +50,11 @@ bool writeFileAtomically(const std::string &path, const std::string &bytes)
 	if (!makeParentFolders(path))
 		return false;
 
-	std::string temp = path + ".tmp-" + std::to_string(getpid());
-	int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+	// A temporary file of each call's own: two threads saving the same file
+	// must not write into one another's.
+	static std::atomic<unsigned long long> writes(0);
+	std::string temp = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++writes);
+	int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 	if (fd < 0)
 		return false;
 
@@ -67,7 +71,16 @@ bool writeFileAtomically(const std::string &path, const std::string &bytes)
 	bool ok = done == bytes.size() && fsync(fd) == 0;
 	ok = close(fd) == 0 && ok;
 	if (ok && rename(temp.c_str(), path.c_str()) == 0)
+	{
+		// The rename lasts through a power cut once its folder is synced.
+		int folder = open(path.substr(0, path.rfind('/') + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		if (folder >= 0)
+		{
+			fsync(folder);
+			close(folder);
+		}
 		return true;
+	}
 	unlink(temp.c_str());
 	return false;
 }
