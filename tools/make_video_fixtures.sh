@@ -13,22 +13,26 @@ out=$1
 mkdir -p "$out"
 cd "$out"
 
-# y4m <file> <width> <height> <frames> <chroma tag> [moving]
+# y4m <file> <width> <height> <frames> <chroma tag> [moving | split]
 # Flat frames, or with "moving" a diagonal ramp that moves every frame (work
-# for the decoder, for the benchmarks).
+# for the decoder, for the benchmarks), or with "split" a flat top half of
+# luma 16 + 3k over that ramp.
 y4m() {
 	python3 - "$@" <<'PY'
 import sys
 name, w, h, n, tag = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
-moving = len(sys.argv) > 6
+mode = sys.argv[6] if len(sys.argv) > 6 else "flat"
 cw, ch = {"420jpeg": ((w + 1) // 2, (h + 1) // 2), "422": ((w + 1) // 2, h), "444": (w, h)}[tag]
 ramp = bytes(16 + (i * 7) % 200 for i in range(w + h + 8 * n))
 with open(name, "wb") as f:
     f.write(b"YUV4MPEG2 W%d H%d F25:1 Ip A1:1 C%s\n" % (w, h, tag.encode()))
     for k in range(n):
         f.write(b"FRAME\n")
-        if moving:
+        if mode == "moving":
             f.write(b"".join(ramp[y + 8 * k:y + 8 * k + w] for y in range(h)))
+        elif mode == "split":
+            f.write(bytes([16 + 3 * k]) * (w * (h // 2)))
+            f.write(b"".join(ramp[y + 8 * k:y + 8 * k + w] for y in range(h - h // 2)))
         else:
             f.write(bytes([16 + 4 * k]) * (w * h))
         f.write(bytes([128 - k]) * (cw * ch))
@@ -75,13 +79,25 @@ import math, struct, wave
 with wave.open("tone.wav", "wb") as w:
     w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
     w.writeframes(b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * 440 * i / 22050))) for i in range(44100)))
+with wave.open("tone.wav") as src, wave.open("tone-1s.wav", "wb") as w:
+    w.setparams(src.getparams())
+    w.writeframes(src.readframes(22050))
 PY
 enc -o av.ogv tone.wav c420.y4m
 oggenc -Q -o tone.ogg tone.wav
+
+# Its first second beside 3 s of pictures: the encoder writes the sound's one
+# data page, also its last, after picture pages (the ramp fills them), as it
+# does for any short sound beside a longer picture. av-short.raw is oggdec's
+# decode of it read as a pipe, 16-bit little-endian.
+y4m split.y4m 64 48 75 420jpeg split
+enc -o av-short.ogv tone-1s.wav split.y4m
+# (A redirected file would be read seekable, and decode to nothing.)
+cat av-short.ogv | oggdec -Q -R -b 16 -e 0 -s 1 -o av-short.raw -
 
 # The first page whole, the headers cut short.
 head -c 200 c420.ogv >cut-header.ogv
 : >empty.ogv
 printf 'this is not a video\n' >text.ogv
 python3 -c "import random; random.seed(7); open('random.ogv','wb').write(bytes(random.getrandbits(8) for _ in range(20000)))"
-rm -f ./*.y4m tone.wav
+rm -f ./*.y4m tone.wav tone-1s.wav

@@ -46,6 +46,8 @@ const std::vector<Case> &cases()
 	static const std::vector<Case> all = {
 		{"modplug", "ending.mod", make<lullaby::ModPlugDecoder>(), false},
 		{"vorbis", "tone.ogg", make<lullaby::VorbisDecoder>(), true},
+		// A sound shorter than its picture: its one data page comes after picture pages.
+		{"vorbis beside a picture", "../video/av-short.ogv", make<lullaby::VorbisDecoder>(), true},
 		{"platform wav", "stereo.wav", make<lullaby::CoreAudioDecoder>(), true},
 		{"platform mp3", "tone.mp3", make<lullaby::CoreAudioDecoder>(), false},
 		{"platform flac", "tone.flac", make<lullaby::CoreAudioDecoder>(), true},

@@ -1,6 +1,9 @@
 #include "VorbisDecoder.h"
 #include "common/Exception.h"
 
+#include <ogg/ogg.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace dido
@@ -13,6 +16,122 @@ namespace lullaby
 namespace
 {
 
+typedef VorbisDecoder::SOggFile::Span Span;
+
+// The pages of the Vorbis stream of each link, as spans of the file, when the
+// file's first link holds other streams too; else nothing, and the file is
+// read as it stands. vorbisfile's seekable reading of a multiplexed file
+// decodes nothing from the start when the sound's only data page, also its
+// last, comes after another stream's pages (a sound shorter than its
+// picture); shown only the Vorbis pages it reads a plain Vorbis file, seeks
+// and duration included.
+std::vector<Span> vorbisSpans(const char *data, int64_t size)
+{
+	std::vector<Span> spans;
+	ogg_sync_state sync;
+	ogg_sync_init(&sync);
+
+	int64_t fed = 0;
+	int64_t pos = 0;
+	int64_t view = 0;
+	bool multiplexed = false;
+	bool linkHasData = false;
+	bool haveSerial = false;
+	int serial = 0;
+	ogg_page page;
+
+	for (;;)
+	{
+		long n = ogg_sync_pageseek(&sync, &page);
+		if (n == 0)
+		{
+			if (fed >= size)
+				break;
+			long chunk = (long) std::min<int64_t>(65536, size - fed);
+			char *buffer = ogg_sync_buffer(&sync, chunk);
+			if (buffer == nullptr)
+				break;
+			memcpy(buffer, data + fed, (size_t) chunk);
+			ogg_sync_wrote(&sync, chunk);
+			fed += chunk;
+			continue;
+		}
+		if (n < 0)
+		{
+			// Bytes that are no page: vorbisfile would skip them too.
+			pos -= n;
+			continue;
+		}
+
+		if (ogg_page_bos(&page))
+		{
+			// Every stream of a link starts before the link's first data page.
+			if (linkHasData)
+			{
+				linkHasData = false;
+				haveSerial = false;
+			}
+			bool vorbis = page.body_len >= 7 && page.body[0] == 1 && memcmp(page.body + 1, "vorbis", 6) == 0;
+			if (vorbis && !haveSerial)
+			{
+				serial = ogg_page_serialno(&page);
+				haveSerial = true;
+			}
+			else
+				multiplexed = true;
+		}
+		else if (!linkHasData)
+		{
+			linkHasData = true;
+			// A lone Vorbis stream, or none (vorbisfile refuses the file then).
+			if (!multiplexed || !haveSerial)
+			{
+				spans.clear();
+				break;
+			}
+		}
+
+		if (haveSerial && ogg_page_serialno(&page) == serial)
+		{
+			if (!spans.empty() && spans.back().offset + spans.back().size == pos)
+				spans.back().size += n;
+			else
+				spans.push_back({view, pos, n});
+			view += n;
+		}
+		pos += n;
+	}
+
+	ogg_sync_clear(&sync);
+	if (!multiplexed)
+		spans.clear();
+	return spans;
+}
+
+// Copies bytes of the view, which the caller keeps within its size.
+void copyOut(const VorbisDecoder::SOggFile &file, char *to, int64_t from, int64_t bytes)
+{
+	if (file.spans.empty())
+	{
+		memcpy(to, file.dataPtr + from, (size_t) bytes);
+		return;
+	}
+
+	// The last span that starts at or before from.
+	auto span = std::upper_bound(file.spans.begin(), file.spans.end(), from,
+		[](int64_t p, const Span &s) { return p < s.at; }) - 1;
+	while (bytes > 0)
+	{
+		int64_t inside = from - span->at;
+		int64_t n = std::min(bytes, span->size - inside);
+		memcpy(to, file.dataPtr + span->offset + inside, (size_t) n);
+		to += n;
+		from += n;
+		bytes -= n;
+		++span;
+	}
+}
+
 size_t vorbisRead(void *ptr, size_t byteSize, size_t sizeToRead, void *source)
 {
 	auto *file = (VorbisDecoder::SOggFile *) source;
@@ -24,7 +143,7 @@ size_t vorbisRead(void *ptr, size_t byteSize, size_t sizeToRead, void *source)
 	uint64_t fit = (uint64_t) left / byteSize;
 	size_t count = (size_t) (want < fit ? want : fit);
 	size_t bytes = count * byteSize;
-	memcpy(ptr, file->dataPtr + file->dataRead, bytes);
+	copyOut(*file, (char *) ptr, file->dataRead, (int64_t) bytes);
 	file->dataRead += (int64_t) bytes;
 	return count;
 }
@@ -87,6 +206,9 @@ VorbisDecoder::VorbisDecoder(Data *data, const std::string &extension, int buffe
 	dataFile.dataPtr = (const char *) data->getData();
 	dataFile.dataSize = (int64_t) data->getSize();
 	dataFile.dataRead = 0;
+	dataFile.spans = vorbisSpans(dataFile.dataPtr, dataFile.dataSize);
+	if (!dataFile.spans.empty())
+		dataFile.dataSize = dataFile.spans.back().at + dataFile.spans.back().size;
 
 	callbacks.read_func = vorbisRead;
 	callbacks.seek_func = vorbisSeek;
