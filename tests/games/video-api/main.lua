@@ -92,4 +92,40 @@ end)
 t.eq("setSync(42)", err(v.setSync, v, 42):find("Source or VideoStream or nil", 1, true) ~= nil, true)
 t.eq("seek needs a number", err(v.seek, v):find("number expected", 1, true) ~= nil, true)
 
+-- Many streams dropped at once all go in the worker's next pass. A stream
+-- ahead of them whose clock is past its end decodes one frame a pass, so its
+-- end (50 frames) counts passes; each stream holds its file open, so the
+-- process's open files of the clip show which streams are left.
+local function openFiles(name)
+	local stat = io.open("/proc/self/stat")
+	local pid = stat:read("*n")
+	stat:close()
+	local n = 0
+	local list = io.popen("ls -l /proc/" .. pid .. "/fd")
+	for line in list:lines() do
+		if line:find(name, 1, true) then n = n + 1 end
+	end
+	list:close()
+	return n
+end
+-- Made in a function of their own, so no register of this chunk keeps one,
+-- with a stream behind them that is kept.
+local function openDropped(n)
+	local streams = {}
+	for i = 1, n do streams[i] = video.newVideoStream(path("c420.ogv")) end
+	local kept = video.newVideoStream(path("c422.ogv"))
+	return kept, openFiles("c420.ogv")
+end
+local counter = video.newVideoStream(path("c420.ogv"))
+local behind, opened = openDropped(300)
+behind:play()
+collectgarbage()
+collectgarbage()
+counter:seek(100)
+counter:play()
+t.eq("the counting stream ends", waitUntil(function() return not counter:isPlaying() end), true)
+local closed = opened - openFiles("c420.ogv")
+t.truthy(("the 300 dropped streams are gone (%d files closed)"):format(closed), closed >= 300)
+t.eq("the one behind them plays on", waitUntil(function() return behind:tell() > 0 end), true)
+
 t.done()

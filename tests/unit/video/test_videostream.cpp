@@ -198,7 +198,7 @@ TEST(VideoStream, LagCorrectionSeeksOnceEverySixLaggingFills)
 	EXPECT_EQ(sync->seeks, 2);
 }
 
-TEST(VideoWorker, DrivesStreamsAndDropsThemOnePerPass)
+TEST(VideoWorker, DrivesStreamsAndDropsTheOnesOnlyItHolds)
 {
 	auto video = adopt(new dido::video::theora::Video());
 	auto worker = video->getWorker();

@@ -2,6 +2,8 @@
 #include "modules/timer/Timer.h"
 #include "common/Exception.h"
 
+#include <algorithm>
+
 namespace dido
 {
 namespace video
@@ -75,16 +77,13 @@ void Worker::threadFunction()
 
 		double now = timer::Timer::getTime();
 		double dt = now - last;
-		for (auto it = streams.begin(); it != streams.end(); ++it)
-		{
-			// Only the worker holds it: nobody can pick it up again.
-			if ((*it)->getReferenceCount() == 1)
-			{
-				streams.erase(it);
-				break;
-			}
-			(*it)->threadedFillBackBuffer(dt);
-		}
+		// Every stream only the worker holds goes in this pass (nobody can
+		// pick it up again), however many were dropped at once; the rest keep
+		// their order and are filled.
+		streams.erase(std::remove_if(streams.begin(), streams.end(),
+			[](const StrongRef<VideoStream> &s) { return s->getReferenceCount() == 1; }), streams.end());
+		for (auto &stream : streams)
+			stream->threadedFillBackBuffer(dt);
 		last = now;
 	}
 }
