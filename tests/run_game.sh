@@ -26,6 +26,11 @@ if [ -n "${3:-}" ]; then
 	export LD_PRELOAD="$3"
 	export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}:verify_asan_link_order=0"
 fi
+# The leak check reads each thread's dynamic TLS from what it saw of
+# __tls_get_addr; with Mesa's drivers loaded that record can hold a bogus block
+# (the check then crashes at exit, depending on the build's layout). Without
+# it, dynamic TLS is still reached through the thread's own DTV.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}:intercept_tls_get_addr=0"
 export SDL_AUDIODRIVER=dummy
 export ALSOFT_DRIVERS=null
 unset LUA_PATH LUA_CPATH LUA_INIT DIDO_BUNDLE
