@@ -74,6 +74,7 @@ int TrueTypeRasterizer::getLineHeight() const
 
 GlyphData *TrueTypeRasterizer::getGlyphData(uint32_t glyph) const
 {
+	thread::Lock lock(mutex);
 	FT_Error err = FT_Load_Glyph(face, FT_Get_Char_Index(face, glyph), loadFlags(hinting));
 	if (err != 0)
 		throw Exception("TrueType Font glyph error: FT_Load_Glyph failed (0x%x)", err);
@@ -152,11 +153,13 @@ int TrueTypeRasterizer::getGlyphCount() const
 
 bool TrueTypeRasterizer::hasGlyph(uint32_t glyph) const
 {
+	thread::Lock lock(mutex);
 	return FT_Get_Char_Index(face, glyph) != 0;
 }
 
 float TrueTypeRasterizer::getKerning(uint32_t left, uint32_t right) const
 {
+	thread::Lock lock(mutex);
 	FT_Vector kerning = {0, 0};
 	FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT, &kerning);
 	return (float) (kerning.x >> 6);

@@ -3,6 +3,7 @@
 #include "modules/font/TrueTypeRasterizer.h"
 #include "common/Data.h"
 #include "common/StrongRef.h"
+#include "common/sdl/threads.h"
 #include "Library.h"
 
 namespace dido
@@ -14,7 +15,8 @@ namespace freetype
 
 // One FreeType face over font bytes held in memory, at size x size pixels.
 // The face reads the Data's bytes for its whole life and reuses one glyph
-// slot, so one rasterizer is used by one thread at a time.
+// slot: calls that touch it take the rasterizer's lock, since scripts can hand
+// one rasterizer to several threads.
 class TrueTypeRasterizer : public font::TrueTypeRasterizer
 {
 public:
@@ -36,6 +38,8 @@ private:
 	StrongRef<Data> data;
 	Hinting hinting;
 	StrongRef<Library> library;
+	// Guards the face's glyph slot and its lookups.
+	mutable thread::sdl::Mutex mutex;
 };
 
 } // freetype

@@ -1,0 +1,45 @@
+-- One object handed to eight Lua threads that all use it at once, as a game
+-- that passes an object through a channel by mistake would: each call may
+-- land in any order, but none may corrupt the object or crash.
+local t = require("testing")
+
+local THREADS = 8
+
+-- Starts the threads on one object and waits for them: each reports what it
+-- saw, or stops with an error.
+local function share(kind, object, rounds)
+	local out = dido.thread.newChannel()
+	local threads = {}
+	for i = 1, THREADS do
+		threads[i] = dido.thread.newThread("user.lua")
+		threads[i]:start(kind, object, rounds, i, out)
+	end
+	local reports, errors = {}, {}
+	for _, thread in ipairs(threads) do
+		thread:wait()
+		if thread:getError() then errors[#errors + 1] = thread:getError() end
+	end
+	while out:getCount() > 0 do
+		local r = out:pop()
+		reports[r.id] = r
+	end
+	for i = 1, THREADS do
+		reports[i] = reports[i] or {}
+	end
+	return reports, errors
+end
+
+-- One FreeType face and its single glyph slot, asked for glyphs and coverage
+-- by every thread.
+do
+	local r = dido.font.newRasterizer(16)
+	local expected = 0
+	for c = 32, 126 do expected = expected + r:getGlyphData(c):getWidth() end
+	local reports, errors = share("rasterizer", r, 10)
+	t.eq("rasterizer: no thread failed", errors, {})
+	for i = 1, THREADS do
+		t.eq("rasterizer: thread " .. i .. " got every glyph whole", reports[i].widths, expected * 10)
+	end
+end
+
+t.done()
