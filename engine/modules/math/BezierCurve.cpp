@@ -50,16 +50,29 @@ BezierCurve::BezierCurve(const std::vector<Vector> &pts)
 {
 }
 
+std::vector<Vector> BezierCurve::copyPoints() const
+{
+	thread::Lock lock(mutex);
+	return controlPoints;
+}
+
+size_t BezierCurve::getControlPointCount() const
+{
+	thread::Lock lock(mutex);
+	return controlPoints.size();
+}
+
 BezierCurve BezierCurve::getDerivative() const
 {
-	if (controlPoints.size() < 2)
+	std::vector<Vector> points = copyPoints();
+	if (points.size() < 2)
 		throw Exception("Cannot derive a curve of degree < 1.");
 
-	size_t n = controlPoints.size();
+	size_t n = points.size();
 	float degree = (float) (n - 1);
 	std::vector<Vector> forward(n - 1);
 	for (size_t i = 0; i + 1 < n; i++)
-		forward[i] = (controlPoints[i + 1] - controlPoints[i]) * degree;
+		forward[i] = (points[i + 1] - points[i]) * degree;
 
 	return BezierCurve(forward);
 }
@@ -77,18 +90,22 @@ size_t BezierCurve::wrapIndex(int i) const
 	return (size_t) k;
 }
 
-const Vector &BezierCurve::getControlPoint(int i) const
+Vector BezierCurve::getControlPoint(int i) const
 {
+	thread::Lock lock(mutex);
 	return controlPoints[wrapIndex(i)];
 }
 
 void BezierCurve::setControlPoint(int i, const Vector &point)
 {
+	thread::Lock lock(mutex);
 	controlPoints[wrapIndex(i)] = point;
 }
 
 void BezierCurve::insertControlPoint(const Vector &point, int i)
 {
+	thread::Lock lock(mutex);
+
 	// The first point of an empty curve goes in whatever the index.
 	if (controlPoints.empty())
 	{
@@ -117,11 +134,13 @@ void BezierCurve::insertControlPoint(const Vector &point, int i)
 
 void BezierCurve::removeControlPoint(int i)
 {
+	thread::Lock lock(mutex);
 	controlPoints.erase(controlPoints.begin() + (ptrdiff_t) wrapIndex(i));
 }
 
 void BezierCurve::translate(const Vector &t)
 {
+	thread::Lock lock(mutex);
 	for (Vector &p : controlPoints)
 		p += t;
 }
@@ -131,6 +150,7 @@ void BezierCurve::rotate(double angle, const Vector &center)
 	float s = (float) std::sin(angle);
 	float c = (float) std::cos(angle);
 
+	thread::Lock lock(mutex);
 	for (Vector &p : controlPoints)
 	{
 		Vector v = p - center;
@@ -142,6 +162,7 @@ void BezierCurve::rotate(double angle, const Vector &center)
 void BezierCurve::scale(double factor, const Vector &center)
 {
 	float f = (float) factor;
+	thread::Lock lock(mutex);
 	for (Vector &p : controlPoints)
 		p = center + (p - center) * f;
 }
@@ -151,11 +172,27 @@ Vector BezierCurve::evaluate(double t) const
 	// Written so that NaN fails too.
 	if (!(t >= 0 && t <= 1))
 		throw Exception("Invalid evaluation parameter: must be between 0 and 1");
-	if (controlPoints.size() < 2)
+
+	// The usual small curve is worked on a copy on the stack, which costs
+	// less than the allocation a vector would.
+	Vector local[16];
+	std::vector<Vector> large;
+	Vector *q = local;
+	size_t n = 0;
+	{
+		thread::Lock lock(mutex);
+		n = controlPoints.size();
+		if (n > 16)
+		{
+			large = controlPoints;
+			q = large.data();
+		}
+		else
+			std::copy(controlPoints.begin(), controlPoints.end(), local);
+	}
+	if (n < 2)
 		throw Exception("%s", NOT_ENOUGH_POINTS);
 
-	std::vector<Vector> q(controlPoints);
-	size_t n = q.size();
 	float a = (float) (1.0 - t);
 	float b = (float) t;
 
@@ -172,11 +209,11 @@ BezierCurve *BezierCurve::getSegment(double t1, double t2) const
 		throw Exception("Invalid segment parameters: must be between 0 and 1");
 	if (!(t1 < t2))
 		throw Exception("Invalid segment parameters: t1 must be smaller than t2");
-	if (controlPoints.empty())
-		throw Exception("%s", NOT_ENOUGH_POINTS);
 
 	// The part from 0 to t2.
-	std::vector<Vector> q(controlPoints);
+	std::vector<Vector> q = copyPoints();
+	if (q.empty())
+		throw Exception("%s", NOT_ENOUGH_POINTS);
 	std::vector<Vector> left, right;
 	size_t n = q.size();
 	float ft2 = (float) t2;
@@ -208,24 +245,21 @@ BezierCurve *BezierCurve::getSegment(double t1, double t2) const
 
 std::vector<Vector> BezierCurve::render(int accuracy) const
 {
-	if (controlPoints.size() < 2)
+	std::vector<Vector> vertices = copyPoints();
+	if (vertices.size() < 2)
 		throw Exception("%s", NOT_ENOUGH_POINTS);
 
 	// 2^k (n - 1) + 1 points; refuse before the memory runs out.
-	size_t segments = controlPoints.size() - 1;
+	size_t segments = vertices.size() - 1;
 	if (accuracy > 0 && (accuracy >= 31 || segments > ((MAX_RENDER_POINTS - 1) >> accuracy)))
 		throw Exception("Invalid Bezier curve accuracy: more than %zu points.", MAX_RENDER_POINTS);
 
-	std::vector<Vector> vertices(controlPoints);
 	subdivide(vertices, accuracy);
 	return vertices;
 }
 
 std::vector<Vector> BezierCurve::renderSegment(double start, double end, int accuracy) const
 {
-	if (controlPoints.size() < 2)
-		throw Exception("%s", NOT_ENOUGH_POINTS);
-
 	std::vector<Vector> vertices = render(accuracy);
 	double m = (double) vertices.size();
 

@@ -2,6 +2,7 @@
 
 #include "common/Object.h"
 #include "common/Vector.h"
+#include "common/sdl/threads.h"
 
 #include <vector>
 
@@ -10,7 +11,9 @@ namespace dido
 namespace math
 {
 
-// A planar Bezier curve of any degree over its control points.
+// A planar Bezier curve of any degree over its control points. Scripts can
+// hand one curve to several threads: every call takes the curve's lock, so
+// calls interleave whole.
 class BezierCurve : public Object
 {
 public:
@@ -21,12 +24,12 @@ public:
 	virtual ~BezierCurve() {}
 
 	// n - 1; an empty curve reports -1.
-	int getDegree() const { return (int) controlPoints.size() - 1; }
-	size_t getControlPointCount() const { return controlPoints.size(); }
+	int getDegree() const { return (int) getControlPointCount() - 1; }
+	size_t getControlPointCount() const;
 
 	BezierCurve getDerivative() const;
 
-	const Vector &getControlPoint(int i) const;
+	Vector getControlPoint(int i) const;
 	void setControlPoint(int i, const Vector &point);
 	void insertControlPoint(const Vector &point, int i = -1);
 	void removeControlPoint(int i);
@@ -42,10 +45,14 @@ public:
 	std::vector<Vector> renderSegment(double start, double end, int accuracy = 4) const;
 
 private:
-	// The wrapped position of index i among the current points; throws on an empty curve.
+	// The wrapped position of index i among the current points; throws on an
+	// empty curve. The caller holds the lock.
 	size_t wrapIndex(int i) const;
+	// A copy of the points taken under the lock, for work done without it.
+	std::vector<Vector> copyPoints() const;
 
 	std::vector<Vector> controlPoints;
+	mutable thread::sdl::Mutex mutex;
 };
 
 } // math

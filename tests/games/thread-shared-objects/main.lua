@@ -42,4 +42,17 @@ do
 	end
 end
 
+-- Control points inserted, removed, moved and read back while the others
+-- evaluate and render the curve: each thread takes out as many points as it
+-- put in, so the curve ends as it began.
+do
+	local curve = dido.math.newBezierCurve(0, 0, 10, 0, 10, 10)
+	local reports, errors = share("bezier", curve, 300)
+	t.eq("bezier: no thread failed", errors, {})
+	t.eq("bezier: as many points as at the start", curve:getControlPointCount(), 3)
+	for i = 1, THREADS do
+		t.eq("bezier: thread " .. i .. " saw finite points", reports[i].finite, true)
+	end
+end
+
 t.done()

@@ -2,6 +2,7 @@
 -- reports what it saw.
 local kind, object, rounds, id, out = ...
 require("dido.font")
+require("dido.math")
 
 local report = {id = id}
 
@@ -15,6 +16,26 @@ if kind == "rasterizer" then
 		end
 	end
 	report.widths = widths
+
+elseif kind == "bezier" then
+	local finite = true
+	local function check(x, y)
+		if x ~= x or y ~= y or x == math.huge or y == math.huge then finite = false end
+	end
+	for i = 1, rounds do
+		object:insertControlPoint(id, i, 2)
+		check(object:evaluate((i % 10) / 10))
+		local polyline = object:render(3)
+		check(polyline[1], polyline[#polyline])
+		check(object:getControlPoint(-1))
+		object:setControlPoint(2, id, id)
+		object:translate(1, -1)
+		object:translate(-1, 1)
+		if i % 7 == 0 then object:getDerivative():getControlPointCount() end
+		if i % 5 == 0 then object:getSegment(0.25, 0.75) end
+		object:removeControlPoint(2)
+	end
+	report.finite = finite
 end
 
 out:push(report)
