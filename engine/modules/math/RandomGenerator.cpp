@@ -44,21 +44,22 @@ RandomGenerator::RandomGenerator()
 
 uint64_t RandomGenerator::rand()
 {
-	uint64_t x = state;
+	uint64_t x = state.load(std::memory_order_relaxed);
 	x ^= x >> 12;
 	x ^= x << 25;
 	x ^= x >> 27;
-	state = x;
+	state.store(x, std::memory_order_relaxed);
 	return x * 0x2545F4914F6CDD1DULL;
 }
 
 double RandomGenerator::randomNormal(double stddev)
 {
-	if (cachedNormal != std::numeric_limits<double>::infinity())
+	const double none = std::numeric_limits<double>::infinity();
+	double cached = cachedNormal.load(std::memory_order_relaxed);
+	if (cached != none)
 	{
-		double r = cachedNormal;
-		cachedNormal = std::numeric_limits<double>::infinity();
-		return r * stddev;
+		cachedNormal.store(none, std::memory_order_relaxed);
+		return cached * stddev;
 	}
 
 	double u1 = random();
@@ -66,14 +67,14 @@ double RandomGenerator::randomNormal(double stddev)
 	double r = std::sqrt(-2.0 * std::log(1.0 - u1));
 	double phi = 6.283185307179586 * (1.0 - u2);
 
-	cachedNormal = r * std::cos(phi);
+	cachedNormal.store(r * std::cos(phi), std::memory_order_relaxed);
 	return r * std::sin(phi) * stddev;
 }
 
 void RandomGenerator::setSeed(Seed newseed)
 {
-	seed = newseed;
-	state = hashSeed(newseed.b64);
+	seed.store(newseed.b64, std::memory_order_relaxed);
+	state.store(hashSeed(newseed.b64), std::memory_order_relaxed);
 }
 
 void RandomGenerator::setState(const std::string &statestr)
@@ -88,13 +89,13 @@ void RandomGenerator::setState(const std::string &statestr)
 	if (end == nullptr || *end != '\0' || end != statestr.c_str() + statestr.size())
 		throw Exception("Invalid random state: %s", statestr.c_str());
 
-	state = (uint64_t) value;
+	state.store((uint64_t) value, std::memory_order_relaxed);
 }
 
 std::string RandomGenerator::getState() const
 {
 	char buf[32];
-	snprintf(buf, sizeof(buf), "0x%016" PRIx64, state);
+	snprintf(buf, sizeof(buf), "0x%016" PRIx64, state.load(std::memory_order_relaxed));
 	return buf;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Object.h"
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -12,6 +13,10 @@ namespace math
 {
 
 // xorshift64* with a hashed 64-bit seed; deterministic across platforms.
+// Scripts can hand one generator (the math module's own among them) to
+// several threads: its few words are atomic, so draws made at once may repeat
+// or skip values but never tear the state. No lock: a draw costs a few
+// nanoseconds, and a lock would cost more than the draw.
 class RandomGenerator : public Object
 {
 public:
@@ -45,7 +50,12 @@ public:
 	double randomNormal(double stddev);
 
 	void setSeed(Seed seed);
-	Seed getSeed() const { return seed; }
+	Seed getSeed() const
+	{
+		Seed s;
+		s.b64 = seed.load(std::memory_order_relaxed);
+		return s;
+	}
 
 	void setState(const std::string &statestr);
 	std::string getState() const;
@@ -53,9 +63,9 @@ public:
 	static uint64_t hashSeed(uint64_t seed);
 
 private:
-	Seed seed;
-	uint64_t state;
-	double cachedNormal = std::numeric_limits<double>::infinity();
+	std::atomic<uint64_t> seed;
+	std::atomic<uint64_t> state;
+	std::atomic<double> cachedNormal{std::numeric_limits<double>::infinity()};
 };
 
 } // math

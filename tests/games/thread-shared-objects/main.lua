@@ -55,4 +55,16 @@ do
 	end
 end
 
+-- One generator drawn from, reseeded and restored by every thread.
+do
+	local rng = dido.math.newRandomGenerator(42)
+	local reports, errors = share("random", rng, 3000)
+	t.eq("random: no thread failed", errors, {})
+	for i = 1, THREADS do
+		t.eq("random: thread " .. i .. " drew in range", reports[i].inrange, true)
+	end
+	rng:setState("0x0000000000000001")
+	t.eq("random: the state is whole afterwards", rng:getState(), "0x0000000000000001")
+end
+
 t.done()

@@ -36,6 +36,20 @@ elseif kind == "bezier" then
 		object:removeControlPoint(2)
 	end
 	report.finite = finite
+
+elseif kind == "random" then
+	local inrange = true
+	for i = 1, rounds do
+		local v = object:random()
+		if not (v >= 0 and v <= 1) then inrange = false end
+		local n = object:random(3, 7)
+		if n < 3 or n > 8 then inrange = false end
+		local g = object:randomNormal(2, 1)
+		if g ~= g then inrange = false end
+		if i % 100 == 0 then object:setState(object:getState()) end
+		if i % 250 == 0 then object:setSeed(i, id) end
+	end
+	report.inrange = inrange
 end
 
 out:push(report)
