@@ -46,6 +46,7 @@ const char *DroppedFile::getModeString(Mode mode)
 
 bool DroppedFile::open(Mode newmode)
 {
+	thread::Lock lock(mutex);
 	if (newmode == MODE_CLOSED)
 		return true;
 
@@ -105,6 +106,7 @@ FILE *DroppedFile::openReplacement()
 
 bool DroppedFile::close()
 {
+	thread::Lock lock(mutex);
 	if (file == nullptr)
 		return false;
 
@@ -125,6 +127,7 @@ bool DroppedFile::close()
 
 bool DroppedFile::isOpen() const
 {
+	thread::Lock lock(mutex);
 	return mode != MODE_CLOSED && file != nullptr;
 }
 
@@ -138,6 +141,7 @@ int64_t DroppedFile::getSize()
 
 int64_t DroppedFile::read(void *dst, int64_t size)
 {
+	thread::Lock lock(mutex);
 	if (file == nullptr || mode != MODE_READ)
 		throw Exception("File is not opened for reading.");
 	if (size < 0)
@@ -147,6 +151,7 @@ int64_t DroppedFile::read(void *dst, int64_t size)
 
 bool DroppedFile::write(const void *data, int64_t size)
 {
+	thread::Lock lock(mutex);
 	if (file == nullptr || (mode != MODE_WRITE && mode != MODE_APPEND))
 		throw Exception("File is not opened for writing.");
 	if (size < 0)
@@ -159,6 +164,7 @@ bool DroppedFile::write(const void *data, int64_t size)
 
 bool DroppedFile::flush()
 {
+	thread::Lock lock(mutex);
 	if (file == nullptr || (mode != MODE_WRITE && mode != MODE_APPEND))
 		throw Exception("File is not opened for writing.");
 	return fflush(file) == 0;
@@ -166,11 +172,13 @@ bool DroppedFile::flush()
 
 bool DroppedFile::isEOF()
 {
+	thread::Lock lock(mutex);
 	return file == nullptr || feof(file) != 0;
 }
 
 int64_t DroppedFile::tell()
 {
+	thread::Lock lock(mutex);
 	if (file == nullptr)
 		return -1;
 	return (int64_t) ftell(file);
@@ -178,6 +186,7 @@ int64_t DroppedFile::tell()
 
 bool DroppedFile::seek(uint64_t pos)
 {
+	thread::Lock lock(mutex);
 	if (file == nullptr || pos > (uint64_t) LONG_MAX)
 		return false;
 	return fseek(file, (long) pos, SEEK_SET) == 0;
@@ -185,6 +194,7 @@ bool DroppedFile::seek(uint64_t pos)
 
 bool DroppedFile::setBuffer(BufferMode bufmode, int64_t size)
 {
+	thread::Lock lock(mutex);
 	if (size < 0)
 		return false;
 
@@ -219,12 +229,14 @@ bool DroppedFile::setBuffer(BufferMode bufmode, int64_t size)
 
 File::BufferMode DroppedFile::getBuffer(int64_t &size) const
 {
+	thread::Lock lock(mutex);
 	size = bufferSize;
 	return bufferMode;
 }
 
 File::Mode DroppedFile::getMode() const
 {
+	thread::Lock lock(mutex);
 	return mode;
 }
 

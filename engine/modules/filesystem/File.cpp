@@ -17,6 +17,9 @@ File::~File()
 
 FileData *File::read(int64_t size)
 {
+	// Held from the open to the close, so no other thread moves the position
+	// or closes the file between them.
+	thread::Lock lock(mutex);
 	bool isopen = isOpen();
 
 	if (!isopen && !open(MODE_READ))
@@ -75,6 +78,7 @@ FileData *File::read(int64_t size)
 
 bool File::write(const Data *data, int64_t size)
 {
+	thread::Lock lock(mutex);
 	int64_t max = (int64_t) data->getSize();
 	if (size == -1 || size > max)
 		size = max;
@@ -92,6 +96,7 @@ std::string File::getExtension() const
 
 int64_t File::readAt(uint64_t offset, void *dst, int64_t size)
 {
+	thread::Lock lock(mutex);
 	if (getMode() != MODE_READ)
 		throw Exception("File is not opened for reading.");
 
@@ -106,6 +111,7 @@ int64_t File::readAt(uint64_t offset, void *dst, int64_t size)
 
 int64_t File::peekAt(uint64_t offset, int64_t want, const char *&data)
 {
+	thread::Lock lock(mutex);
 	if (getMode() != MODE_READ)
 		throw Exception("File is not opened for reading.");
 	if (want < 0)

@@ -2,6 +2,7 @@
 
 #include "common/Object.h"
 #include "common/StringMap.h"
+#include "common/sdl/threads.h"
 #include "FileData.h"
 
 #include <cstdint>
@@ -16,7 +17,10 @@ class Data;
 namespace filesystem
 {
 
-// An open-able handle on one named file with a mode, a buffer setting and a position.
+// An open-able handle on one named file with a mode, a buffer setting and a
+// position. Scripts can hand one File to several threads (and a video stream
+// reads its File on the decoding thread): every operation holds the File's
+// lock, so calls interleave whole.
 class File : public Object
 {
 public:
@@ -74,13 +78,20 @@ public:
 	// stays valid until the next read on this File. Returns the count there,
 	// 0 past the end, -1 when reading failed. Throws unless the file is open
 	// for reading (the line iterator relies on it to tell a file that left
-	// read mode).
+	// read mode). A File used by several threads: hold getMutex() across
+	// the call and the use of data.
 	virtual int64_t peekAt(uint64_t offset, int64_t want, const char *&data);
+
+	// Recursive; held by every operation.
+	thread::Mutex *getMutex() const { return &mutex; }
 
 	static bool getConstant(const char *in, Mode &out);
 	static bool getConstant(Mode in, const char *&out);
 	static bool getConstant(const char *in, BufferMode &out);
 	static bool getConstant(BufferMode in, const char *&out);
+
+protected:
+	mutable thread::sdl::Mutex mutex;
 
 private:
 	// peekAt's bytes when a subclass keeps no read-ahead of its own.

@@ -333,63 +333,68 @@ int w_File_lines_i(lua_State *L)
 	bool found = false;
 	const char *error = nullptr;
 	std::string message;
-	try
 	{
-		const char *data = nullptr;
-		int64_t want = 1;
-		int64_t scanned = 0;
-		while (true)
+		// Held until the line is copied out: another thread's read or close
+		// would move the read-ahead the line lies in.
+		thread::Lock lock(file->getMutex());
+		try
 		{
-			int64_t n = file->peekAt((uint64_t) pos, want, data);
-			if (n < 0)
+			const char *data = nullptr;
+			int64_t want = 1;
+			int64_t scanned = 0;
+			while (true)
 			{
-				error = "Could not read from file.";
-				break;
+				int64_t n = file->peekAt((uint64_t) pos, want, data);
+				if (n < 0)
+				{
+					error = "Could not read from file.";
+					break;
+				}
+
+				const char *newline = n > scanned ? (const char *) memchr(data + scanned, '\n', (size_t) (n - scanned)) : nullptr;
+				if (newline != nullptr)
+				{
+					length = (size_t) (newline - data);
+					found = true;
+					break;
+				}
+				if (n < want)
+				{
+					// The end of the file: what is left is the last line.
+					length = (size_t) n;
+					break;
+				}
+
+				scanned = n;
+				want = n * 2;
 			}
 
-			const char *newline = n > scanned ? (const char *) memchr(data + scanned, '\n', (size_t) (n - scanned)) : nullptr;
-			if (newline != nullptr)
+			if (error == nullptr)
 			{
-				length = (size_t) (newline - data);
-				found = true;
-				break;
+				kept = length > 0 && data[length - 1] == '\r' ? length - 1 : length;
+				if (kept <= sizeof(shortLine))
+				{
+					// Hides the size's bound from the compiler, which would
+					// otherwise inline a string move slower than memcpy for the
+					// short lines that are the most.
+					size_t count = kept;
+					__asm__("" : "+r"(count));
+					if (count > 0)
+						memcpy(shortLine, data, count);
+				}
+				else
+					longLine.assign(data, kept);
 			}
-			if (n < want)
-			{
-				// The end of the file: what is left is the last line.
-				length = (size_t) n;
-				break;
-			}
-
-			scanned = n;
-			want = n * 2;
 		}
-
-		if (error == nullptr)
+		catch (const std::bad_alloc &)
 		{
-			kept = length > 0 && data[length - 1] == '\r' ? length - 1 : length;
-			if (kept <= sizeof(shortLine))
-			{
-				// Hides the size's bound from the compiler, which would
-				// otherwise inline a string move slower than memcpy for the
-				// short lines that are the most.
-				size_t count = kept;
-				__asm__("" : "+r"(count));
-				if (count > 0)
-					memcpy(shortLine, data, count);
-			}
-			else
-				longLine.assign(data, kept);
+			error = "Out of memory.";
 		}
-	}
-	catch (const std::bad_alloc &)
-	{
-		error = "Out of memory.";
-	}
-	catch (const std::exception &e)
-	{
-		message = e.what();
-		error = message.c_str();
+		catch (const std::exception &e)
+		{
+			message = e.what();
+			error = message.c_str();
+		}
 	}
 
 	if (error != nullptr)

@@ -67,4 +67,20 @@ do
 	t.eq("random: the state is whole afterwards", rng:getState(), "0x0000000000000001")
 end
 
+-- One File opened, read, sought, iterated and closed by every thread. Calls
+-- that find it in another thread's mode fail with the File's own messages.
+do
+	local lines = {}
+	for i = 1, 400 do lines[i] = ("line %d of the shared file"):format(i) end
+	dido.filesystem.write("shared.txt", table.concat(lines, "\n") .. "\n")
+	local file = dido.filesystem.newFile("shared.txt")
+	local reports, errors = share("file", file, 200)
+	t.eq("file: no thread failed", errors, {})
+	for i = 1, THREADS do
+		t.eq("file: thread " .. i .. " read only whole lines of the file", reports[i].strays, {})
+	end
+	file:close()
+	t.eq("file: still reads whole afterwards", file:read(), table.concat(lines, "\n") .. "\n")
+end
+
 t.done()

@@ -50,6 +50,45 @@ elseif kind == "random" then
 		if i % 250 == 0 then object:setSeed(i, id) end
 	end
 	report.inrange = inrange
+
+elseif kind == "file" then
+	-- Only the File's own refusals may come out of a call.
+	local refusals = {
+		"File is not opened for reading.",
+		"File needs to stay in read mode.",
+		"Could not read file",
+		"Could not open file.",
+	}
+	local function refused(message)
+		for _, r in ipairs(refusals) do
+			if tostring(message):find(r, 1, true) then return true end
+		end
+		return false
+	end
+	local strays = {}
+	local function whole(line)
+		if line and not line:match("^line %d+ of the shared file$") then strays[#strays + 1] = line end
+	end
+	for i = 1, rounds do
+		object:open("r")
+		local ok, data = pcall(object.read, object, 27)
+		if not ok and not refused(data) then error(data) end
+		object:seek((i * 27) % 1000)
+		object:tell()
+		object:isEOF()
+		local ok2, err = pcall(function()
+			local n = 0
+			for line in object:lines() do
+				whole(line)
+				n = n + 1
+				if n == 20 then break end
+			end
+		end)
+		if not ok2 and not refused(err) then error(err) end
+		object:getSize()
+		if i % 3 == id % 3 then object:close() end
+	end
+	report.strays = strays
 end
 
 out:push(report)

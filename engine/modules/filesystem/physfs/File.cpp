@@ -103,6 +103,7 @@ File::~File()
 
 bool File::open(Mode newmode)
 {
+	thread::Lock lock(mutex);
 	if (newmode == MODE_CLOSED)
 		return true;
 
@@ -228,6 +229,7 @@ bool File::flushPending()
 
 bool File::close()
 {
+	thread::Lock lock(mutex);
 	closeReader();
 
 	if (file == nullptr)
@@ -259,11 +261,13 @@ bool File::close()
 
 bool File::isOpen() const
 {
+	thread::Lock lock(mutex);
 	return mode != MODE_CLOSED && file != nullptr;
 }
 
 int64_t File::getSize()
 {
+	thread::Lock lock(mutex);
 	if (file == nullptr)
 	{
 		open(MODE_READ);
@@ -277,6 +281,7 @@ int64_t File::getSize()
 
 int64_t File::read(void *dst, int64_t size)
 {
+	thread::Lock lock(mutex);
 	if (file == nullptr || mode != MODE_READ)
 		throw Exception("File is not opened for reading.");
 
@@ -295,6 +300,7 @@ int64_t File::read(void *dst, int64_t size)
 
 bool File::write(const void *data, int64_t size)
 {
+	thread::Lock lock(mutex);
 	if (file == nullptr || (mode != MODE_WRITE && mode != MODE_APPEND))
 		throw Exception("File is not opened for writing.");
 
@@ -327,6 +333,7 @@ bool File::write(const void *data, int64_t size)
 
 bool File::flush()
 {
+	thread::Lock lock(mutex);
 	if (file == nullptr || (mode != MODE_WRITE && mode != MODE_APPEND))
 		throw Exception("File is not opened for writing.");
 
@@ -335,11 +342,13 @@ bool File::flush()
 
 bool File::isEOF()
 {
+	thread::Lock lock(mutex);
 	return file == nullptr || PHYSFS_eof(file);
 }
 
 int64_t File::tell()
 {
+	thread::Lock lock(mutex);
 	if (file == nullptr)
 		return -1;
 
@@ -349,11 +358,13 @@ int64_t File::tell()
 
 bool File::seek(uint64_t pos)
 {
+	thread::Lock lock(mutex);
 	return file != nullptr && flushPending() && PHYSFS_seek(file, (PHYSFS_uint64) pos) != 0;
 }
 
 bool File::setBuffer(BufferMode bufmode, int64_t size)
 {
+	thread::Lock lock(mutex);
 	if (size < 0)
 		return false;
 
@@ -398,12 +409,14 @@ bool File::setBuffer(BufferMode bufmode, int64_t size)
 
 File::BufferMode File::getBuffer(int64_t &size) const
 {
+	thread::Lock lock(mutex);
 	size = bufferSize;
 	return bufferMode;
 }
 
 File::Mode File::getMode() const
 {
+	thread::Lock lock(mutex);
 	return mode;
 }
 
@@ -458,6 +471,7 @@ void File::closeReader()
 
 int64_t File::readAt(uint64_t offset, void *dst, int64_t size)
 {
+	thread::Lock lock(mutex);
 	if (file == nullptr || mode != MODE_READ)
 		throw Exception("File is not opened for reading.");
 
@@ -523,6 +537,7 @@ int64_t File::readAt(uint64_t offset, void *dst, int64_t size)
 
 int64_t File::peekAt(uint64_t offset, int64_t want, const char *&data)
 {
+	thread::Lock lock(mutex);
 	// Most lines lie inside the read-ahead already. A reader exists only
 	// while the file is open for reading: closing drops it.
 	if (reader != nullptr && mode == MODE_READ && want >= 0 && offset >= aheadStart
