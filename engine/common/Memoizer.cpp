@@ -1,4 +1,5 @@
 #include "Memoizer.h"
+#include "sdl/threads.h"
 
 #include <unordered_map>
 
@@ -11,6 +12,7 @@ namespace
 struct MemoMap : std::unordered_map<void *, void *>
 {
 	MemoMap() { max_load_factor(1.0f); }
+	thread::sdl::Mutex mutex;
 };
 
 // Built on first use so that no static initialiser can reach it unbuilt.
@@ -24,17 +26,22 @@ MemoMap &memoMap()
 
 void Memoizer::add(void *key, void *value)
 {
-	memoMap()[key] = value;
+	MemoMap &map = memoMap();
+	thread::Lock lock(map.mutex);
+	map[key] = value;
 }
 
 void Memoizer::remove(void *key)
 {
-	memoMap().erase(key);
+	MemoMap &map = memoMap();
+	thread::Lock lock(map.mutex);
+	map.erase(key);
 }
 
 void *Memoizer::find(void *key)
 {
 	MemoMap &map = memoMap();
+	thread::Lock lock(map.mutex);
 	auto it = map.find(key);
 	if (it == map.end())
 		return nullptr;

@@ -4,7 +4,7 @@ namespace dido
 {
 
 // Process-wide map from a native pointer to the engine object wrapping it.
-// Holds no references and has no lock: use it from one thread only.
+// Holds no references. Locked: worlds on separate Lua threads share it.
 class Memoizer
 {
 public:

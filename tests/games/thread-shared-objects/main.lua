@@ -83,4 +83,14 @@ do
 	t.eq("file: still reads whole afterwards", file:read(), table.concat(lines, "\n") .. "\n")
 end
 
+-- Worlds of their own, one a thread: nothing is shared but the engine's
+-- tables of Box2D objects.
+do
+	local reports, errors = share("world", nil, 60)
+	t.eq("world: no thread failed", errors, {})
+	for i = 1, THREADS do
+		t.eq("world: thread " .. i .. " saw its boxes land", (reports[i].contacts or 0) > 0, true)
+	end
+end
+
 t.done()

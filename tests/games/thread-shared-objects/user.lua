@@ -3,6 +3,7 @@
 local kind, object, rounds, id, out = ...
 require("dido.font")
 require("dido.math")
+require("dido.physics")
 
 local report = {id = id}
 
@@ -89,6 +90,28 @@ elseif kind == "file" then
 		if i % 3 == id % 3 then object:close() end
 	end
 	report.strays = strays
+
+elseif kind == "world" then
+	local world = dido.physics.newWorld(0, 200)
+	local contacts = 0
+	world:setCallbacks(function() contacts = contacts + 1 end)
+	local ground = dido.physics.newBody(world, 0, 100, "static")
+	dido.physics.newFixture(ground, dido.physics.newRectangleShape(400, 10))
+	local boxes = {}
+	for step = 1, rounds do
+		if step % 4 == 1 then
+			local box = dido.physics.newBody(world, (step % 9) * 12, 0, "dynamic")
+			dido.physics.newFixture(box, dido.physics.newRectangleShape(8, 8))
+			boxes[#boxes + 1] = box
+		end
+		world:update(1 / 30)
+		if step % 10 == 0 then
+			for _, contact in ipairs(world:getContactList()) do contact:isTouching() end
+			table.remove(boxes, 1):destroy()
+		end
+	end
+	world:destroy()
+	report.contacts = contacts
 end
 
 out:push(report)
