@@ -4,6 +4,7 @@
 #include "modules/filesystem/wrap_Filesystem.h"
 
 #include <climits>
+#include <cstring>
 
 namespace dido
 {
@@ -136,8 +137,11 @@ int w_getGamepadMapping(lua_State *L)
 
 int w_loadGamepadMappings(lua_State *L)
 {
+	// Text with a zero byte in it is no file name: it is the mappings.
 	bool isfile = false;
-	if (lua_type(L, 1) == LUA_TSTRING)
+	size_t length = 0;
+	const char *text = lua_type(L, 1) == LUA_TSTRING ? lua_tolstring(L, 1, &length) : nullptr;
+	if (text != nullptr && memchr(text, '\0', length) == nullptr)
 	{
 		luax_getfunction(L, "filesystem", "isFile");
 		lua_pushvalue(L, 1);

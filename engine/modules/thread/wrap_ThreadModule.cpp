@@ -28,7 +28,9 @@ int w_newThread(lua_State *L)
 	{
 		size_t len = 0;
 		const char *s = lua_tolstring(L, 1, &len);
-		if (len >= 1024 || memchr(s, '\n', len) != nullptr)
+		// A file name holds neither a newline nor a zero byte; compiled
+		// chunks are full of zero bytes.
+		if (len >= 1024 || memchr(s, '\n', len) != nullptr || memchr(s, '\0', len) != nullptr)
 		{
 			// Code: becomes a FileData named "string".
 			lua_pushstring(L, "string");

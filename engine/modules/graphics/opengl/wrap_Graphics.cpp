@@ -862,10 +862,16 @@ bool looksLikeFileName(const char *s, size_t len)
 	return memchr(dot, ';', rest) == nullptr && memchr(dot, ' ', rest) == nullptr;
 }
 
-// A file name argument becomes the file's contents.
+// A file name argument becomes the file's contents. Text with a zero byte in
+// it is no file name: it is code.
 void readShaderFile(lua_State *L, int idx)
 {
 	if (!lua_isstring(L, idx))
+		return;
+
+	size_t length = 0;
+	const char *arg = lua_tolstring(L, idx, &length);
+	if (memchr(arg, '\0', length) != nullptr)
 		return;
 
 	luax_getfunction(L, "filesystem", "isFile");
@@ -904,6 +910,16 @@ int w_newShader(lua_State *L)
 	bool s2 = lua_isstring(L, 2) != 0;
 	if (!s1 && !s2)
 		luaL_checkstring(L, 1);
+
+	// GLSL has no zero byte in its character set; drivers would cut the
+	// code there or refuse it each in their own way.
+	for (int idx = 1; idx <= 2; idx++)
+	{
+		size_t length = 0;
+		const char *code = lua_isstring(L, idx) ? lua_tolstring(L, idx, &length) : nullptr;
+		if (code != nullptr && memchr(code, '\0', length) != nullptr)
+			return luaL_argerror(L, idx, "shader code cannot hold a zero byte");
+	}
 
 	luax_getfunction(L, "graphics", "_shaderCodeToGLSL");
 	lua_pushvalue(L, 1);

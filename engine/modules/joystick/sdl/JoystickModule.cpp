@@ -514,8 +514,9 @@ void JoystickModule::loadGamepadMappings(const std::string &mappings)
 			continue;
 		}
 
+		// SDL would read a mapping only up to a zero byte in it.
 		std::string mapping = joinFields(kept);
-		if (SDL_GameControllerAddMapping(mapping.c_str()) == -1)
+		if (mapping.find('\0') != std::string::npos || SDL_GameControllerAddMapping(mapping.c_str()) == -1)
 			continue;
 
 		std::string guid = kept.empty() ? std::string() : kept[0];
