@@ -177,13 +177,17 @@ TEST_F(FakeContext, ScissorIsFlippedOnTheScreenOnly)
 	box.w = 30;
 	box.h = 40;
 	gl.setScissor(box);
-	EXPECT_EQ(fake.count("glScissor 10 540 30 40"), 1);
+	EXPECT_EQ(fake.matching("glScissor"), std::vector<std::string>{"glScissor 10 540 30 40"});
 
-	// A canvas's projection is already flipped.
-	char canvas = 0;
-	Canvas::current = reinterpret_cast<Canvas *>(&canvas);
+	// A canvas's projection is already flipped: while it is grabbed the box
+	// goes as it is, and once it lets go the screen's flip comes back.
+	StrongRef<Canvas> canvas(new Canvas(64, 64, Canvas::FORMAT_RGBA8, 0), Acquire::NORETAIN);
+	fake.clearCalls();
+	canvas->startGrab();
 	gl.setScissor(box);
-	EXPECT_EQ(fake.count("glScissor 10 20 30 40"), 1);
+	canvas->stopGrab();
+	EXPECT_EQ(fake.matching("glScissor"),
+		(std::vector<std::string>{"glScissor 10 20 30 40", "glScissor 10 20 30 40", "glScissor 10 540 30 40"}));
 }
 
 TEST_F(FakeContext, AnisotropyIsClampedToWhatTheContextAllows)

@@ -337,6 +337,7 @@ void Canvas::setupGrab()
 		systemViewport = gl.getViewport();
 
 	current = this;
+	gl.setCanvasBound(true);
 	gl.bindFramebuffer(GL_FRAMEBUFFER, fbo);
 
 	OpenGL::Viewport v;
@@ -438,6 +439,7 @@ void Canvas::stopGrab(bool switching)
 
 	gl.bindFramebuffer(GL_FRAMEBUFFER, gl.getDefaultFBO());
 	current = nullptr;
+	gl.setCanvasBound(false);
 	gl.setViewport(systemViewport);
 	setFramebufferSRGB(screenHasSRGB);
 }

@@ -876,7 +876,7 @@ void Graphics::discard(const std::vector<bool> &colorbuffers, bool depthstencil)
 	std::vector<GLenum> attachments;
 	attachments.reserve(3);
 
-	if (Canvas::current == nullptr && gl.getDefaultFBO() == 0)
+	if (!gl.isCanvasBound() && gl.getDefaultFBO() == 0)
 	{
 		if (!colorbuffers.empty() && colorbuffers[0])
 			attachments.push_back(GL_COLOR);

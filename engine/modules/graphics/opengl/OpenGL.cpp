@@ -387,22 +387,9 @@ void OpenGL::setViewport(const Viewport &v)
 	setScissor(state.scissor);
 }
 
-} // opengl
-} // graphics
-} // dido
-
-#include "modules/graphics/opengl/Canvas.h"
-
-namespace dido
-{
-namespace graphics
-{
-namespace opengl
-{
-
 void OpenGL::setScissor(const Viewport &v)
 {
-	if (Canvas::current != nullptr)
+	if (state.canvasBound)
 		glScissor(v.x, v.y, v.w, v.h);
 	else
 	{

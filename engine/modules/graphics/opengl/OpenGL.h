@@ -152,6 +152,12 @@ public:
 	bool isScreenSRGB();
 
 	void bindFramebuffer(GLenum target, GLuint framebuffer);
+	// Told by the canvas that takes over drawing or hands it back to the
+	// screen. A canvas's projection already runs bottom-up, so boxes drawn
+	// into it go to GL unflipped.
+	void setCanvasBound(bool bound) { state.canvasBound = bound; }
+	bool isCanvasBound() const { return state.canvasBound; }
+
 	void useProgram(GLuint program);
 
 	GLuint getDefaultFBO() const { return screenTargets.framebuffer; }
@@ -226,6 +232,7 @@ private:
 		Viewport scissor;
 		float pointSize = 0.0f;
 		bool framebufferSRGBEnabled = false;
+		bool canvasBound = false;
 		GLuint defaultTexture = 0;
 		Matrix4 lastProjectionMatrix;
 		Matrix4 lastTransformMatrix;
