@@ -146,6 +146,45 @@ TEST_F(MesaGraphics, ClearAndABlendedDrawReadBack)
 	EXPECT_EQ(gl.stats.drawCalls, 1);
 }
 
+TEST_F(MesaGraphics, DrawsUseTheMatricesOfTheShaderThatIsCurrent)
+{
+	open(true);
+	loadDefaultShaderCode(true);
+	{
+		opengl::Graphics g;
+		g.setMode(64, 64);
+		g.setColor(Colorf(255, 0, 0, 255));
+
+		// A 16-pixel wide bar moved right by dx: red where it lands, and
+		// nowhere a stale transform would have put it.
+		auto barAt = [&](int dx, int stale) {
+			g.clear(Colorf(0, 0, 0, 255));
+			g.origin();
+			g.translate((float) dx, 0);
+			fill(0, 0, 16, 64);
+			unsigned char in[4], out[4];
+			pixel(dx + 8, 32, in);
+			pixel(stale + 8, 32, out);
+			return in[0] == 255 && out[0] == 0;
+		};
+
+		// Made while the default shader is current: it binds its own program
+		// to read its uniforms, then hands drawing back.
+		StrongRef<Shader> other(g.newShader(Shader::defaultCode[1][0]), Acquire::NORETAIN);
+		EXPECT_TRUE(barAt(32, 0));
+
+		g.setShader(other.get());
+		EXPECT_TRUE(barAt(16, 32));
+
+		g.setShader();
+		EXPECT_TRUE(barAt(0, 32));
+		other.set(nullptr);
+	}
+	// The module took the default shader with it while it was current: a
+	// draw now has no shader's built-ins left to refresh.
+	gl.prepareDraw();
+}
+
 TEST_F(MesaGraphics, ReCreatingTheContextKeepsShadersAndBuffersWorking)
 {
 	open(true);

@@ -1,5 +1,4 @@
 #include "OpenGL.h"
-#include "Shader.h"
 #include "common/Exception.h"
 #include "uikit/screen.h"
 
@@ -245,6 +244,11 @@ void OpenGL::setupContext()
 	else
 		state.framebufferSRGBEnabled = false;
 
+	// A context kept from before may still have a program bound.
+	GLint program = 0;
+	glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+	state.program = (GLuint) program;
+
 	state.boundTextures.assign((size_t) maxTextureUnits, 0);
 	for (int i = 0; i < maxTextureUnits; i++)
 	{
@@ -318,8 +322,8 @@ void OpenGL::prepareDraw()
 
 	DebugGroup group("Prepare OpenGL draw");
 
-	if (Shader::current != nullptr)
-		Shader::current->checkSetBuiltinUniforms();
+	if (state.builtinUniforms != nullptr)
+		state.builtinUniforms->checkSetBuiltinUniforms();
 
 	if (caps.isGL())
 	{
@@ -445,6 +449,7 @@ void OpenGL::bindFramebuffer(GLenum target, GLuint framebuffer)
 void OpenGL::useProgram(GLuint program)
 {
 	glUseProgram(program);
+	state.program = program;
 	++stats.shaderSwitches;
 }
 

@@ -76,6 +76,18 @@ struct GLCaps
 	static GLCaps fromLoader(bool es);
 };
 
+// What the layer above keeps per program and must upload just before a draw
+// (the built-in matrices, point size and screen size). The current program's
+// keeper registers itself, so prepareDraw reaches it without knowing its type.
+class BuiltinUniforms
+{
+public:
+	virtual void checkSetBuiltinUniforms() = 0;
+
+protected:
+	~BuiltinUniforms() = default;
+};
+
 class OpenGL
 {
 public:
@@ -159,6 +171,9 @@ public:
 	bool isCanvasBound() const { return state.canvasBound; }
 
 	void useProgram(GLuint program);
+	GLuint getProgram() const { return state.program; }
+	// Refreshed before every draw; null while no program's keeper is current.
+	void setBuiltinUniforms(BuiltinUniforms *uniforms) { state.builtinUniforms = uniforms; }
 
 	GLuint getDefaultFBO() const { return screenTargets.framebuffer; }
 	const ScreenTargets &getScreenTargets() const { return screenTargets; }
@@ -233,6 +248,8 @@ private:
 		float pointSize = 0.0f;
 		bool framebufferSRGBEnabled = false;
 		bool canvasBound = false;
+		GLuint program = 0;
+		BuiltinUniforms *builtinUniforms = nullptr;
 		GLuint defaultTexture = 0;
 		Matrix4 lastProjectionMatrix;
 		Matrix4 lastTransformMatrix;

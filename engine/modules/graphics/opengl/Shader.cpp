@@ -77,7 +77,13 @@ Shader::~Shader()
 	unloadVolatile();
 	// The shader may still be named as current after an unload.
 	if (current == this)
-		current = nullptr;
+		setCurrent(nullptr);
+}
+
+void Shader::setCurrent(Shader *shader)
+{
+	current = shader;
+	gl.setBuiltinUniforms(shader);
 }
 
 GLuint Shader::compileCode(ShaderStage stage, const std::string &code)
@@ -179,8 +185,8 @@ void Shader::mapActiveUniforms()
 		b = -1;
 	uniforms.clear();
 
-	GLint activeprogram = 0;
-	glGetIntegerv(GL_CURRENT_PROGRAM, &activeprogram);
+	// Bound for the queries only: the program bound before comes back after.
+	GLuint activeprogram = gl.getProgram();
 	gl.useProgram(program);
 
 	GLint numuniforms = 0;
@@ -220,7 +226,7 @@ void Shader::mapActiveUniforms()
 			uniforms[u.name] = u;
 	}
 
-	gl.useProgram((GLuint) activeprogram);
+	gl.useProgram(activeprogram);
 }
 
 bool Shader::loadVolatile()
@@ -301,7 +307,7 @@ bool Shader::loadVolatile()
 	if (current == this)
 	{
 		// Reattach with its textures after a context change.
-		current = nullptr;
+		setCurrent(nullptr);
 		attach(false);
 		checkSetBuiltinUniforms();
 	}
@@ -364,7 +370,7 @@ void Shader::attach(bool temporary)
 	if (current != this)
 	{
 		gl.useProgram(program);
-		current = this;
+		setCurrent(this);
 
 		if (!temporary)
 		{
@@ -390,7 +396,7 @@ void Shader::detach()
 
 	if (current != nullptr)
 		gl.useProgram(0);
-	current = nullptr;
+	setCurrent(nullptr);
 }
 
 const Shader::UniformInfo *Shader::getUniformInfo(const std::string &name) const

@@ -20,7 +20,7 @@ class Canvas;
 
 // A linked GLSL program with its uniform table, extern texture units and
 // the engine's built-in uniforms, uploaded only when they change.
-class Shader : public Object, public Volatile
+class Shader : public Object, public Volatile, private BuiltinUniforms
 {
 public:
 	enum ShaderStage { STAGE_VERTEX, STAGE_PIXEL, STAGE_MAX_ENUM };
@@ -87,7 +87,7 @@ public:
 	UniformType getExternVariable(const std::string &name, int &components, int &count);
 	GLint getAttribLocation(const std::string &name);
 
-	void checkSetBuiltinUniforms();
+	void checkSetBuiltinUniforms() final;
 	void checkSetScreenParams();
 	void setVideoTextures(GLuint ytexture, GLuint cbtexture, GLuint crtexture);
 
@@ -100,6 +100,9 @@ public:
 	static bool getConstant(VertexAttribID in, const char *&out);
 
 private:
+	// The state cache refreshes the built-ins of whichever shader is current.
+	static void setCurrent(Shader *shader);
+
 	// Uploads to a shader that is not current attach it for the length of a scope.
 	class TemporaryAttacher
 	{
