@@ -13,10 +13,6 @@ namespace opengl
 Image *luax_checkimage(lua_State *L, int idx);
 int luaopen_image(lua_State *L);
 
-// dido.graphics functions about images.
-int w_newImage(lua_State *L);
-int w_getCompressedImageFormats(lua_State *L);
-
 } // opengl
 } // graphics
 } // dido

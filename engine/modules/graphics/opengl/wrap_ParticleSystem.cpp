@@ -1,9 +1,7 @@
 #include "wrap_ParticleSystem.h"
 #include "Canvas.h"
 #include "Image.h"
-#include "Graphics.h"
 #include "modules/graphics/wrap_Texture.h"
-#include "common/Module.h"
 
 #include <climits>
 #include <cmath>
@@ -599,23 +597,6 @@ const luaL_Reg w_ParticleSystem_functions[] =
 };
 
 } // anonymous
-
-int w_newParticleSystem(lua_State *L)
-{
-	Graphics *g = Module::getInstance<Graphics>(Module::MODULE_GRAPHICS);
-	if (g == nullptr || !g->isCreated())
-		return luaL_error(L, "dido.graphics cannot function without a window!");
-
-	Texture *tex = luax_checktexture(L, 1);
-	lua_Number size = luaL_optnumber(L, 2, 1000);
-	if (!(size >= 1.0 && size <= (lua_Number) ParticleSystem::MAX_PARTICLES))
-		return luaL_error(L, "Invalid ParticleSystem size.");
-
-	ParticleSystem *t = nullptr;
-	luax_catchexcept(L, [&]() { t = new ParticleSystem(tex, (uint32_t) size); });
-	luax_pushnew(L, TYPE_PARTICLE_SYSTEM, t);
-	return 1;
-}
 
 int luaopen_particlesystem(lua_State *L)
 {

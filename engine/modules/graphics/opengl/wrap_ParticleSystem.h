@@ -11,7 +11,6 @@ namespace opengl
 {
 
 ParticleSystem *luax_checkparticlesystem(lua_State *L, int idx);
-int w_newParticleSystem(lua_State *L);
 int luaopen_particlesystem(lua_State *L);
 
 } // opengl
