@@ -68,6 +68,17 @@ inline int luax_optint(lua_State *L, int idx, int def)
 	return lua_isnoneornil(L, idx) ? def : luax_checkint(L, idx);
 }
 
+// A Lua number (or numeric string) in single precision; none or nil is def.
+inline float luax_checkfloat(lua_State *L, int idx)
+{
+	return (float) luaL_checknumber(L, idx);
+}
+
+inline float luax_optfloat(lua_State *L, int idx, float def)
+{
+	return (float) luaL_optnumber(L, idx, def);
+}
+
 bool luax_toboolean(lua_State *L, int idx);
 void luax_pushboolean(lua_State *L, bool b);
 bool luax_optboolean(lua_State *L, int idx, bool b);

@@ -303,6 +303,40 @@ TEST(Runtime, SmallArgumentHelpers)
 	lua_settop(L, 0);
 }
 
+// The wrappers read single-precision numbers through these: none and nil
+// take the default, numeric strings convert, anything else is a type error.
+TEST(Runtime, FloatArguments)
+{
+	LuaState L;
+	lua_register(L, "optf", [](lua_State *L) -> int { lua_pushnumber(L, luax_optfloat(L, 1, 7.5f)); return 1; });
+	lua_register(L, "checkf", [](lua_State *L) -> int { lua_pushnumber(L, luax_checkfloat(L, 1)); return 1; });
+
+	struct Case { const char *call; const char *result; } cases[] = {
+		{"optf()", "7.5"},
+		{"optf(nil)", "7.5"},
+		{"optf(nil, 3)", "7.5"},
+		{"optf(0.1)", "0.10000000149012"},
+		{"optf(' 0x10 ')", "16"},
+		{"optf(1e300)", "inf"},
+		{"optf('abc')", "number expected, got string"},
+		{"optf(false)", "number expected, got boolean"},
+		{"optf({})", "number expected, got table"},
+		{"checkf('2.5')", "2.5"},
+		{"checkf()", "number expected, got no value"},
+		{"checkf(nil)", "number expected, got nil"},
+	};
+	for (const Case &c : cases)
+	{
+		std::string err = L.run(std::string("return tostring(") + c.call + ")", 1);
+		std::string got = err.empty() ? lua_tostring(L, -1) : err;
+		lua_settop(L, 0);
+		if (err.empty())
+			EXPECT_EQ(got, c.result) << c.call;
+		else
+			EXPECT_NE(got.find(c.result), std::string::npos) << c.call << ": " << got;
+	}
+}
+
 namespace
 {
 

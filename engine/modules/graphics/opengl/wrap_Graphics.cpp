@@ -60,10 +60,10 @@ int w_clear(lua_State *L)
 		luaL_checktype(L, i + 1, LUA_TTABLE);
 		for (int j = 1; j <= 4; j++)
 			lua_rawgeti(L, i + 1, j);
-		c.r = checkfloat(L, -4);
-		c.g = checkfloat(L, -3);
-		c.b = checkfloat(L, -2);
-		c.a = optfloat(L, -1, 255.0f);
+		c.r = luax_checkfloat(L, -4);
+		c.g = luax_checkfloat(L, -3);
+		c.b = luax_checkfloat(L, -2);
+		c.a = luax_optfloat(L, -1, 255.0f);
 		c.enabled = true;
 		lua_pop(L, 4);
 	}

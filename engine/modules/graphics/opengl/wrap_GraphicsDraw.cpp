@@ -94,15 +94,15 @@ int w_draw(lua_State *L)
 	else
 		drawable = luax_checktype<Drawable>(L, 1, TYPE_DRAWABLE);
 
-	float x = optfloat(L, startidx + 0, 0.0f);
-	float y = optfloat(L, startidx + 1, 0.0f);
-	float a = optfloat(L, startidx + 2, 0.0f);
-	float sx = optfloat(L, startidx + 3, 1.0f);
-	float sy = optfloat(L, startidx + 4, sx);
-	float ox = optfloat(L, startidx + 5, 0.0f);
-	float oy = optfloat(L, startidx + 6, 0.0f);
-	float kx = optfloat(L, startidx + 7, 0.0f);
-	float ky = optfloat(L, startidx + 8, 0.0f);
+	float x = luax_optfloat(L, startidx + 0, 0.0f);
+	float y = luax_optfloat(L, startidx + 1, 0.0f);
+	float a = luax_optfloat(L, startidx + 2, 0.0f);
+	float sx = luax_optfloat(L, startidx + 3, 1.0f);
+	float sy = luax_optfloat(L, startidx + 4, sx);
+	float ox = luax_optfloat(L, startidx + 5, 0.0f);
+	float oy = luax_optfloat(L, startidx + 6, 0.0f);
+	float kx = luax_optfloat(L, startidx + 7, 0.0f);
+	float ky = luax_optfloat(L, startidx + 8, 0.0f);
 
 	luax_catchexcept(L, [&]() {
 		if (texture && quad)
@@ -194,10 +194,10 @@ static int boundSegments(int points, int parts = 1)
 int w_rectangle(lua_State *L)
 {
 	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
-	float x = checkfloat(L, 2);
-	float y = checkfloat(L, 3);
-	float w = checkfloat(L, 4);
-	float h = checkfloat(L, 5);
+	float x = luax_checkfloat(L, 2);
+	float y = luax_checkfloat(L, 3);
+	float w = luax_checkfloat(L, 4);
+	float h = luax_checkfloat(L, 5);
 
 	if (lua_isnoneornil(L, 6))
 	{
@@ -205,8 +205,8 @@ int w_rectangle(lua_State *L)
 		return 0;
 	}
 
-	float rx = checkfloat(L, 6);
-	float ry = optfloat(L, 7, rx);
+	float rx = luax_checkfloat(L, 6);
+	float ry = luax_optfloat(L, 7, rx);
 
 	int points;
 	if (lua_isnoneornil(L, 8))
@@ -224,9 +224,9 @@ int w_rectangle(lua_State *L)
 int w_circle(lua_State *L)
 {
 	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
-	float x = checkfloat(L, 2);
-	float y = checkfloat(L, 3);
-	float radius = checkfloat(L, 4);
+	float x = luax_checkfloat(L, 2);
+	float y = luax_checkfloat(L, 3);
+	float radius = luax_checkfloat(L, 4);
 
 	int points;
 	if (lua_isnoneornil(L, 5))
@@ -241,10 +241,10 @@ int w_circle(lua_State *L)
 int w_ellipse(lua_State *L)
 {
 	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
-	float x = checkfloat(L, 2);
-	float y = checkfloat(L, 3);
-	float a = checkfloat(L, 4);
-	float b = optfloat(L, 5, a);
+	float x = luax_checkfloat(L, 2);
+	float y = luax_checkfloat(L, 3);
+	float a = luax_checkfloat(L, 4);
+	float b = luax_optfloat(L, 5, a);
 
 	int points;
 	if (lua_isnoneornil(L, 6))
@@ -271,11 +271,11 @@ int w_arc(lua_State *L)
 		startidx = 3;
 	}
 
-	float x = checkfloat(L, startidx + 0);
-	float y = checkfloat(L, startidx + 1);
-	float radius = checkfloat(L, startidx + 2);
-	float angle1 = checkfloat(L, startidx + 3);
-	float angle2 = checkfloat(L, startidx + 4);
+	float x = luax_checkfloat(L, startidx + 0);
+	float y = luax_checkfloat(L, startidx + 1);
+	float radius = luax_checkfloat(L, startidx + 2);
+	float angle1 = luax_checkfloat(L, startidx + 3);
+	float angle2 = luax_checkfloat(L, startidx + 4);
 
 	int points;
 	if (lua_isnoneornil(L, startidx + 5))

@@ -30,16 +30,6 @@ inline Graphics *instance()
 	return Module::getInstance<Graphics>(Module::MODULE_GRAPHICS);
 }
 
-inline float checkfloat(lua_State *L, int idx)
-{
-	return (float) luaL_checknumber(L, idx);
-}
-
-inline float optfloat(lua_State *L, int idx, float def)
-{
-	return (float) luaL_optnumber(L, idx, def);
-}
-
 // r, g, b (and a, 255) as numbers from idx, or one table {r, g, b[, a]} there.
 Colorf checkcolor(lua_State *L, int idx);
 

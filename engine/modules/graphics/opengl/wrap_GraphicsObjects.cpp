@@ -346,10 +346,10 @@ int w_newMesh(lua_State *L)
 			for (int c = 1; c <= 8; c++)
 				lua_rawgeti(L, -c, c);
 			Vertex v;
-			v.x = checkfloat(L, -8);
-			v.y = checkfloat(L, -7);
-			v.s = optfloat(L, -6, 0.0f);
-			v.t = optfloat(L, -5, 0.0f);
+			v.x = luax_checkfloat(L, -8);
+			v.y = luax_checkfloat(L, -7);
+			v.s = luax_optfloat(L, -6, 0.0f);
+			v.t = luax_optfloat(L, -5, 0.0f);
 			v.r = luax_tobyte(luaL_optnumber(L, -4, 255));
 			v.g = luax_tobyte(luaL_optnumber(L, -3, 255));
 			v.b = luax_tobyte(luaL_optnumber(L, -2, 255));

@@ -22,18 +22,18 @@ Colorf checkcolor(lua_State *L, int idx)
 	{
 		for (int i = 1; i <= 4; i++)
 			lua_rawgeti(L, idx, i);
-		c.r = checkfloat(L, -4);
-		c.g = checkfloat(L, -3);
-		c.b = checkfloat(L, -2);
-		c.a = optfloat(L, -1, 255.0f);
+		c.r = luax_checkfloat(L, -4);
+		c.g = luax_checkfloat(L, -3);
+		c.b = luax_checkfloat(L, -2);
+		c.a = luax_optfloat(L, -1, 255.0f);
 		lua_pop(L, 4);
 	}
 	else
 	{
-		c.r = checkfloat(L, idx);
-		c.g = checkfloat(L, idx + 1);
-		c.b = checkfloat(L, idx + 2);
-		c.a = optfloat(L, idx + 3, 255.0f);
+		c.r = luax_checkfloat(L, idx);
+		c.g = luax_checkfloat(L, idx + 1);
+		c.b = luax_checkfloat(L, idx + 2);
+		c.a = luax_optfloat(L, idx + 3, 255.0f);
 	}
 	return c;
 }
@@ -248,7 +248,7 @@ int w_setDefaultFilter(lua_State *L)
 	f.min = checkfilter(L, 1);
 	f.mag = lua_isnoneornil(L, 2) ? f.min : checkfilter(L, 2);
 	f.mipmap = Texture::FILTER_NONE;
-	f.anisotropy = optfloat(L, 3, 1.0f);
+	f.anisotropy = luax_optfloat(L, 3, 1.0f);
 
 	instance()->setDefaultFilter(f);
 	return 0;
@@ -276,7 +276,7 @@ int w_setDefaultMipmapFilter(lua_State *L)
 	if (!lua_isnoneornil(L, 1))
 		filter = checkfilter(L, 1);
 
-	float sharpness = optfloat(L, 2, 0.0f);
+	float sharpness = luax_optfloat(L, 2, 0.0f);
 	instance()->setDefaultMipmapFilter(filter, sharpness);
 	return 0;
 }
@@ -299,7 +299,7 @@ int w_getDefaultMipmapFilter(lua_State *L)
 
 int w_setLineWidth(lua_State *L)
 {
-	instance()->setLineWidth(checkfloat(L, 1));
+	instance()->setLineWidth(luax_checkfloat(L, 1));
 	return 0;
 }
 
@@ -333,7 +333,7 @@ int w_getLineJoin(lua_State *L)
 
 int w_setPointSize(lua_State *L)
 {
-	instance()->setPointSize(checkfloat(L, 1));
+	instance()->setPointSize(luax_checkfloat(L, 1));
 	return 0;
 }
 
@@ -445,30 +445,30 @@ int w_pop(lua_State *L)
 
 int w_rotate(lua_State *L)
 {
-	instance()->rotate(checkfloat(L, 1));
+	instance()->rotate(luax_checkfloat(L, 1));
 	return 0;
 }
 
 int w_scale(lua_State *L)
 {
-	float sx = optfloat(L, 1, 1.0f);
-	float sy = optfloat(L, 2, sx);
+	float sx = luax_optfloat(L, 1, 1.0f);
+	float sy = luax_optfloat(L, 2, sx);
 	instance()->scale(sx, sy);
 	return 0;
 }
 
 int w_translate(lua_State *L)
 {
-	float x = checkfloat(L, 1);
-	float y = checkfloat(L, 2);
+	float x = luax_checkfloat(L, 1);
+	float y = luax_checkfloat(L, 2);
 	instance()->translate(x, y);
 	return 0;
 }
 
 int w_shear(lua_State *L)
 {
-	float kx = checkfloat(L, 1);
-	float ky = checkfloat(L, 2);
+	float kx = luax_checkfloat(L, 1);
+	float ky = luax_checkfloat(L, 2);
 	instance()->shear(kx, ky);
 	return 0;
 }

@@ -42,15 +42,15 @@ int w_print(lua_State *L)
 	std::vector<Font::ColoredString> str;
 	luax_checkcoloredstring(L, 1, str);
 
-	float x = optfloat(L, 2, 0.0f);
-	float y = optfloat(L, 3, 0.0f);
-	float angle = optfloat(L, 4, 0.0f);
-	float sx = optfloat(L, 5, 1.0f);
-	float sy = optfloat(L, 6, sx);
-	float ox = optfloat(L, 7, 0.0f);
-	float oy = optfloat(L, 8, 0.0f);
-	float kx = optfloat(L, 9, 0.0f);
-	float ky = optfloat(L, 10, 0.0f);
+	float x = luax_optfloat(L, 2, 0.0f);
+	float y = luax_optfloat(L, 3, 0.0f);
+	float angle = luax_optfloat(L, 4, 0.0f);
+	float sx = luax_optfloat(L, 5, 1.0f);
+	float sy = luax_optfloat(L, 6, sx);
+	float ox = luax_optfloat(L, 7, 0.0f);
+	float oy = luax_optfloat(L, 8, 0.0f);
+	float kx = luax_optfloat(L, 9, 0.0f);
+	float ky = luax_optfloat(L, 10, 0.0f);
 
 	luax_catchexcept(L, [&]() { instance()->print(str, x, y, angle, sx, sy, ox, oy, kx, ky); });
 	return 0;
@@ -61,9 +61,9 @@ int w_printf(lua_State *L)
 	std::vector<Font::ColoredString> str;
 	luax_checkcoloredstring(L, 1, str);
 
-	float x = checkfloat(L, 2);
-	float y = checkfloat(L, 3);
-	float wrap = checkfloat(L, 4);
+	float x = luax_checkfloat(L, 2);
+	float y = luax_checkfloat(L, 3);
+	float wrap = luax_checkfloat(L, 4);
 
 	Font::AlignMode align = Font::ALIGN_LEFT;
 	if (!lua_isnoneornil(L, 5))
@@ -73,13 +73,13 @@ int w_printf(lua_State *L)
 			return luaL_error(L, "Incorrect alignment: %s", astr);
 	}
 
-	float angle = optfloat(L, 6, 0.0f);
-	float sx = optfloat(L, 7, 1.0f);
-	float sy = optfloat(L, 8, sx);
-	float ox = optfloat(L, 9, 0.0f);
-	float oy = optfloat(L, 10, 0.0f);
-	float kx = optfloat(L, 11, 0.0f);
-	float ky = optfloat(L, 12, 0.0f);
+	float angle = luax_optfloat(L, 6, 0.0f);
+	float sx = luax_optfloat(L, 7, 1.0f);
+	float sy = luax_optfloat(L, 8, sx);
+	float ox = luax_optfloat(L, 9, 0.0f);
+	float oy = luax_optfloat(L, 10, 0.0f);
+	float kx = luax_optfloat(L, 11, 0.0f);
+	float ky = luax_optfloat(L, 12, 0.0f);
 
 	luax_catchexcept(L, [&]() { instance()->printf(str, x, y, wrap, align, angle, sx, sy, ox, oy, kx, ky); });
 	return 0;

@@ -23,16 +23,6 @@ ParticleSystem *luax_checkparticlesystem(lua_State *L, int idx)
 namespace
 {
 
-float checkfloat(lua_State *L, int idx)
-{
-	return (float) luaL_checknumber(L, idx);
-}
-
-float optfloat(lua_State *L, int idx, float def)
-{
-	return lua_isnoneornil(L, idx) ? def : (float) luaL_checknumber(L, idx);
-}
-
 // Truncated toward zero into 32 bits; NaN and out-of-range numbers stay defined.
 int32_t toint32(lua_Number n)
 {
@@ -117,7 +107,7 @@ int w_getInsertMode(lua_State *L)
 int w_setEmissionRate(lua_State *L)
 {
 	ParticleSystem *t = luax_checkparticlesystem(L, 1);
-	float rate = checkfloat(L, 2);
+	float rate = luax_checkfloat(L, 2);
 	luax_catchexcept(L, [&]() { t->setEmissionRate(rate); });
 	return 0;
 }
@@ -130,7 +120,7 @@ int w_getEmissionRate(lua_State *L)
 
 int w_setEmitterLifetime(lua_State *L)
 {
-	luax_checkparticlesystem(L, 1)->setEmitterLifetime(checkfloat(L, 2));
+	luax_checkparticlesystem(L, 1)->setEmitterLifetime(luax_checkfloat(L, 2));
 	return 0;
 }
 
@@ -145,8 +135,8 @@ int w_getEmitterLifetime(lua_State *L)
 int w_set##name(lua_State *L) \
 { \
 	ParticleSystem *t = luax_checkparticlesystem(L, 1); \
-	float min = checkfloat(L, 2); \
-	float max = optfloat(L, 3, min); \
+	float min = luax_checkfloat(L, 2); \
+	float max = luax_optfloat(L, 3, min); \
 	t->set##name(min, max); \
 	return 0; \
 } \
@@ -178,15 +168,15 @@ int w_getParticleLifetime(lua_State *L)
 int w_setParticleLifetime(lua_State *L)
 {
 	ParticleSystem *t = luax_checkparticlesystem(L, 1);
-	float min = checkfloat(L, 2);
-	float max = optfloat(L, 3, min);
+	float min = luax_checkfloat(L, 2);
+	float max = luax_optfloat(L, 3, min);
 	t->setParticleLifetime(min, max);
 	return 0;
 }
 
 int w_setPosition(lua_State *L)
 {
-	luax_checkparticlesystem(L, 1)->setPosition(checkfloat(L, 2), checkfloat(L, 3));
+	luax_checkparticlesystem(L, 1)->setPosition(luax_checkfloat(L, 2), luax_checkfloat(L, 3));
 	return 0;
 }
 
@@ -200,7 +190,7 @@ int w_getPosition(lua_State *L)
 
 int w_moveTo(lua_State *L)
 {
-	luax_checkparticlesystem(L, 1)->moveTo(checkfloat(L, 2), checkfloat(L, 3));
+	luax_checkparticlesystem(L, 1)->moveTo(luax_checkfloat(L, 2), luax_checkfloat(L, 3));
 	return 0;
 }
 
@@ -219,8 +209,8 @@ int w_setAreaSpread(lua_State *L)
 		t->setAreaSpread(d, 0.0f, 0.0f);
 		return 0;
 	}
-	float x = checkfloat(L, 3);
-	float y = checkfloat(L, 4);
+	float x = luax_checkfloat(L, 3);
+	float y = luax_checkfloat(L, 4);
 	if (x < 0.0f || y < 0.0f)
 		return luaL_error(L, "Invalid area spread parameters (must be >= 0)");
 	t->setAreaSpread(d, x, y);
@@ -241,7 +231,7 @@ int w_getAreaSpread(lua_State *L)
 
 int w_setDirection(lua_State *L)
 {
-	luax_checkparticlesystem(L, 1)->setDirection(checkfloat(L, 2));
+	luax_checkparticlesystem(L, 1)->setDirection(luax_checkfloat(L, 2));
 	return 0;
 }
 
@@ -253,7 +243,7 @@ int w_getDirection(lua_State *L)
 
 int w_setSpread(lua_State *L)
 {
-	luax_checkparticlesystem(L, 1)->setSpread(checkfloat(L, 2));
+	luax_checkparticlesystem(L, 1)->setSpread(luax_checkfloat(L, 2));
 	return 0;
 }
 
@@ -266,10 +256,10 @@ int w_getSpread(lua_State *L)
 int w_setLinearAcceleration(lua_State *L)
 {
 	ParticleSystem *t = luax_checkparticlesystem(L, 1);
-	float xmin = checkfloat(L, 2);
-	float ymin = checkfloat(L, 3);
-	float xmax = optfloat(L, 4, xmin);
-	float ymax = optfloat(L, 5, ymin);
+	float xmin = luax_checkfloat(L, 2);
+	float ymin = luax_checkfloat(L, 3);
+	float xmax = luax_optfloat(L, 4, xmin);
+	float ymax = luax_optfloat(L, 5, ymin);
 	t->setLinearAcceleration(xmin, ymin, xmax, ymax);
 	return 0;
 }
@@ -293,12 +283,12 @@ int w_setSizes(lua_State *L)
 		return luaL_error(L, "At most eight (8) sizes may be used.");
 	if (n <= 1)
 	{
-		t->setSize(checkfloat(L, 2));
+		t->setSize(luax_checkfloat(L, 2));
 		return 0;
 	}
 	std::vector<float> sizes;
 	for (int i = 0; i < n; i++)
-		sizes.push_back(checkfloat(L, 2 + i));
+		sizes.push_back(luax_checkfloat(L, 2 + i));
 	t->setSizes(sizes);
 	return 0;
 }
@@ -314,7 +304,7 @@ int w_getSizes(lua_State *L)
 int w_setSizeVariation(lua_State *L)
 {
 	ParticleSystem *t = luax_checkparticlesystem(L, 1);
-	float v = checkfloat(L, 2);
+	float v = luax_checkfloat(L, 2);
 	if (!(v >= 0.0f && v <= 1.0f))
 		return luaL_error(L, "Size variation has to be between 0 and 1, inclusive.");
 	t->setSizeVariation(v);
@@ -329,7 +319,7 @@ int w_getSizeVariation(lua_State *L)
 
 int w_setSpinVariation(lua_State *L)
 {
-	luax_checkparticlesystem(L, 1)->setSpinVariation(checkfloat(L, 2));
+	luax_checkparticlesystem(L, 1)->setSpinVariation(luax_checkfloat(L, 2));
 	return 0;
 }
 
@@ -358,10 +348,10 @@ int w_setColors(lua_State *L)
 			for (int j = 1; j <= 4; j++)
 				lua_rawgeti(L, idx, j);
 			ColorT<float> c;
-			c.r = checkfloat(L, -4);
-			c.g = checkfloat(L, -3);
-			c.b = checkfloat(L, -2);
-			c.a = optfloat(L, -1, 255.0f);
+			c.r = luax_checkfloat(L, -4);
+			c.g = luax_checkfloat(L, -3);
+			c.b = luax_checkfloat(L, -2);
+			c.a = luax_optfloat(L, -1, 255.0f);
 			lua_pop(L, 4);
 			colors.push_back(c);
 		}
@@ -373,11 +363,11 @@ int w_setColors(lua_State *L)
 		if (n > 32)
 			return luaL_error(L, "At most eight (8) colors may be used.");
 		if (n == 3)
-			colors.emplace_back(checkfloat(L, 2), checkfloat(L, 3), checkfloat(L, 4), 255.0f);
+			colors.emplace_back(luax_checkfloat(L, 2), luax_checkfloat(L, 3), luax_checkfloat(L, 4), 255.0f);
 		else
 			for (int i = 0; i < n / 4; i++)
-				colors.emplace_back(checkfloat(L, 4 * i + 2), checkfloat(L, 4 * i + 3),
-					checkfloat(L, 4 * i + 4), checkfloat(L, 4 * i + 5));
+				colors.emplace_back(luax_checkfloat(L, 4 * i + 2), luax_checkfloat(L, 4 * i + 3),
+					luax_checkfloat(L, 4 * i + 4), luax_checkfloat(L, 4 * i + 5));
 	}
 
 	t->setColor(colors);
@@ -443,7 +433,7 @@ int w_getQuads(lua_State *L)
 
 int w_setOffset(lua_State *L)
 {
-	luax_checkparticlesystem(L, 1)->setOffset(checkfloat(L, 2), checkfloat(L, 3));
+	luax_checkparticlesystem(L, 1)->setOffset(luax_checkfloat(L, 2), luax_checkfloat(L, 3));
 	return 0;
 }
 
@@ -526,7 +516,7 @@ int w_isStopped(lua_State *L)
 int w_update(lua_State *L)
 {
 	ParticleSystem *t = luax_checkparticlesystem(L, 1);
-	float dt = checkfloat(L, 2);
+	float dt = luax_checkfloat(L, 2);
 	luax_catchexcept(L, [&]() { t->update(dt); });
 	return 0;
 }

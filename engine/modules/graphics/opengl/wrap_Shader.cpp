@@ -74,16 +74,6 @@ T *readValues(lua_State *L, Shader *shader, int startidx, const Shader::UniformI
 	return values;
 }
 
-float readFloat(lua_State *L, int idx)
-{
-	return (float) luaL_checknumber(L, idx);
-}
-
-int readInt(lua_State *L, int idx)
-{
-	return luax_toint(luaL_checknumber(L, idx));
-}
-
 float readBool(lua_State *L, int idx)
 {
 	luaL_checktype(L, idx, LUA_TBOOLEAN);
@@ -93,7 +83,7 @@ float readBool(lua_State *L, int idx)
 int sendFloats(lua_State *L, Shader *shader, int startidx, const Shader::UniformInfo *info)
 {
 	int count = elementCount(L, startidx, info);
-	float *values = readValues<float>(L, shader, startidx, info, count, readFloat);
+	float *values = readValues<float>(L, shader, startidx, info, count, luax_checkfloat);
 	luax_catchexcept(L, [&]() { shader->sendFloats(info, values, count); });
 	return 0;
 }
@@ -101,7 +91,7 @@ int sendFloats(lua_State *L, Shader *shader, int startidx, const Shader::Uniform
 int sendInts(lua_State *L, Shader *shader, int startidx, const Shader::UniformInfo *info)
 {
 	int count = elementCount(L, startidx, info);
-	int *values = readValues<int>(L, shader, startidx, info, count, readInt);
+	int *values = readValues<int>(L, shader, startidx, info, count, luax_checkint);
 	luax_catchexcept(L, [&]() { shader->sendInts(info, values, count); });
 	return 0;
 }
@@ -212,7 +202,7 @@ int w_Shader_sendColor(lua_State *L)
 
 	int count = elementCount(L, 3, info);
 	int components = info->components;
-	float *values = readValues<float>(L, shader, 3, info, count, readFloat);
+	float *values = readValues<float>(L, shader, 3, info, count, luax_checkfloat);
 
 	bool gamma = isGammaCorrect();
 	for (int i = 0; i < count; i++)

@@ -46,16 +46,6 @@ ChainShape *luax_checkchainshape(lua_State *L, int idx);
 // Pushes a shape with the Lua type of its kind.
 void luax_pushshape(lua_State *L, Shape *shape);
 
-inline float luax_checkfloat(lua_State *L, int idx)
-{
-	return (float) luaL_checknumber(L, idx);
-}
-
-inline float luax_optfloat(lua_State *L, int idx, float def)
-{
-	return (float) luaL_optnumber(L, idx, def);
-}
-
 // A 1-based Lua index as a 0-based one (saturating).
 inline int luax_checkindex(lua_State *L, int idx)
 {
