@@ -73,9 +73,8 @@ int w_newQuad(lua_State *L)
 
 int w_newImage(lua_State *L)
 {
-	Graphics *g = Module::getInstance<Graphics>(Module::MODULE_GRAPHICS);
-	if (g == nullptr || !g->isCreated())
-		return luaL_error(L, "dido.graphics cannot function without a window!");
+	checkCreated(L);
+	Graphics *g = instance();
 
 	Image::Flags flags;
 	if (!lua_isnoneornil(L, 2))
@@ -166,9 +165,8 @@ int w_newImage(lua_State *L)
 
 int w_newCanvas(lua_State *L)
 {
+	checkCreated(L);
 	Graphics *g = instance();
-	if (g == nullptr || !g->isCreated())
-		return luaL_error(L, "dido.graphics cannot function without a window!");
 
 	int width = luax_optint(L, 1, g->getWidth());
 	int height = luax_optint(L, 2, g->getHeight());
@@ -586,9 +584,7 @@ int w_newSpriteBatch(lua_State *L)
 
 int w_newParticleSystem(lua_State *L)
 {
-	Graphics *g = Module::getInstance<Graphics>(Module::MODULE_GRAPHICS);
-	if (g == nullptr || !g->isCreated())
-		return luaL_error(L, "dido.graphics cannot function without a window!");
+	checkCreated(L);
 
 	Texture *tex = luax_checktexture(L, 1);
 	lua_Number size = luaL_optnumber(L, 2, 1000);

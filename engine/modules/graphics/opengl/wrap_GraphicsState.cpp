@@ -69,6 +69,24 @@ Texture::FilterMode checkfilter(lua_State *L, int idx)
 	return f;
 }
 
+struct ScissorRect
+{
+	int x, y, w, h;
+};
+
+// The rectangle of setScissor and intersectScissor: arguments 1 to 4.
+ScissorRect checkscissor(lua_State *L)
+{
+	ScissorRect r;
+	r.x = luax_checkint(L, 1);
+	r.y = luax_checkint(L, 2);
+	r.w = luax_checkint(L, 3);
+	r.h = luax_checkint(L, 4);
+	if (r.w < 0 || r.h < 0)
+		luaL_error(L, "Can't set scissor with negative width and/or height.");
+	return r;
+}
+
 } // anonymous
 
 int w_setScissor(lua_State *L)
@@ -81,29 +99,15 @@ int w_setScissor(lua_State *L)
 		return 0;
 	}
 
-	int x = luax_checkint(L, 1);
-	int y = luax_checkint(L, 2);
-	int w = luax_checkint(L, 3);
-	int h = luax_checkint(L, 4);
-
-	if (w < 0 || h < 0)
-		return luaL_error(L, "Can't set scissor with negative width and/or height.");
-
-	instance()->setScissor(x, y, w, h);
+	ScissorRect r = checkscissor(L);
+	instance()->setScissor(r.x, r.y, r.w, r.h);
 	return 0;
 }
 
 int w_intersectScissor(lua_State *L)
 {
-	int x = luax_checkint(L, 1);
-	int y = luax_checkint(L, 2);
-	int w = luax_checkint(L, 3);
-	int h = luax_checkint(L, 4);
-
-	if (w < 0 || h < 0)
-		return luaL_error(L, "Can't set scissor with negative width and/or height.");
-
-	instance()->intersectScissor(x, y, w, h);
+	ScissorRect r = checkscissor(L);
+	instance()->intersectScissor(r.x, r.y, r.w, r.h);
 	return 0;
 }
 

@@ -1,11 +1,7 @@
 #include "wrap_ParticleSystem.h"
-#include "Canvas.h"
-#include "Image.h"
+#include "wrap_Mesh.h"
 #include "modules/graphics/wrap_Texture.h"
 
-#include <climits>
-#include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace dido
@@ -22,29 +18,6 @@ ParticleSystem *luax_checkparticlesystem(lua_State *L, int idx)
 
 namespace
 {
-
-// Truncated toward zero into 32 bits; NaN and out-of-range numbers stay defined.
-int32_t toint32(lua_Number n)
-{
-	if (std::isnan(n))
-		return 0;
-	if (n >= (lua_Number) INT32_MAX)
-		return INT32_MAX;
-	if (n <= (lua_Number) INT32_MIN)
-		return INT32_MIN;
-	return (int32_t) n;
-}
-
-int pushtexture(lua_State *L, Texture *tex)
-{
-	if (dynamic_cast<Image *>(tex))
-		luax_pushtype(L, TYPE_IMAGE, tex);
-	else if (dynamic_cast<Canvas *>(tex))
-		luax_pushtype(L, TYPE_CANVAS, tex);
-	else
-		return luaL_error(L, "Unable to determine texture type.");
-	return 1;
-}
 
 int w_clone(lua_State *L)
 {
@@ -65,7 +38,8 @@ int w_setTexture(lua_State *L)
 
 int w_getTexture(lua_State *L)
 {
-	return pushtexture(L, luax_checkparticlesystem(L, 1)->getTexture());
+	luax_pushtexture(L, luax_checkparticlesystem(L, 1)->getTexture());
+	return 1;
 }
 
 int w_setBufferSize(lua_State *L)
@@ -490,7 +464,7 @@ int w_reset(lua_State *L)
 int w_emit(lua_State *L)
 {
 	ParticleSystem *t = luax_checkparticlesystem(L, 1);
-	uint32_t n = (uint32_t) toint32(luaL_checknumber(L, 2));
+	uint32_t n = (uint32_t) luax_checkint(L, 2);
 	t->emit(n);
 	return 0;
 }
