@@ -144,6 +144,47 @@ TEST_F(FakeTextures, NonPowerOfTwoOnLimitedES2DropsMipmapsAndRepeat)
 	StrongRef<Image> fine(new Image({pot.get()}, mip), Acquire::NORETAIN);
 	EXPECT_TRUE(fine->getFlags().mipmaps);
 	EXPECT_TRUE(fine->setWrap(repeat));
+
+	// Canvases are held to the same rule.
+	StrongRef<Canvas> npotCanvas(new Canvas(100, 100, Canvas::FORMAT_NORMAL, 0), Acquire::NORETAIN);
+	EXPECT_FALSE(npotCanvas->setWrap(repeat));
+	EXPECT_EQ(npotCanvas->getWrap().s, Texture::WRAP_CLAMP);
+	StrongRef<Canvas> potCanvas(new Canvas(64, 32, Canvas::FORMAT_NORMAL, 0), Acquire::NORETAIN);
+	EXPECT_TRUE(potCanvas->setWrap(repeat));
+}
+
+// Filter and wrap set while the context is gone are kept, and the next
+// context's texture gets them.
+TEST_F(FakeTextures, SamplingSetWhileUnloadedReachesTheNextLoad)
+{
+	attach("OpenGL ES 3.0 fake");
+	StrongRef<image::ImageData> d = pixels(4, 4);
+	StrongRef<Image> img(new Image({d.get()}, Image::Flags()), Acquire::NORETAIN);
+	StrongRef<Canvas> canvas(new Canvas(4, 4, Canvas::FORMAT_NORMAL, 0), Acquire::NORETAIN);
+
+	Texture::Filter nearest;
+	nearest.min = nearest.mag = Texture::FILTER_NEAREST;
+	Texture::Wrap repeat;
+	repeat.s = repeat.t = Texture::WRAP_REPEAT;
+
+	std::vector<std::pair<Texture *, Volatile *>> textures = {{img.get(), img.get()}, {canvas.get(), canvas.get()}};
+	for (auto &tv : textures)
+	{
+		Texture *t = tv.first;
+		tv.second->unloadVolatile();
+		fake.clearCalls();
+		t->setFilter(nearest);
+		EXPECT_TRUE(t->setWrap(repeat));
+		EXPECT_EQ(fake.count("glBindTexture") + fake.count("glTexParameter"), 0);
+
+		ASSERT_TRUE(tv.second->loadVolatile());
+		std::string bound = "glBindTexture 3553 " + std::to_string(t->getHandle());
+		EXPECT_EQ(fake.count(bound), fake.count("glBindTexture")) << "only the new texture is bound";
+		EXPECT_EQ(fake.count("glTexParameteri 3553 10241 9728"), 1) << "min filter nearest";
+		EXPECT_EQ(fake.count("glTexParameteri 3553 10240 9728"), 1) << "mag filter nearest";
+		EXPECT_EQ(fake.count("glTexParameteri 3553 10242 10497"), 1) << "wrap s repeat";
+		EXPECT_EQ(fake.count("glTexParameteri 3553 10243 10497"), 1) << "wrap t repeat";
+	}
 }
 
 TEST_F(FakeTextures, InternalFormatsFollowGammaAndProfile)

@@ -1,4 +1,5 @@
 #include "Canvas.h"
+#include "TextureSampling.h"
 #include "modules/image/Image.h"
 #include "modules/image/ImageData.h"
 #include "common/Exception.h"
@@ -307,23 +308,13 @@ void Canvas::setFilter(const Filter &f)
 		throw Exception("Invalid texture filter.");
 
 	filter = f;
-	if (texture == 0)
-		return;
-	gl.bindTexture(texture);
-	gl.setTextureFilter(filter);
+	applyTextureFilter(texture, filter);
 }
 
 bool Canvas::setWrap(const Wrap &w)
 {
 	wrap = w;
-	bool success = gl.fitTextureWrap(wrap, width, height);
-
-	if (texture != 0)
-	{
-		gl.bindTexture(texture);
-		gl.setTextureWrap(wrap);
-	}
-	return success;
+	return applyTextureWrap(texture, wrap, width, height);
 }
 
 void Canvas::setupGrab()

@@ -1,5 +1,6 @@
 #include "Image.h"
 #include "OpenGL.h"
+#include "TextureSampling.h"
 #include "common/Exception.h"
 #include "common/gamma.h"
 #include "common/threads.h"
@@ -203,24 +204,13 @@ void Image::setFilter(const Filter &f)
 		filter.min = filter.mag = FILTER_NEAREST;
 	}
 
-	if (texture == 0)
-		return;
-	gl.bindTexture(texture);
-	gl.setTextureFilter(filter);
+	applyTextureFilter(texture, filter);
 }
 
 bool Image::setWrap(const Wrap &w)
 {
 	wrap = w;
-	bool success = gl.fitTextureWrap(wrap, width, height);
-
-	if (texture != 0)
-	{
-		gl.bindTexture(texture);
-		gl.setTextureWrap(wrap);
-	}
-
-	return success;
+	return applyTextureWrap(texture, wrap, width, height);
 }
 
 void Image::setMipmapSharpness(float sharpness)
