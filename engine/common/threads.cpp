@@ -83,6 +83,12 @@ ConditionalRef::~ConditionalRef()
 	delete conditional;
 }
 
+bool heldByCaller(const Mutex &m)
+{
+	const sdl::Mutex *own = dynamic_cast<const sdl::Mutex *>(&m);
+	return own == nullptr || own->heldByCaller();
+}
+
 Mutex *newMutex()
 {
 	return new sdl::Mutex();

@@ -133,6 +133,10 @@ private:
 	Conditional *conditional;
 };
 
+// For assertions: whether the calling thread holds m. Only the engine's own
+// mutexes can tell; any other answers true.
+bool heldByCaller(const Mutex &m);
+
 // The caller owns what these return.
 Mutex *newMutex();
 Conditional *newConditional();

@@ -49,6 +49,7 @@ bool Conditional::wait(thread::Mutex *mutex, int timeout)
 	Mutex *m = dynamic_cast<Mutex *>(mutex);
 	if (m == nullptr)
 		return false;
+	DIDO_ASSERT(m->heldByCaller(), "a condition is waited on with its mutex held");
 
 	waiters++;
 	bool woken = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/assertion.h"
 #include "common/threads.h"
 
 #include <SDL.h>
@@ -44,6 +45,7 @@ public:
 	}
 	void unlock() override
 	{
+		DIDO_ASSERT(heldByCaller(), "a mutex is unlocked only by its holder");
 		if (--depth > 0)
 			return;
 		owner.store(nullptr, std::memory_order_relaxed);
@@ -53,6 +55,8 @@ public:
 
 	// The levels the calling thread holds; asked only by the holder.
 	int heldLevels() const { return depth; }
+	// Any thread may ask: only a thread itself ever stores its own tag.
+	bool heldByCaller() const { return owner.load(std::memory_order_relaxed) == tag(); }
 
 private:
 	enum { FREE, HELD, CONTENDED };

@@ -96,6 +96,7 @@ void Channel::unlockMutex()
 
 void Channel::waitForChange()
 {
+	DIDO_ASSERT(mutex.heldByCaller(), "a channel waits with its mutex held");
 	int held = mutex.heldLevels();
 	for (int i = 1; i < held; i++)
 		mutex.unlock();

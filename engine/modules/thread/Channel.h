@@ -2,6 +2,7 @@
 
 #include "common/Object.h"
 #include "common/Variant.h"
+#include "common/assertion.h"
 #include "common/threads.h"
 #include "common/sdl/threads.h"
 
@@ -86,6 +87,7 @@ inline uint64_t Channel::push(Variant var)
 
 inline bool Channel::popLocked(Variant *var, bool &releaseSelf)
 {
+	DIDO_ASSERT(mutex.heldByCaller(), "a channel pops with its mutex held");
 	if (queue.empty())
 		return false;
 

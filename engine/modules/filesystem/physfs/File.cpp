@@ -3,6 +3,7 @@
 #include "modules/filesystem/paths.h"
 #include "modules/filesystem/replacing.h"
 #include "common/Exception.h"
+#include "common/assertion.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -173,6 +174,8 @@ bool File::open(Mode newmode)
 // directory set.
 PHYSFS_File *File::openReplacement()
 {
+	DIDO_ASSERT(thread::heldByCaller(settingsLock()), "the settings lock is held");
+	DIDO_ASSERT(PHYSFS_getWriteDir() != nullptr, "the write directory is set");
 	std::string path = writePath(filename);
 	if (!isPlainPath(path))
 		return PHYSFS_openWrite(filename.c_str());

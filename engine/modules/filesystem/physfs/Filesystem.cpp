@@ -5,6 +5,7 @@
 #include "modules/filesystem/replacing.h"
 #include "common/Exception.h"
 #include "common/StrongRef.h"
+#include "common/assertion.h"
 #include "foundation/directories.h"
 
 #include <physfs.h>
@@ -146,6 +147,7 @@ bool Filesystem::isFused() const
 
 bool Filesystem::isFusedLocked() const
 {
+	DIDO_ASSERT(thread::heldByCaller(settingsLock()), "the settings lock is held");
 	return fusedSet && fused;
 }
 
@@ -386,6 +388,7 @@ std::string Filesystem::getAppdataDirectory()
 
 std::string Filesystem::getAppdataDirectoryLocked()
 {
+	DIDO_ASSERT(thread::heldByCaller(settingsLock()), "the settings lock is held");
 	if (appdataDirectory.empty())
 		appdataDirectory = normalize(ios::getAppdataDirectory());
 	return appdataDirectory;
@@ -405,6 +408,7 @@ std::string Filesystem::getSourceBaseDirectory() const
 
 std::string Filesystem::getSourceBaseDirectoryLocked() const
 {
+	DIDO_ASSERT(thread::heldByCaller(settingsLock()), "the settings lock is held");
 	if (source.empty())
 		return std::string();
 	return getBaseDirectory(source);
