@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/assertion.h"
+
 #include <atomic>
 
 namespace dido
@@ -16,16 +18,26 @@ public:
 	Object &operator=(const Object &) { return *this; }
 	virtual ~Object() = 0;
 
-	void retain() { count.fetch_add(1, std::memory_order_relaxed); }
+	// Only a live object is retained: one whose count reached zero is being
+	// destroyed, and a reference to it would outlive it (tryRetain below).
+	void retain()
+	{
+		int before = count.fetch_add(1, std::memory_order_relaxed);
+		DIDO_ASSERT(before > 0, "a retained object is alive");
+	}
 
 	void release()
 	{
 #ifdef __SANITIZE_THREAD__
 		// The thread sanitizer does not model fences.
-		if (count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+		int before = count.fetch_sub(1, std::memory_order_acq_rel);
+		DIDO_ASSERT(before > 0, "a released object holds a reference");
+		if (before == 1)
 			delete this;
 #else
-		if (count.fetch_sub(1, std::memory_order_release) == 1)
+		int before = count.fetch_sub(1, std::memory_order_release);
+		DIDO_ASSERT(before > 0, "a released object holds a reference");
+		if (before == 1)
 		{
 			std::atomic_thread_fence(std::memory_order_acquire);
 			delete this;
