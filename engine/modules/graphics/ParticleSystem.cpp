@@ -1,5 +1,6 @@
 #include "ParticleSystem.h"
 #include "common/Exception.h"
+#include "common/assertion.h"
 #include "common/memory.h"
 
 #include <algorithm>
@@ -181,6 +182,8 @@ void ParticleSystem::addParticle(float t)
 {
 	if (isFull())
 		return;
+	// A random insert picks its neighbour by index among the live ones.
+	DIDO_ASSERT(pFree == pool.get() + activeParticles, "the live particles fill the pool from its start");
 
 	Particle *p = pFree++;
 	initParticle(p, t);
@@ -303,6 +306,8 @@ void ParticleSystem::initParticle(Particle *p, float t)
 
 ParticleSystem::Particle *ParticleSystem::removeParticle(Particle *p)
 {
+	DIDO_ASSERT(activeParticles > 0 && pFree == pool.get() + activeParticles, "the live particles fill the pool from its start");
+	DIDO_ASSERT(p >= pool.get() && p < pFree, "a removed particle is a live one");
 	Particle *next = p->next;
 
 	if (p->prev)

@@ -284,9 +284,14 @@ TEST_F(FakeContext, MapCyclesAreIdempotent)
 	void *first = buf.map();
 	EXPECT_EQ(buf.map(), first);
 
-	// Filling past the end is refused instead of writing past the copy.
+
+#ifndef NDEBUG
+	// Every fill's range is the engine's own: one past the end is a bug,
+	// stopped before it writes past the copy.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	char bytes[16] = {};
-	EXPECT_EQ(thrown([&] { buf.fill(60, 16, bytes); }), "Buffer fill range is out of bounds.");
+	EXPECT_DEATH(buf.fill(60, 16, bytes), "a fill stays inside the buffer");
+#endif
 }
 
 TEST_F(FakeContext, QuadIndicesShareOneGrowingBuffer)

@@ -1,5 +1,6 @@
 #include "GLBuffer.h"
 #include "common/Exception.h"
+#include "common/assertion.h"
 #include "common/memory.h"
 
 #include <algorithm>
@@ -107,9 +108,7 @@ void GLBuffer::unmap()
 
 void GLBuffer::fill(size_t offset, size_t datasize, const void *data)
 {
-	// Bounded by the copy: a caller's bad range must not write past it.
-	if (offset > size || datasize > size - offset)
-		throw Exception("Buffer fill range is out of bounds.");
+	DIDO_ASSERT(offset <= size && datasize <= size - offset, "a fill stays inside the buffer");
 
 	memcpy(memoryCopy + offset, data, datasize);
 

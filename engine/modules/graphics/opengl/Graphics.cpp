@@ -6,6 +6,7 @@
 #include "modules/window/Window.h"
 #include "modules/font/Font.h"
 #include "common/Exception.h"
+#include "common/assertion.h"
 #include "common/memory.h"
 
 #include <SDL.h>
@@ -1273,6 +1274,7 @@ void Graphics::pop()
 
 	if (pushedStackTypes.back() == STACK_ALL)
 	{
+		DIDO_ASSERT(states.size() >= 2, "a push of everything pushed a display state");
 		DisplayState &newstate = states[states.size() - 2];
 		restoreStateChecked(newstate);
 		// The states are the same now, so the top can go.

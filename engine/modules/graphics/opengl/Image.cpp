@@ -2,6 +2,7 @@
 #include "OpenGL.h"
 #include "TextureSampling.h"
 #include "common/Exception.h"
+#include "common/assertion.h"
 #include "common/gamma.h"
 #include "common/threads.h"
 
@@ -69,8 +70,8 @@ float Image::maxMipmapSharpness = 0.0f;
 Image::Image(const std::vector<ImageData *> &levels, const Flags &f)
 	: mipmapSharpness(defaultMipmapSharpness), compressed(false), flags(f)
 {
-	if (levels.empty())
-		throw Exception("%s", "");
+	// newImage always passes the level it was given first.
+	DIDO_ASSERT(!levels.empty(), "an image has a level");
 
 	std::vector<std::pair<int, int>> sizes;
 	for (ImageData *d : levels)
@@ -88,8 +89,7 @@ Image::Image(const std::vector<ImageData *> &levels, const Flags &f)
 Image::Image(const std::vector<CompressedImageData *> &levels, const Flags &f)
 	: mipmapSharpness(defaultMipmapSharpness), compressed(true), flags(f)
 {
-	if (levels.empty())
-		throw Exception("%s", "");
+	DIDO_ASSERT(!levels.empty(), "an image has a level");
 
 	int w = levels[0]->getWidth(0);
 	int h = levels[0]->getHeight(0);

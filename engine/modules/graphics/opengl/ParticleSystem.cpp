@@ -2,6 +2,7 @@
 #include "OpenGL.h"
 #include "common/Exception.h"
 #include "common/Matrix.h"
+#include "common/assertion.h"
 #include "common/memory.h"
 
 #include <cmath>
@@ -135,6 +136,9 @@ void ParticleSystem::draw(float x, float y, float angle, float sx, float sy, flo
 			out[i].a = a;
 		}
 	}
+
+	// The indices drawn cover exactly the quads written.
+	DIDO_ASSERT(out == particleVerts.get() + (size_t) activeParticles * 4, "the particle list holds every live particle once");
 
 	gl.bindTexture(texture->getHandle());
 	gl.prepareDraw();

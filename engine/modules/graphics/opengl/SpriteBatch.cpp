@@ -1,5 +1,6 @@
 #include "SpriteBatch.h"
 #include "common/Exception.h"
+#include "common/assertion.h"
 #include "common/memory.h"
 
 #include <algorithm>
@@ -68,6 +69,7 @@ int SpriteBatch::addq(Quad *quad, float x, float y, float a, float sx, float sy,
 
 void SpriteBatch::addv(const Vertex *v, const Matrix3 &m, int index)
 {
+	DIDO_ASSERT(index >= 0 && index < size, "a sprite is written inside the batch");
 	GLBuffer::Bind bind(*array_buf);
 	Vertex *sprite = (Vertex *) array_buf->map() + (size_t) index * 4;
 
