@@ -2,6 +2,7 @@
 
 #include "common/Data.h"
 #include "common/StringMap.h"
+#include "common/assertion.h"
 #include "common/threads.h"
 #include "common/sdl/threads.h"
 
@@ -67,16 +68,18 @@ public:
 		setPixelUnsafe(x, y, p);
 	}
 
-	// No range test and no lock: for callers holding the mutex that have
-	// already tested the range.
+	// No lock, and a range test only in debug builds: for callers holding
+	// the mutex that have already tested the range.
 	pixel getPixelUnsafe(int x, int y) const
 	{
+		DIDO_ASSERT(inside(x, y), "an unchecked pixel is inside the image");
 		pixel p;
 		memcpy(&p, data + ((size_t) y * width + x) * 4, sizeof(pixel));
 		return p;
 	}
 	void setPixelUnsafe(int x, int y, pixel p)
 	{
+		DIDO_ASSERT(inside(x, y), "an unchecked pixel is inside the image");
 		memcpy(data + ((size_t) y * width + x) * 4, &p, sizeof(pixel));
 	}
 

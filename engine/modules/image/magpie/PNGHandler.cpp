@@ -1,5 +1,6 @@
 #include "PNGHandler.h"
 #include "common/Exception.h"
+#include "common/assertion.h"
 #include "modules/filesystem/FileData.h"
 
 #include <zlib.h>
@@ -333,8 +334,8 @@ FormatHandler::DecodedImage PNGHandler::decode(filesystem::FileData *fd)
 
 FormatHandler::EncodedBytes PNGHandler::encode(const DecodedImage &img, ImageData::EncodedFormat format)
 {
-	if (format != ImageData::ENCODED_PNG)
-		throw Exception("PNG encoder cannot encode to non-PNG format.");
+	// Encoders are picked by canEncode.
+	DIDO_ASSERT(format == ImageData::ENCODED_PNG, "the PNG encoder encodes PNG only");
 
 	lodepng::State state;
 	state.info_raw.colortype = LCT_RGBA;

@@ -1,5 +1,6 @@
 #include "STBHandler.h"
 #include "common/Exception.h"
+#include "common/assertion.h"
 #include "modules/filesystem/FileData.h"
 
 #include <climits>
@@ -337,8 +338,8 @@ FormatHandler::DecodedImage STBHandler::decode(filesystem::FileData *data)
 
 FormatHandler::EncodedBytes STBHandler::encode(const DecodedImage &img, ImageData::EncodedFormat format)
 {
-	if (format != ImageData::ENCODED_TGA)
-		throw Exception("Invalid format.");
+	// Encoders are picked by canEncode.
+	DIDO_ASSERT(format == ImageData::ENCODED_TGA, "the TGA encoder encodes TGA only");
 
 	// The header holds 16 bits for each side; a larger image would be written
 	// with a wrong size.

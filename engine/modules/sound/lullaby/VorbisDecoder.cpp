@@ -1,5 +1,6 @@
 #include "VorbisDecoder.h"
 #include "common/Exception.h"
+#include "common/assertion.h"
 
 #include <ogg/ogg.h>
 
@@ -111,6 +112,7 @@ std::vector<Span> vorbisSpans(const char *data, int64_t size)
 // Copies bytes of the view, which the caller keeps within its size.
 void copyOut(const VorbisDecoder::SOggFile &file, char *to, int64_t from, int64_t bytes)
 {
+	DIDO_ASSERT(from >= 0 && bytes >= 0 && bytes <= file.dataSize - from, "a copy stays inside the view");
 	if (file.spans.empty())
 	{
 		memcpy(to, file.dataPtr + from, (size_t) bytes);
