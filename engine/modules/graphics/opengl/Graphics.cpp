@@ -145,9 +145,13 @@ bool Graphics::setMode(int w, int h)
 
 	restoreState(states.back());
 
+	// The context's transform stack starts afresh, so pushes left open before
+	// the mode are gone with it; the state current now is the one kept.
 	pixelSizeStack.clear();
 	pixelSizeStack.reserve(5);
 	pixelSizeStack.push_back(1.0);
+	pushedStackTypes.clear();
+	states.erase(states.begin(), states.end() - 1);
 
 	createDefaultShaders();
 
