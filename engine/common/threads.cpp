@@ -1,6 +1,11 @@
 #include "threads.h"
 #include "sdl/threads.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
 namespace dido
 {
 namespace thread
@@ -61,6 +66,54 @@ bool Threadable::isRunning() const
 const char *Threadable::getThreadName() const
 {
 	return threadName.empty() ? nullptr : threadName.c_str();
+}
+
+namespace
+{
+
+struct ExitStops
+{
+	std::mutex mutex;
+	std::vector<ExitStop *> list;
+};
+
+// Never destroyed: the exit handler and owners made or torn down during the
+// exit use it to the end.
+ExitStops &exitStops()
+{
+	static ExitStops *stops = new ExitStops;
+	return *stops;
+}
+
+} // anonymous
+
+ExitStop::ExitStop(std::function<void()> stop)
+	: stop(std::move(stop))
+{
+	static std::once_flag installed;
+	std::call_once(installed, [] { atexit(stopAll); });
+
+	ExitStops &stops = exitStops();
+	std::lock_guard<std::mutex> lock(stops.mutex);
+	stops.list.push_back(this);
+}
+
+ExitStop::~ExitStop()
+{
+	ExitStops &stops = exitStops();
+	std::lock_guard<std::mutex> lock(stops.mutex);
+	stops.list.erase(std::remove(stops.list.begin(), stops.list.end(), this), stops.list.end());
+}
+
+// Keeps the list's lock to the end of the process, so no owner comes or goes
+// meanwhile. A worker never makes or destroys another worker's owner, so none
+// of the workers it waits for needs the lock.
+void ExitStop::stopAll()
+{
+	ExitStops &stops = exitStops();
+	stops.mutex.lock();
+	for (auto it = stops.list.rbegin(); it != stops.list.rend(); ++it)
+		(*it)->stop();
 }
 
 MutexRef::MutexRef()

@@ -2,6 +2,7 @@
 
 #include "common/Object.h"
 
+#include <functional>
 #include <string>
 
 namespace dido
@@ -97,6 +98,31 @@ public:
 protected:
 	Thread *owner;
 	std::string threadName;
+};
+
+// A worker of the engine's own (the audio pool, the video worker) calls into
+// libraries that tear themselves down as the process exits. Its owner
+// registers how to stop it before starting it. The first registration installs
+// the engine's exit handler; it runs before those libraries' teardown (exit
+// handlers run newest first, and the libraries' own run as they unload) and
+// stops every worker still registered.
+class ExitStop
+{
+public:
+	explicit ExitStop(std::function<void()> stop);
+	// The owner drops its registration before stopping the worker itself.
+	// Once the process exits, neither this nor the constructor returns: the
+	// exit handler stops the worker, and an owner torn down beside the
+	// libraries would race their teardown.
+	~ExitStop();
+
+	ExitStop(const ExitStop &) = delete;
+	ExitStop &operator=(const ExitStop &) = delete;
+
+private:
+	static void stopAll();
+
+	std::function<void()> stop;
 };
 
 // Owns a mutex for its whole life.

@@ -81,6 +81,7 @@ Audio::Audio()
 	}
 
 	poolThread = new PoolThread(pool);
+	exitStop = std::make_unique<thread::ExitStop>([this]() { stopPoolThread(); });
 	poolThread->start();
 
 	ios::setAudioSessionCategory("AVAudioSessionCategoryAmbient");
@@ -89,16 +90,24 @@ Audio::Audio()
 
 Audio::~Audio()
 {
+	exitStop.reset();
 	destroyAudioSessionInterruptionHandler();
 
-	poolThread->setFinish();
-	poolThread->wait();
+	stopPoolThread();
 	poolThread->release();
 
 	// Sources that outlive the module hold the pool, which closes the context
 	// and the device once the last of them is gone.
 	pool->close();
 	pool->release();
+}
+
+// Also called by the exit handler, maybe before the thread has started: it
+// then starts finished and ends at once.
+void Audio::stopPoolThread()
+{
+	poolThread->setFinish();
+	poolThread->wait();
 }
 
 const char *Audio::getName() const

@@ -7,6 +7,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <memory>
+
 namespace dido
 {
 namespace audio
@@ -39,11 +41,15 @@ private:
 		thread::MutexRef mutex;
 	};
 
+	void stopPoolThread();
+
 	ALCdevice *device;
 	ALCdevice *capture;
 	ALCcontext *context;
 	Pool *pool;
 	PoolThread *poolThread;
+	// Ends the pool thread before OpenAL's own exit handler destroys its locks.
+	std::unique_ptr<thread::ExitStop> exitStop;
 	DistanceModel distanceModel;
 };
 

@@ -10,11 +10,13 @@ namespace theora
 
 Video::Video()
 	: worker(new Worker())
+	, exitStop(std::make_unique<thread::ExitStop>([this]() { worker->stop(); }))
 {
 }
 
 Video::~Video()
 {
+	exitStop.reset();
 	worker->stop();
 	worker->release();
 }

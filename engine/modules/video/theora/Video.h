@@ -3,6 +3,8 @@
 #include "../Video.h"
 #include "Worker.h"
 
+#include <memory>
+
 namespace dido
 {
 namespace video
@@ -23,6 +25,9 @@ public:
 
 private:
 	Worker *worker;
+	// Ends the worker before the libraries it reaches (OpenAL, through a
+	// Source the stream follows) are torn down at exit.
+	std::unique_ptr<thread::ExitStop> exitStop;
 };
 
 } // theora

@@ -1,0 +1,29 @@
+-- os.exit while the engine's own threads work: the AudioPool refilling every
+-- stream, played fast so it is never idle for long, and the VideoWorker
+-- decoding a clip that follows one of them (so it asks OpenAL for the time).
+-- Both must be stopped before OpenAL's own exit handler tears it down.
+local audio, video = dido.audio, dido.video
+
+local sources = {}
+for _ = 1, 64 do
+	local s = audio.newSource("fixtures/long.ogg")
+	s:setLooping(true)
+	s:setPitch(8)
+	if not s:play() then break end
+	sources[#sources + 1] = s
+end
+
+local clip = video.newVideoStream("fixtures/av.ogv")
+clip:setSync(sources[1])
+clip:play()
+
+-- A moment for both workers to get busy. Nothing here waits on the pool's
+-- lock, which the busy AudioPool holds most of the time.
+local deadline = dido.timer.getTime() + 0.1
+while dido.timer.getTime() < deadline do
+	dido.timer.sleep(0.01)
+end
+
+print(("exiting with %d sources playing"):format(audio.getSourceCount()))
+io.stdout:flush()
+os.exit(0)
