@@ -15,11 +15,12 @@ struct MemoMap : std::unordered_map<void *, void *>
 	thread::sdl::Mutex mutex;
 };
 
-// Built on first use so that no static initialiser can reach it unbuilt.
+// Built on first use so that no static initialiser can reach it unbuilt, and
+// never destroyed: a Lua thread may still step a world while the process exits.
 MemoMap &memoMap()
 {
-	static MemoMap map;
-	return map;
+	static MemoMap *map = new MemoMap;
+	return *map;
 }
 
 } // anonymous

@@ -39,7 +39,9 @@ public:
 	Uint32 getTicks() override { return SDL_GetTicks(); }
 };
 
-SDLHaptics sdlHaptics;
+// Never destroyed: a Lua thread may still vibrate a joystick while the
+// process exits.
+Haptics &sdlHaptics = *new SDLHaptics;
 std::atomic<Haptics *> current{nullptr};
 
 } // anonymous

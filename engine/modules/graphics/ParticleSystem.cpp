@@ -16,7 +16,8 @@ namespace graphics
 namespace
 {
 
-math::RandomGenerator rng;
+// Never destroyed: a Lua thread may still update a system while the process exits.
+math::RandomGenerator &rng = *new math::RandomGenerator;
 
 // One uniform draw in [0, 1).
 double uniform()

@@ -9,7 +9,7 @@ namespace dido
 namespace graphics
 {
 
-std::list<Volatile *> Volatile::all;
+std::list<Volatile *> &Volatile::all = *new std::list<Volatile *>;
 
 static std::recursive_mutex &volatileLock()
 {

@@ -26,8 +26,9 @@ public:
 
 private:
 	// Objects may be made and destroyed on any thread (a Lua thread can drop
-	// the last reference), so the list is locked.
-	static std::list<Volatile *> all;
+	// the last reference), so the list is locked, and never destroyed: that
+	// may happen while the process exits.
+	static std::list<Volatile *> &all;
 };
 
 } // graphics

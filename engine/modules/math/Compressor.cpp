@@ -9,8 +9,9 @@ namespace math
 
 Compressor *Compressor::getCompressor(Format format)
 {
-	static LZ4Compressor lz4compressor;
-	static zlibCompressor zlibcompressor;
+	// Never destroyed: Lua threads may still compress while the process exits.
+	static LZ4Compressor &lz4compressor = *new LZ4Compressor;
+	static zlibCompressor &zlibcompressor = *new zlibCompressor;
 
 	if (lz4compressor.isSupported(format))
 		return &lz4compressor;

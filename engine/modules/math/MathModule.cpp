@@ -53,14 +53,12 @@ bool isEar(size_t ia, size_t ib, size_t ic, const std::vector<Vector> &v, const 
 
 } // anonymous
 
-Math Math::instance;
+Math &Math::instance = *new Math();
 
 Math::Math()
 {
 	// Never brought to zero by releases from Lua.
 	retain();
-	// Touch the module registry so it is built, and so outlives this static.
-	Module::getInstance(getName());
 }
 
 Math::~Math()

@@ -31,11 +31,12 @@ struct Triangle
 };
 
 // dido.math: one object for the whole process, so its generator keeps its
-// state from one boot to the next.
+// state from one boot to the next. Never destroyed: Lua threads may still use
+// it while the process exits.
 class Math : public Module
 {
 public:
-	static Math instance;
+	static Math &instance;
 
 	virtual ~Math();
 

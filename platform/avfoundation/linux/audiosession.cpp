@@ -31,10 +31,12 @@ struct AudioSession
 	bool mixWithOthers = false;
 };
 
+// Never destroyed: an audio module may be made on a Lua thread while the
+// process exits.
 AudioSession &audioSession()
 {
-	static AudioSession session;
-	return session;
+	static AudioSession *session = new AudioSession;
+	return *session;
 }
 
 } // anonymous

@@ -13,16 +13,18 @@ namespace dido
 namespace platform
 {
 
+// The nil answers are never destroyed: the services' threads may still read
+// answers while the process exits.
 const Answer &Answer::operator[](const std::string &key) const
 {
-	static const Answer nil;
+	static const Answer &nil = *new Answer;
 	auto it = fields.find(key);
 	return it == fields.end() ? nil : it->second;
 }
 
 const Answer &Answer::operator[](size_t index) const
 {
-	static const Answer nil;
+	static const Answer &nil = *new Answer;
 	return index < items.size() ? items[index] : nil;
 }
 

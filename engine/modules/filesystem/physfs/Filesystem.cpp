@@ -376,8 +376,9 @@ std::string Filesystem::getWorkingDirectory()
 
 std::string Filesystem::getUserDirectory()
 {
-	static const std::string userDir = normalize(ios::getHomeDirectory());
-	return userDir;
+	// Never destroyed: Lua threads may still ask while the process exits.
+	static const std::string *userDir = new std::string(normalize(ios::getHomeDirectory()));
+	return *userDir;
 }
 
 std::string Filesystem::getAppdataDirectory()

@@ -138,10 +138,11 @@ Canvas::Canvas(int w, int h, Format f, int msaa)
 	live().push_back(this);
 }
 
+// Never destroyed: a Lua thread may drop the last Canvas while the process exits.
 std::vector<Canvas *> &Canvas::live()
 {
-	static std::vector<Canvas *> canvases;
-	return canvases;
+	static std::vector<Canvas *> *canvases = new std::vector<Canvas *>;
+	return *canvases;
 }
 
 Canvas::~Canvas()

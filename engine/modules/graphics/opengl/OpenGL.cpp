@@ -17,7 +17,7 @@ namespace graphics
 namespace opengl
 {
 
-OpenGL gl;
+OpenGL &gl = *new OpenGL;
 
 namespace
 {
@@ -37,8 +37,8 @@ struct DeferredDeletes
 
 DeferredDeletes &deferred()
 {
-	static DeferredDeletes d;
-	return d;
+	static DeferredDeletes *d = new DeferredDeletes;
+	return *d;
 }
 
 } // anonymous

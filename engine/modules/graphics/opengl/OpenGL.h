@@ -257,7 +257,9 @@ private:
 };
 
 // The process-wide state cache: every GL state change of the renderer goes here.
-extern OpenGL gl;
+// Never destroyed: a Lua thread that drops a GL object reaches it, also while
+// the process exits.
+extern OpenGL &gl;
 
 // Makes a matrix compare unequal to every real one (NaN translation), so the
 // next check uploads it.

@@ -231,15 +231,16 @@ const uint32_t *Keyboard::keymap()
 
 const std::map<int32_t, Keyboard::Key> &Keyboard::keys()
 {
-	// Built on first use; every Key once, keycode 0 being "unknown".
-	static const std::map<int32_t, Key> map = [] {
-		std::map<int32_t, Key> m;
+	// Built on first use and never destroyed, as events may be pumped on any
+	// thread; every Key once, keycode 0 being "unknown".
+	static const std::map<int32_t, Key> *map = [] {
+		auto *m = new std::map<int32_t, Key>;
 		const uint32_t *codes = keymap();
 		for (int k = 0; k < KEY_MAX_ENUM; k++)
-			m.emplace((int32_t) codes[k], (Key) k);
+			m->emplace((int32_t) codes[k], (Key) k);
 		return m;
 	}();
-	return map;
+	return *map;
 }
 
 } // sdl

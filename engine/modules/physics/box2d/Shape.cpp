@@ -17,10 +17,12 @@ namespace box2d
 namespace
 {
 
+// Never destroyed: a Lua thread may still make or drop fixtures while the
+// process exits.
 std::unordered_map<const b2Shape *, Ghosts> &ghostTable()
 {
-	static std::unordered_map<const b2Shape *, Ghosts> table;
-	return table;
+	static auto *table = new std::unordered_map<const b2Shape *, Ghosts>;
+	return *table;
 }
 
 b2Transform transformOf(float x, float y, float angle)
