@@ -2,6 +2,7 @@
 #include "sdl/threads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -91,7 +92,7 @@ ExitStop::ExitStop(std::function<void()> stop)
 	: stop(std::move(stop))
 {
 	static std::once_flag installed;
-	std::call_once(installed, [] { atexit(stopAll); });
+	std::call_once(installed, installHandler);
 
 	ExitStops &stops = exitStops();
 	std::lock_guard<std::mutex> lock(stops.mutex);
@@ -105,11 +106,21 @@ ExitStop::~ExitStop()
 	stops.list.erase(std::remove(stops.list.begin(), stops.list.end(), this), stops.list.end());
 }
 
+void ExitStop::installHandler()
+{
+	atexit(stopAll);
+}
+
 // Keeps the list's lock to the end of the process, so no owner comes or goes
 // meanwhile. A worker never makes or destroys another worker's owner, so none
 // of the workers it waits for needs the lock.
 void ExitStop::stopAll()
 {
+	// Installed more than once: the newest, which runs first, does the work.
+	static std::atomic<bool> ran(false);
+	if (ran.exchange(true))
+		return;
+
 	ExitStops &stops = exitStops();
 	stops.mutex.lock();
 	for (auto it = stops.list.rbegin(); it != stops.list.rend(); ++it)

@@ -119,6 +119,11 @@ public:
 	ExitStop(const ExitStop &) = delete;
 	ExitStop &operator=(const ExitStop &) = delete;
 
+	// Installs the exit handler again, so it runs before every one installed
+	// so far: for an owner that has just set up a library that installs an
+	// exit handler of its own (libcurl's OpenSSL). Once per process.
+	static void installHandler();
+
 private:
 	static void stopAll();
 

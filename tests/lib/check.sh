@@ -36,6 +36,25 @@ expect_game_pass() {
 	check "$name" '[ $rc -eq 0 ] && printf "%s\n" "$out" | grep -qE "^[0-9]+ passed, 0 failed$"'
 }
 
+# Runs the engine with the given arguments COUNT times, one boot cycle each,
+# for a game that ends with a plain os.exit while other threads still work:
+# each run must print the line LINE and exit with 0. A fault on another thread
+# may be cut short by the exit, so a sanitizer's report counts as well as the
+# status. The game's Lua state is left open, so the leak check is off.
+expect_clean_exits() {
+	local count=$1 line=$2 run out rc clean
+	shift 2
+	for run in $(seq "$count"); do
+		out=$(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" DIDO_MAX_BOOT_CYCLES=1 timeout 60 "$@" 2>&1)
+		rc=$?
+		clean=no
+		[ $rc -eq 0 ] && printf '%s\n' "$out" | grep -qxF "$line" &&
+			! printf '%s\n' "$out" | grep -qE "Sanitizer|runtime error" && clean=yes
+		check "run $run: $line, then a clean exit" '[ $clean = yes ]'
+		[ $clean = yes ] || printf '%s\n' "$out" | tail -30
+	done
+}
+
 # Runs the engine in the background, its output to FILE, until a line of FILE
 # matches PATTERN (or 30 s pass, or it ends), then asks it to quit with
 # SIGTERM and waits: its exit status is left in $status.

@@ -36,4 +36,9 @@ check "an untrusted server's failure" \
 	'grep -qE "^\([0-9]+\.[0-9]{6}\) $sig - HTTPS error: code:-1202 url:https://127.0.0.1:[0-9]+/echo$" "$log"'
 check "skipped header fields logged by name only" 'grep -qxF "HTTPS header field skipped: X-Bad" "$log"'
 check "no query, token or header value in the log" '! grep -qE "SECRET|token=|evil" "$log"'
+
+# A plain os.exit while requests are in flight, several times over.
+cp "$game/testing.lua" "$game/services.lua" "$game/exiting/"
+expect_clean_exits 6 "exiting with requests in flight" env HTTPS_PORT="$(cat "$tls/port")" \
+	DIDO_HTTPS_CA_FILE="$tls/trusted-ca.pem" "$dido" "$game/exiting"
 finish

@@ -2,14 +2,18 @@
 #include "services/runtime/Answers.h"
 #include "services/runtime/Stores.h"
 #include "foundation/log.h"
+#include "common/threads.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <strings.h>
 #include <thread>
@@ -144,6 +148,10 @@ public:
 		// so a burst added one by one would lose them and shake hands again).
 		curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 128L);
 		caFile = trustedCAFile();
+		// libcurl has just set up OpenSSL, whose own exit handler tears it
+		// down: the engine's, installed again after it, ends this thread first.
+		exitStop = std::make_unique<thread::ExitStop>([this]() { stop(); });
+		thread::ExitStop::installHandler();
 		std::thread([this]() { run(); }).detach();
 	}
 
@@ -255,9 +263,19 @@ private:
 		completion(result);
 	}
 
+	// For the exit: waits for the thread to leave its loop, also when it has
+	// not started yet.
+	void stop()
+	{
+		stopping = true;
+		curl_multi_wakeup(multi);
+		std::unique_lock<std::mutex> lock(mutex);
+		ended.wait(lock, [this]() { return !running; });
+	}
+
 	void run()
 	{
-		for (;;)
+		while (!stopping)
 		{
 			std::deque<Transfer *> starting, failing;
 			{
@@ -305,6 +323,13 @@ private:
 			auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now) + std::chrono::milliseconds(1);
 			curl_multi_poll(multi, nullptr, 0, (int) wait.count(), nullptr);
 		}
+
+		// Parked, not ended, for the rest of the exit: ending would free its
+		// OpenSSL state beside OpenSSL's own teardown.
+		std::unique_lock<std::mutex> lock(mutex);
+		running = false;
+		ended.notify_all();
+		ended.wait(lock, []() { return false; });
 	}
 
 	CURLM *multi;
@@ -313,6 +338,11 @@ private:
 	std::deque<Transfer *> pending;
 	std::deque<Transfer *> refused;
 	std::vector<Transfer *> active; // the transfer thread's own
+	std::atomic<bool> stopping{false};
+	// Guarded by mutex.
+	bool running = true;
+	std::condition_variable ended;
+	std::unique_ptr<thread::ExitStop> exitStop;
 };
 
 } // anonymous
