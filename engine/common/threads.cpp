@@ -88,8 +88,9 @@ ExitStops &exitStops()
 
 } // anonymous
 
-ExitStop::ExitStop(std::function<void()> stop)
+ExitStop::ExitStop(std::function<void()> stop, std::function<void()> close)
 	: stop(std::move(stop))
+	, close(std::move(close))
 {
 	static std::once_flag installed;
 	std::call_once(installed, installHandler);
@@ -125,6 +126,11 @@ void ExitStop::stopAll()
 	stops.mutex.lock();
 	for (auto it = stops.list.rbegin(); it != stops.list.rend(); ++it)
 		(*it)->stop();
+	for (auto it = stops.list.rbegin(); it != stops.list.rend(); ++it)
+	{
+		if ((*it)->close)
+			(*it)->close();
+	}
 }
 
 MutexRef::MutexRef()

@@ -105,11 +105,13 @@ protected:
 // registers how to stop it before starting it. The first registration installs
 // the engine's exit handler; it runs before those libraries' teardown (exit
 // handlers run newest first, and the libraries' own run as they unload) and
-// stops every worker still registered.
+// stops every worker still registered. Scripts' threads run on through the
+// exit: an owner may also give how to close its library to them, which runs
+// once every worker has stopped (a worker may wait on what a close holds).
 class ExitStop
 {
 public:
-	explicit ExitStop(std::function<void()> stop);
+	explicit ExitStop(std::function<void()> stop, std::function<void()> close = nullptr);
 	// The owner drops its registration before stopping the worker itself.
 	// Once the process exits, neither this nor the constructor returns: the
 	// exit handler stops the worker, and an owner torn down beside the
@@ -128,6 +130,7 @@ private:
 	static void stopAll();
 
 	std::function<void()> stop;
+	std::function<void()> close;
 };
 
 // Owns a mutex for its whole life.

@@ -1,3 +1,3 @@
 function dido.conf(t)
-	require("testing").only(t, "audio", "sound", "video", "filesystem", "timer", "event")
+	require("testing").only(t, "audio", "sound", "video", "thread", "filesystem", "timer", "event")
 end

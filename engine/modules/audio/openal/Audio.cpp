@@ -81,7 +81,10 @@ Audio::Audio()
 	}
 
 	poolThread = new PoolThread(pool);
-	exitStop = std::make_unique<thread::ExitStop>([this]() { stopPoolThread(); });
+	// Scripts' threads go on through the exit: the pool's lock, taken for good,
+	// keeps them out of OpenAL, whose own exit handler tears it down next.
+	exitStop = std::make_unique<thread::ExitStop>([this]() { stopPoolThread(); },
+		[this]() { pool->getMutex()->lock(); });
 	poolThread->start();
 
 	ios::setAudioSessionCategory("AVAudioSessionCategoryAmbient");
@@ -196,13 +199,17 @@ void Audio::rewind()
 	pool->rewind();
 }
 
+// The listener's calls take the pool's lock like every other call into
+// OpenAL: at exit that lock keeps scripts' threads out of its teardown.
 void Audio::setVolume(float volume)
 {
+	thread::Lock lock(pool->getMutex());
 	alListenerf(AL_GAIN, volume);
 }
 
 float Audio::getVolume() const
 {
+	thread::Lock lock(pool->getMutex());
 	ALfloat volume = 1.0f;
 	alGetListenerf(AL_GAIN, &volume);
 	return volume;
@@ -210,17 +217,20 @@ float Audio::getVolume() const
 
 void Audio::getPosition(float *v) const
 {
+	thread::Lock lock(pool->getMutex());
 	v[0] = v[1] = v[2] = 0.0f;
 	alGetListenerfv(AL_POSITION, v);
 }
 
 void Audio::setPosition(float *v)
 {
+	thread::Lock lock(pool->getMutex());
 	alListenerfv(AL_POSITION, v);
 }
 
 void Audio::getOrientation(float *v) const
 {
+	thread::Lock lock(pool->getMutex());
 	const float defaults[6] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
 	for (int i = 0; i < 6; i++)
 		v[i] = defaults[i];
@@ -229,28 +239,33 @@ void Audio::getOrientation(float *v) const
 
 void Audio::setOrientation(float *v)
 {
+	thread::Lock lock(pool->getMutex());
 	alListenerfv(AL_ORIENTATION, v);
 }
 
 void Audio::getVelocity(float *v) const
 {
+	thread::Lock lock(pool->getMutex());
 	v[0] = v[1] = v[2] = 0.0f;
 	alGetListenerfv(AL_VELOCITY, v);
 }
 
 void Audio::setVelocity(float *v)
 {
+	thread::Lock lock(pool->getMutex());
 	alListenerfv(AL_VELOCITY, v);
 }
 
 void Audio::setDopplerScale(float scale)
 {
+	thread::Lock lock(pool->getMutex());
 	if (scale >= 0.0f)
 		alDopplerFactor(scale);
 }
 
 float Audio::getDopplerScale() const
 {
+	thread::Lock lock(pool->getMutex());
 	return alGetFloat(AL_DOPPLER_FACTOR);
 }
 
@@ -289,7 +304,10 @@ void Audio::setDistanceModel(DistanceModel model)
 		AL_LINEAR_DISTANCE_CLAMPED, AL_EXPONENT_DISTANCE, AL_EXPONENT_DISTANCE_CLAMPED,
 	};
 	if ((unsigned) model < sizeof(models) / sizeof(models[0]))
+	{
+		thread::Lock lock(pool->getMutex());
 		alDistanceModel(models[model]);
+	}
 }
 
 } // openal

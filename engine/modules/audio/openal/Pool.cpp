@@ -43,6 +43,7 @@ Pool::Pool(ALCdevice *device, ALCcontext *context)
 
 Pool::~Pool()
 {
+	thread::Lock lock(mutex);
 	stop();
 	alDeleteSources(totalSources, sources);
 

@@ -28,7 +28,9 @@ namespace
 {
 
 // Property setters and getters take the pool's mutex too: they read valid and
-// source, which the AudioPool thread changes under it.
+// source, which the AudioPool thread changes under it. So does making and
+// deleting buffers: at exit that lock keeps scripts' threads out of OpenAL's
+// teardown.
 typedef thread::Lock PoolLock;
 
 } // anonymous
@@ -70,6 +72,7 @@ Source::Source(Pool *pool, Type type, int sampleRate, int channels, int bitDepth
 Source::Source(Pool *pool, sound::SoundData *soundData)
 	: Source(pool, TYPE_STATIC, soundData->getSampleRate(), soundData->getChannels(), soundData->getBitDepth())
 {
+	PoolLock lock(pool->getMutex());
 	staticBuffer = adopt(new StaticDataBuffer(getFormat(channels, bitDepth), soundData->getData(), (ALsizei) soundData->getSize(), sampleRate));
 }
 
@@ -77,6 +80,7 @@ Source::Source(Pool *pool, sound::Decoder *decoder)
 	: Source(pool, TYPE_STREAM, decoder->getSampleRate(), decoder->getChannels(), decoder->getBitDepth())
 {
 	this->decoder.set(decoder);
+	PoolLock lock(pool->getMutex());
 	alGenBuffers(MAX_BUFFERS, streamBuffers);
 }
 
@@ -115,17 +119,21 @@ Source::Source(const Source &s)
 	{
 		if (s.decoder)
 			decoder = adopt(s.decoder->clone());
+		PoolLock lock(pool->getMutex());
 		alGenBuffers(MAX_BUFFERS, streamBuffers);
 	}
 }
 
 Source::~Source()
 {
+	PoolLock lock(pool->getMutex());
 	if (valid)
 		pool->stop(this);
 
 	if (sourceType == TYPE_STREAM)
 		alDeleteBuffers(MAX_BUFFERS, streamBuffers);
+	// The last Source sharing the buffer deletes it, under the lock too.
+	staticBuffer.set(nullptr);
 }
 
 audio::Source *Source::clone()
