@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Time from exec to the game's first dido.update, against bare LuaJIT running
-# the same main.lua with a stub that calls update once. The two take turns;
-# the best of each is kept. A run that fails stops the benchmark.
+# Time from exec to the game's first dido.update, and from there to the
+# process's exit (the shutdown), against bare LuaJIT running the same
+# main.lua with a stub that calls update once. The first update reads the
+# clock through the FFI and prints it; the script reads the clock just before
+# the exec and just after the exit. The two take turns; the best of each is
+# kept. A run that fails stops the benchmark.
 # Usage: bench/boot/boot_time.sh <dido executable> [turns]
-# With DIDO_BENCH_TABLE set, the figure is appended there as a table row.
+# With DIDO_BENCH_TABLE set, the figures are appended there as table rows.
 set -euo pipefail
 dido=$1
 turns=${2:-21}
@@ -15,7 +18,15 @@ cat > "$tmp/game/conf.lua" <<'LUA'
 function dido.conf(t) t.window = false end
 LUA
 cat > "$tmp/game/main.lua" <<'LUA'
-function dido.update() os.exit(0, true) end
+local ffi = require("ffi")
+ffi.cdef("struct bench_timespec { long sec, nsec; }; int clock_gettime(int, struct bench_timespec *);")
+function dido.update()
+	local t = ffi.new("struct bench_timespec")
+	ffi.C.clock_gettime(0, t)
+	io.write(string.format("first update at %d.%06d\n", tonumber(t.sec), tonumber(t.nsec) / 1000))
+	io.flush()
+	os.exit(0, true)
+end
 LUA
 cat > "$tmp/bare.lua" <<'LUA'
 dido = {}
@@ -25,38 +36,52 @@ LUA
 
 export DIDO_APP_HOME="$tmp/home" SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null
 
-# Microseconds one run takes; the run's own output is kept for a failure.
+# Microseconds from the exec to the first update, and from there to the exit;
+# the run's own output is kept for a failure.
 once() {
-	local start end
-	start=$(date +%s%N)
+	local start end update
+	start=${EPOCHREALTIME/./}
 	if ! "$@" >"$tmp/out" 2>&1; then
 		echo "boot benchmark: '$*' failed:" >&2
 		cat "$tmp/out" >&2
 		exit 1
 	fi
-	end=$(date +%s%N)
-	echo $(( (end - start) / 1000 ))
+	end=${EPOCHREALTIME/./}
+	update=$(sed -n 's/^first update at \([0-9]*\)\.\([0-9]*\)$/\1\2/p' "$tmp/out")
+	if [ -z "$update" ]; then
+		echo "boot benchmark: '$*' never reached its first update:" >&2
+		cat "$tmp/out" >&2
+		exit 1
+	fi
+	echo $(( update - start )) $(( end - update ))
 }
 
-best_engine=0 best_bare=0 lo=0 hi=0
+# Keeps the best of each side and the spread of the per-turn ratios, per figure.
+results="$tmp/results"
+: >"$results"
 for i in $(seq "$turns"); do
 	if (( i % 2 )); then
 		e=$(once "$dido" "$tmp/game"); b=$(once luajit "$tmp/bare.lua" "$tmp/game")
 	else
 		b=$(once luajit "$tmp/bare.lua" "$tmp/game"); e=$(once "$dido" "$tmp/game")
 	fi
-	read -r best_engine best_bare lo hi < <(awk -v e="$e" -v b="$b" -v be="$best_engine" -v bb="$best_bare" -v lo="$lo" -v hi="$hi" 'BEGIN {
-		r = e / b
-		if (be == 0 || e < be) be = e
-		if (bb == 0 || b < bb) bb = b
-		if (lo == 0 || r < lo) lo = r
-		if (r > hi) hi = r
-		print be, bb, lo, hi }')
+	echo "$e $b" >>"$results"
 done
 
-ratio=$(awk -v e="$best_engine" -v b="$best_bare" 'BEGIN { printf "%.2f", e / b }')
-echo "boot to first update: dido ${best_engine} us, bare luajit ${best_bare} us, ratio ${ratio}x (best of $turns turns each)"
-if [ -n "${DIDO_BENCH_TABLE:-}" ]; then
-	awk -v e="$best_engine" -v b="$best_bare" -v lo="$lo" -v hi="$hi" 'BEGIN {
-		printf "boot to first update\t%.2f ms/boot\t%.2f ms/boot\t%.2fx\t%.2f-%.2fx\t-\n", e / 1000, b / 1000, e / b, lo, hi }' >>"$DIDO_BENCH_TABLE"
-fi
+report() {
+	local name=$1 column=$2
+	awk -v name="$name" -v c="$column" -v turns="$turns" -v table="${DIDO_BENCH_TABLE:-}" '{
+		e = $(c); b = $(c + 2)
+		if (NR == 1 || e < be) be = e
+		if (NR == 1 || b < bb) bb = b
+		r = b > 0 ? e / b : 0
+		if (NR == 1 || r < lo) lo = r
+		if (NR == 1 || r > hi) hi = r
+	} END {
+		printf "%s: dido %d us, bare luajit %d us, ratio %.2fx (best of %d turns each)\n", name, be, bb, be / bb, turns
+		if (table != "")
+			printf "%s\t%.2f ms/boot\t%.2f ms/boot\t%.2fx\t%.2f-%.2fx\t-\n", name, be / 1000, bb / 1000, be / bb, lo, hi >>table
+	}' "$results"
+}
+report "boot to first update" 1
+report "shutdown, first update to exit" 2
