@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <unistd.h>
+
 namespace dido
 {
 namespace bench
@@ -19,7 +21,10 @@ struct Row
 {
 	Figure figure;
 	double engine, raw, lo, hi;
+	std::string failure;
 };
+
+bool failed = false;
 
 // Per item, scaled to a readable unit.
 std::string perItem(double seconds, const Figure &f)
@@ -57,6 +62,11 @@ struct Table
 		printf("\n%-44s %16s %16s %7s %13s %6s\n", "figure", "engine", "raw", "ratio", "spread", "goal");
 		for (const Row &r : rows)
 		{
+			if (!r.failure.empty())
+			{
+				printf("%-44s FAILED: %s\n", r.figure.name.c_str(), r.failure.c_str());
+				continue;
+			}
 			double ratio = r.engine / r.raw;
 			printf("%-44s %16s %16s %6.2fx %5.2f-%5.2fx %6s%s\n", r.figure.name.c_str(), perItem(r.engine, r.figure).c_str(),
 				perItem(r.raw, r.figure).c_str(), ratio, r.lo, r.hi, goalText(r.figure).c_str(),
@@ -71,11 +81,25 @@ Table &table()
 	return t;
 }
 
+// The row of a figure whose sides could not be compared.
+void recordFailure(const Figure &figure, const std::string &why)
+{
+	table().rows.push_back({figure, 0, 0, 0, 0, why});
+	if (const char *path = getenv("DIDO_BENCH_TABLE"))
+	{
+		if (FILE *f = fopen(path, "a"))
+		{
+			fprintf(f, "%s\tFAILED\t-\t-\t-\t%s\n", figure.name.c_str(), goalText(figure).c_str());
+			fclose(f);
+		}
+	}
+}
+
 } // anonymous
 
 void record(const Figure &figure, double engine, double raw, double lo, double hi)
 {
-	table().rows.push_back({figure, engine, raw, lo, hi});
+	table().rows.push_back({figure, engine, raw, lo, hi, ""});
 	if (const char *path = getenv("DIDO_BENCH_TABLE"))
 	{
 		if (FILE *f = fopen(path, "a"))
@@ -87,14 +111,18 @@ void record(const Figure &figure, double engine, double raw, double lo, double h
 	}
 }
 
-// From the scheduler's nanosecond count: the tick counts of stat are far too
-// coarse here.
-double threadCpu(const std::string &name)
+namespace
 {
-	double total = 0;
+
+// The sum of read(task folder) over this process's threads of that name, or
+// -1 when there is none.
+template <typename F>
+double sumOverThreads(const std::string &name, F read)
+{
+	double total = -1;
 	DIR *dir = opendir("/proc/self/task");
 	if (dir == nullptr)
-		return 0;
+		return total;
 	while (dirent *e = readdir(dir))
 	{
 		std::string base = std::string("/proc/self/task/") + e->d_name;
@@ -102,28 +130,104 @@ double threadCpu(const std::string &name)
 		std::string line;
 		if (!std::getline(comm, line) || line != name)
 			continue;
-		std::ifstream sched(base + "/schedstat");
-		double ns = 0;
-		sched >> ns;
-		total += ns * 1e-9;
+		total = (total < 0 ? 0 : total) + read(base);
 	}
 	closedir(dir);
 	return total;
 }
 
+} // anonymous
+
+// From the scheduler's nanosecond count: the tick counts of stat are far too
+// coarse here.
+double threadCpu(const std::string &name)
+{
+	return sumOverThreads(name, [](const std::string &base) {
+		std::ifstream sched(base + "/schedstat");
+		double ns = 0;
+		sched >> ns;
+		return ns * 1e-9;
+	});
+}
+
+void waitForThread(const std::string &name)
+{
+	for (int i = 0; i < 1000 && threadCpu(name) < 0; i++)
+		usleep(1000);
+}
+
+double threadWakes(const std::string &name)
+{
+	return sumOverThreads(name, [](const std::string &base) {
+		std::ifstream status(base + "/status");
+		std::string line;
+		const std::string key = "voluntary_ctxt_switches:";
+		while (std::getline(status, line))
+			if (line.compare(0, key.size(), key) == 0)
+				return atof(line.c_str() + key.size());
+		return 0.0;
+	});
+}
+
+std::string same(const std::string &what, double engine, double raw)
+{
+	if (engine == raw)
+		return "";
+	char buf[128];
+	snprintf(buf, sizeof(buf), ": engine %.17g, raw %.17g", engine, raw);
+	return what + buf;
+}
+
+std::string same(const std::string &what, const std::string &engine, const std::string &raw)
+{
+	if (engine == raw)
+		return "";
+	return what + ": engine \"" + engine + "\", raw \"" + raw + "\"";
+}
+
+std::string near(const std::string &what, double engine, double raw, double tolerance)
+{
+	if (std::fabs(engine - raw) <= tolerance * std::max(std::fabs(engine), std::fabs(raw)))
+		return "";
+	char buf[160];
+	snprintf(buf, sizeof(buf), ": engine %.9g, raw %.9g (more than %g apart)", engine, raw, tolerance);
+	return what + buf;
+}
+
+void fail(benchmark::State &state, const std::string &message)
+{
+	fprintf(stderr, "BENCHMARK FAILED: %s\n", message.c_str());
+	fflush(stderr);
+	state.SkipWithError(message.c_str());
+	failed = true;
+}
+
 void compare(benchmark::State &state, const Figure &figure, const std::function<double()> &engine,
-	const std::function<double()> &raw)
+	const std::function<double()> &raw, const Check &check)
 {
 	double bestEngine = 1e300, bestRaw = 1e300, lo = 1e300, hi = 0;
+	std::string why;
 	for (auto _ : state)
 	{
-		for (int turn = 0; turn < figure.turns; turn++)
+		for (int turn = 0; turn < figure.turns && why.empty(); turn++)
 		{
-			double e, r;
-			if (turn % 2 == 0)
-				e = engine(), r = raw();
-			else
-				r = raw(), e = engine();
+			double e = 0, r = 0;
+			try
+			{
+				if (turn % 2 == 0)
+					e = engine(), r = raw();
+				else
+					r = raw(), e = engine();
+				why = check();
+				if (!why.empty())
+					why = "the two sides did different work in turn " + std::to_string(turn + 1) + ": " + why;
+			}
+			catch (const std::exception &x)
+			{
+				why = std::string("a side failed in turn ") + std::to_string(turn + 1) + ": " + x.what();
+			}
+			if (!why.empty())
+				break;
 			if (figure.counts)
 			{
 				// Counts add up over the turns: a single turn may count none.
@@ -142,6 +246,15 @@ void compare(benchmark::State &state, const Figure &figure, const std::function<
 			}
 		}
 	}
+	if (!why.empty())
+	{
+		fprintf(stderr, "BENCHMARK FAILED: %s: %s\n", figure.name.c_str(), why.c_str());
+		fflush(stderr);
+		state.SkipWithError(why.c_str());
+		failed = true;
+		recordFailure(figure, why);
+		return;
+	}
 	state.counters["engine_" + std::string(figure.unit) + "/s"] = benchmark::Counter(figure.items / bestEngine);
 	state.counters["raw_" + std::string(figure.unit) + "/s"] = benchmark::Counter(figure.items / bestRaw);
 	state.counters["ratio"] = benchmark::Counter(bestEngine / bestRaw);
@@ -150,3 +263,13 @@ void compare(benchmark::State &state, const Figure &figure, const std::function<
 
 } // bench
 } // dido
+
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return dido::bench::failed ? 1 : 0;
+}

@@ -102,10 +102,18 @@ lua_State *audioState()
 void run(lua_State *L, const char *code)
 {
 	if (luaL_dostring(L, code) != 0)
-	{
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
-		abort();
-	}
+		throw bench::Failure(lua_tostring(L, -1));
+}
+
+// Runs a chunk of the registry that returns a number, and returns it.
+double callChunk(lua_State *L, int chunk)
+{
+	lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
+	if (lua_pcall(L, 0, 1, 0) != 0)
+		throw bench::Failure(lua_tostring(L, -1));
+	double n = lua_tonumber(L, -1);
+	lua_pop(L, 1);
+	return n;
 }
 
 const int PLAYS = 2000;
@@ -114,8 +122,10 @@ void BM_PlayStop(benchmark::State &state)
 {
 	lua_State *L = audioState();
 	run(L, "blip = audio.newSource(sound.newSoundData(4410, 44100, 16, 1), 'static')");
-	luaL_loadstring(L, "local s = blip for i = 1, 2000 do s:play() s:stop() end");
+	luaL_loadstring(L, "local s, n = blip, 0 for i = 1, 2000 do if s:play() then n = n + 1 end s:stop() end return n");
 	int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
+	// Each side counts the plays that started.
+	double enginePlays = 0, rawPlays = 0;
 
 	// The same calls a play and a stop make, on one source of the module's context.
 	std::vector<int16_t> pcm(4410);
@@ -126,13 +136,9 @@ void BM_PlayStop(benchmark::State &state)
 	float zero[3] = {0, 0, 0};
 
 	bench::compare(state, figure("play+stop of a static Source: Lua vs OpenAL calls", PLAYS, "play", 0),
+		[&]() { return bench::timeOf([&]() { enginePlays = callChunk(L, chunk); }); },
 		[&]() {
-			return bench::timeOf([&]() {
-				lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-				lua_call(L, 0, 0);
-			});
-		},
-		[&]() {
+			rawPlays = 0;
 			return bench::timeOf([&]() {
 				for (int i = 0; i < PLAYS; i++)
 				{
@@ -158,11 +164,13 @@ void BM_PlayStop(benchmark::State &state)
 					alGetError();
 					ALint st = 0;
 					alGetSourcei(source, AL_SOURCE_STATE, &st);
+					rawPlays += st == AL_PLAYING;
 					alSourceStop(source);
 					alSourcei(source, AL_BUFFER, 0);
 				}
 			});
-		});
+		},
+		[&]() { return bench::same("plays started", enginePlays, rawPlays); });
 
 	alDeleteSources(1, &source);
 	alDeleteBuffers(1, &buffer);
@@ -170,8 +178,27 @@ void BM_PlayStop(benchmark::State &state)
 }
 DIDO_FIGURE(BM_PlayStop);
 
+// A decoder that counts what it decodes.
+class CountingDecoder : public sound::lullaby::VorbisDecoder
+{
+public:
+	CountingDecoder(Data *data, int bufferSize) : VorbisDecoder(data, "ogg", bufferSize) {}
+
+	int decode() override
+	{
+		int n = VorbisDecoder::decode();
+		buffers++;
+		bytes += n > 0 ? n : 0;
+		return n;
+	}
+
+	double buffers = 0, bytes = 0;
+};
+
 // Passes 5 ms apart over half a second with n looping streams, on a pool
-// driven here (no thread), against decoding the buffers those streams played.
+// driven here (no thread), against decoding buffers alone (the physical
+// limit). A stream refills what it played, between the turns too, so each
+// side is timed per buffer it decoded.
 void poolPass(benchmark::State &state, int n)
 {
 	useNullDevice();
@@ -182,21 +209,33 @@ void poolPass(benchmark::State &state, int n)
 	auto fd = oggData();
 
 	std::vector<StrongRef<audio::openal::Source>> streams;
+	std::vector<CountingDecoder *> decoders;
 	for (int i = 0; i < n; i++)
 	{
-		StrongRef<sound::Decoder> d(new sound::lullaby::VorbisDecoder(fd.get(), "ogg", BUFFER), Acquire::NORETAIN);
-		streams.emplace_back(new audio::openal::Source(pool, d.get()), Acquire::NORETAIN);
+		auto *d = new CountingDecoder(fd.get(), BUFFER);
+		decoders.push_back(d);
+		streams.emplace_back(new audio::openal::Source(pool, d), Acquire::NORETAIN);
+		d->release();
 		streams.back()->setLooping(true);
 		streams.back()->play();
 	}
+	auto decoded = [&](double CountingDecoder::*field) {
+		double total = 0;
+		for (CountingDecoder *d : decoders)
+			total += d->*field;
+		return total;
+	};
 
 	const double window = 0.5;
 	const double bufferSeconds = BUFFER / 4.0 / 44100.0;
 	int passes = 0;
 	double passTime = 0;
+	// Bytes per buffer each side decoded in its last turn.
+	double engineBuffers = 0, engineBytes = 0, rawBuffers = 0, rawBytes = 0;
 	auto engine = [&]() {
 		passes = 0;
 		double busy = 0;
+		double buffers = decoded(&CountingDecoder::buffers), bytes = decoded(&CountingDecoder::bytes);
 		auto start = bench::Clock::now();
 		while (bench::secondsSince(start) < window)
 		{
@@ -205,26 +244,41 @@ void poolPass(benchmark::State &state, int n)
 			std::this_thread::sleep_for(std::chrono::milliseconds(5));
 		}
 		passTime = busy / passes;
-		return busy;
+		engineBuffers = decoded(&CountingDecoder::buffers) - buffers;
+		engineBytes = decoded(&CountingDecoder::bytes) - bytes;
+		return engineBuffers > 0 ? busy / engineBuffers : 0;
 	};
 
-	// The decodes alone: each stream plays window / bufferSeconds buffers.
+	// The decodes the streams play in a window.
 	StrongRef<sound::Decoder> alone(new sound::lullaby::VorbisDecoder(fd.get(), "ogg", BUFFER), Acquire::NORETAIN);
 	int buffers = (int) (n * window / bufferSeconds + 0.5);
 	auto raw = [&]() {
-		return bench::cpuTimeOf([&]() {
+		rawBuffers = rawBytes = 0;
+		double t = bench::cpuTimeOf([&]() {
 			for (int i = 0; i < buffers; i++)
-				if (alone->decode() <= 0)
+			{
+				int got = alone->decode();
+				if (got <= 0)
 					alone->rewind();
+				rawBuffers++;
+				rawBytes += got > 0 ? got : 0;
+			}
 		});
+		return t / rawBuffers;
 	};
 
 	char name[96];
-	snprintf(name, sizeof(name), "pool passes, %d streams: CPU vs their decodes", n);
+	snprintf(name, sizeof(name), "pool passes, %d streams: CPU per buffer vs a decode", n);
 	// Shown against the physical limit, with no goal of its own: each pass
 	// also asks OpenAL for every stream's state and queue.
-	bench::compare(state, figure(name, 1, "window", 0, 3), engine, raw);
-	printf("pool, %d streams: %d passes, %.3f ms a pass\n", n, passes, passTime * 1e3);
+	bench::Figure f = figure(name, 1, "buffer", 0, 3);
+	bench::compare(state, f, engine, raw, [&]() {
+		if (engineBuffers < n)
+			return "the pool fed " + std::to_string((int) engineBuffers) + " buffers to " + std::to_string(n) + " streams";
+		// Whole buffers on both sides, but where a loop wraps.
+		return bench::near("bytes per buffer", engineBytes / engineBuffers, rawBytes / rawBuffers, 0.05);
+	});
+	printf("pool, %d streams: %d passes, %.3f ms a pass, %.0f buffers fed\n", n, passes, passTime * 1e3, engineBuffers);
 
 	streams.clear();
 	pool->close();
@@ -252,24 +306,24 @@ void playLatency(benchmark::State &state, int n)
 	char code[160];
 	snprintf(code, sizeof(code), "streams = {} for i = 1, %d do local s = audio.newSource(sound.newDecoder(ogg)) s:setLooping(true) s:play() streams[i] = s end", n);
 
-	luaL_loadstring(L, "local s = blip for i = 1, 200 do s:play() s:stop() end");
+	luaL_loadstring(L, "local s, n = blip, 0 for i = 1, 200 do if s:play() then n = n + 1 end s:stop() end return n");
 	int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
-	auto calls = [&]() {
-		return bench::timeOf([&]() {
-			lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-			lua_call(L, 0, 0);
-		});
-	};
+	double plays = 0;
+	auto calls = [&]() { return bench::timeOf([&]() { plays = callChunk(L, chunk); }); };
 
-	double idle = 1e9;
+	double idle = 1e9, idlePlays = 0;
 	for (int i = 0; i < 5; i++)
+	{
 		idle = std::min(idle, calls());
+		idlePlays = plays;
+	}
 	run(L, code);
 	std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
 	char name[96];
 	snprintf(name, sizeof(name), "play+stop from Lua, %d streams fed vs none", n);
-	bench::compare(state, figure(name, 200, "play", 0), calls, [&]() { return idle; });
+	bench::compare(state, figure(name, 200, "play", 0), calls, [&]() { return idle; },
+		[&]() { return bench::same("plays started", plays, idlePlays); });
 
 	run(L, "for _, s in ipairs(streams) do s:stop() end streams = nil");
 	lua_close(L);
@@ -289,18 +343,27 @@ void BM_IdleCost(benchmark::State &state)
 {
 	useNullDevice();
 	auto *a = new audio::openal::Audio();
+	// The thread names itself once it runs.
+	bench::waitForThread("AudioPool");
+	// Both sides count their thread's wakes over the second.
+	double engineWakes = 0, rawWakes = 0;
 	auto engine = [&]() {
-		double before = bench::threadCpu("AudioPool");
+		double before = bench::threadCpu("AudioPool"), woken = bench::threadWakes("AudioPool");
 		std::this_thread::sleep_for(std::chrono::seconds(1));
+		engineWakes = before < 0 ? -1 : bench::threadWakes("AudioPool") - woken;
 		return bench::threadCpu("AudioPool") - before;
 	};
 	auto raw = [&]() {
 		std::atomic<bool> stop(false);
 		double cpu = 0;
+		rawWakes = 0;
 		std::thread t([&]() {
 			cpu = bench::cpuTimeOf([&]() {
 				while (!stop)
+				{
 					std::this_thread::sleep_for(std::chrono::milliseconds(5));
+					rawWakes++;
+				}
 			});
 		});
 		std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -308,7 +371,12 @@ void BM_IdleCost(benchmark::State &state)
 		t.join();
 		return cpu;
 	};
-	bench::compare(state, figure("idle AudioPool thread vs a bare 5 ms waker, CPU per s", 1, "second", 0, 3), engine, raw);
+	bench::compare(state, figure("idle AudioPool thread vs a bare 5 ms waker, CPU per s", 1, "second", 0, 3), engine, raw,
+		[&]() {
+			if (engineWakes < 0)
+				return std::string("no AudioPool thread");
+			return bench::near("wakes in the second", engineWakes, rawWakes, 0.3);
+		});
 	a->release();
 }
 DIDO_FIGURE(BM_IdleCost);

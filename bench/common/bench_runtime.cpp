@@ -4,10 +4,13 @@
 // checks.
 #include "common/runtime.h"
 #include "common/Variant.h"
+#include "modules/image/ImageData.h"
 #include "modules/math/RandomGenerator.h"
 #include "compare.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -44,10 +47,7 @@ const luaL_Reg thingFunctions[] = {{"getValue", w_Thing_getValue}, {nullptr, nul
 void check(lua_State *L, int status)
 {
 	if (status != 0)
-	{
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
-		abort();
-	}
+		throw bench::Failure(lua_tostring(L, -1));
 }
 
 // A state with the engine's modules, where scripts may make engine objects.
@@ -80,17 +80,58 @@ T *pushBare(lua_State *L, const char *name, const luaL_Reg *methods)
 	return p;
 }
 
-// A compiled loop `local o, n = ... for i = 1, n do <body> end`, run on o.
-struct Loop
+// A Lua value as text, for comparing two sides' results: numbers in full,
+// tables by their sorted entries.
+std::string valueText(lua_State *L, int idx)
 {
+	idx = luax_absindex(L, idx);
+	char buf[64];
+	switch (lua_type(L, idx))
+	{
+	case LUA_TNUMBER:
+		snprintf(buf, sizeof(buf), "%.17g", lua_tonumber(L, idx));
+		return buf;
+	case LUA_TSTRING:
+		return std::string("'") + lua_tostring(L, idx) + "'";
+	case LUA_TBOOLEAN:
+		return lua_toboolean(L, idx) ? "true" : "false";
+	case LUA_TTABLE:
+	{
+		std::vector<std::string> entries;
+		lua_pushnil(L);
+		while (lua_next(L, idx))
+		{
+			entries.push_back(valueText(L, -2) + "=" + valueText(L, -1));
+			lua_pop(L, 1);
+		}
+		std::sort(entries.begin(), entries.end());
+		std::string t = "{";
+		for (const std::string &e : entries)
+			t += e + ",";
+		return t + "}";
+	}
+	default:
+		return lua_typename(L, lua_type(L, idx));
+	}
+}
+
+// A compiled loop `local o, n = ... local r for i = 1, n do <before> r = <call>
+// end`, run on o; the last call's first result is kept, to check the sides by.
+struct Loop
+{	// Passed to compare by std::ref: a copy would keep its own result.
+	Loop(const Loop &) = delete;
+	Loop &operator=(const Loop &) = delete;
+
+
 	lua_State *L;
 	int fn, object;
+	std::string last;
 
 	// Takes the object on top of the stack.
-	Loop(lua_State *L, const char *body) : L(L)
+	Loop(lua_State *L, const char *call, const char *before = "") : L(L)
 	{
 		object = luaL_ref(L, LUA_REGISTRYINDEX);
-		std::string code = std::string("local o, n = ... for i = 1, n do ") + body + " end";
+		std::string code = std::string("local o, n = ... local r for i = 1, n do ") + before + " r = " + call + " end return r";
 		check(L, luaL_loadstring(L, code.c_str()));
 		fn = luaL_ref(L, LUA_REGISTRYINDEX);
 	}
@@ -100,9 +141,18 @@ struct Loop
 		lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
 		lua_rawgeti(L, LUA_REGISTRYINDEX, object);
 		lua_pushinteger(L, CALLS);
-		return bench::cpuTimeOf([&] { check(L, lua_pcall(L, 2, 0, 0)); });
+		double t = bench::cpuTimeOf([&] { check(L, lua_pcall(L, 2, 1, 0)); });
+		last = valueText(L, -1);
+		lua_pop(L, 1);
+		return t;
 	}
 };
+
+// Both loops' calls returned the same.
+bench::Check sameResult(const Loop &engine, const Loop &raw)
+{
+	return [&] { return bench::same("last call's result", engine.last, raw.last); };
+}
 
 Figure calls(const char *name, double goal = 1.2)
 {
@@ -131,7 +181,7 @@ void BM_CallProxyCheck(benchmark::State &state)
 	const luaL_Reg m[] = {{"getValue", bare_getValue}, {nullptr, nullptr}};
 	new (pushBare<Thing>(L, "bare.Thing", m)) Thing();
 	Loop raw(L, "o:getValue()");
-	bench::compare(state, calls("method call, object check only"), engine, raw);
+	bench::compare(state, calls("method call, object check only"), std::ref(engine), std::ref(raw), sameResult(engine, raw));
 	lua_close(L);
 }
 DIDO_FIGURE(BM_CallProxyCheck);
@@ -146,12 +196,14 @@ void randomFigure(benchmark::State &state, const char *name, const char *body, d
 {
 	lua_State *L = engineState();
 	check(L, luaL_dostring(L, "return dido.math.newRandomGenerator(7)"));
-	Loop engine(L, body);
+	// The bare generator starts where the engine's does, so both draw the same numbers.
 	math::RandomGenerator rng;
+	rng.setSeed(luax_checktype<math::RandomGenerator>(L, -1, TYPE_RANDOM_GENERATOR)->getSeed());
+	Loop engine(L, body);
 	const luaL_Reg m[] = {{"_random", bare_random}, {"random", bare_random}, {nullptr, nullptr}};
 	*pushBare<math::RandomGenerator *>(L, "bare.Random", m) = &rng;
 	Loop raw(L, body);
-	bench::compare(state, calls(name, goal), engine, raw);
+	bench::compare(state, calls(name, goal), std::ref(engine), std::ref(raw), sameResult(engine, raw));
 	lua_close(L);
 }
 
@@ -200,18 +252,40 @@ int bare_setPixel(lua_State *L)
 	return 0;
 }
 
+int bare_getWidth(lua_State *L)
+{
+	lua_pushinteger(L, ((BarePixels *) lua_touserdata(L, 1))->width);
+	return 1;
+}
+
+// Both sides start with pixel (5, 7) set to the same colour and must end with
+// the same one.
 void pixelFigure(benchmark::State &state, const char *name, const char *body)
 {
 	lua_State *L = engineState();
-	check(L, luaL_dostring(L, "return dido.image.newImageData(64, 64)"));
+	check(L, luaL_dostring(L, "local d = dido.image.newImageData(64, 64) d:setPixel(5, 7, 1, 2, 3, 4) return d"));
+	image::ImageData *data = luax_checktype<image::ImageData>(L, -1, TYPE_IMAGE_DATA);
 	Loop engine(L, body);
 	std::vector<uint8_t> pixels(64 * 64 * 4);
-	const luaL_Reg m[] = {{"getPixel", bare_getPixel}, {"setPixel", bare_setPixel}, {nullptr, nullptr}};
+	const uint8_t start[4] = {1, 2, 3, 4};
+	memcpy(&pixels[(7 * 64 + 5) * 4], start, 4);
+	const luaL_Reg m[] = {{"getPixel", bare_getPixel}, {"setPixel", bare_setPixel}, {"getWidth", bare_getWidth}, {nullptr, nullptr}};
 	*pushBare<BarePixels>(L, "bare.Pixels", m) = BarePixels{&pixels, 64, 64};
 	Loop raw(L, body);
-	bench::compare(state, calls(name), engine, raw);
+	auto pixel = [](const uint8_t *p) { return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]); };
+	bench::compare(state, calls(name), std::ref(engine), std::ref(raw), [&] {
+		const uint8_t *e = (const uint8_t *) data->getData() + (7 * 64 + 5) * 4;
+		return bench::same("last call's result", engine.last, raw.last) + bench::same("pixel (5, 7)", pixel(e), pixel(&pixels[(7 * 64 + 5) * 4]));
+	});
 	lua_close(L);
 }
+
+// The cheapest engine method: the object check and one field.
+void BM_CallGetWidth(benchmark::State &state)
+{
+	pixelFigure(state, "ImageData:getWidth", "o:getWidth()");
+}
+DIDO_FIGURE(BM_CallGetWidth);
 
 void BM_CallGetPixel(benchmark::State &state)
 {
@@ -262,14 +336,14 @@ void BM_CallChannelPushPop(benchmark::State &state)
 {
 	lua_State *L = engineState();
 	check(L, luaL_dostring(L, "return dido.thread.newChannel()"));
-	Loop engine(L, "o:push(i) o:pop()");
+	Loop engine(L, "o:pop()", "o:push(i)");
 	BareQueue queue;
 	const luaL_Reg m[] = {{"push", bare_push}, {"pop", bare_pop}, {nullptr, nullptr}};
 	*pushBare<BareQueue *>(L, "bare.Queue", m) = &queue;
-	Loop raw(L, "o:push(i) o:pop()");
+	Loop raw(L, "o:pop()", "o:push(i)");
 	Figure f = calls("Channel:push + Channel:pop");
 	f.unit = "pair";
-	bench::compare(state, f, engine, raw);
+	bench::compare(state, f, std::ref(engine), std::ref(raw), sameResult(engine, raw));
 	lua_close(L);
 }
 DIDO_FIGURE(BM_CallChannelPushPop);
@@ -303,6 +377,11 @@ void BM_PushNewProxy(benchmark::State &state)
 	f.items = N;
 	f.unit = "push";
 	f.goal = 2.0;
+	// Each side counts the userdata it made. The collector runs during the
+	// timing and may already have taken some of the engine's proxies, so after
+	// it, with the collector stopped, every object is pushed again: each must
+	// then be held by exactly one proxy (a live one from the cache or a new one).
+	double engineMade = 0, rawMade = 0;
 	auto engine = [&] {
 		for (auto &t : things)
 			t = new Thing();
@@ -313,14 +392,24 @@ void BM_PushNewProxy(benchmark::State &state)
 				lua_pop(L, 1);
 			}
 		});
+		lua_gc(L, LUA_GCSTOP, 0);
+		engineMade = 0;
 		for (Thing *t : things)
+		{
+			luax_pushtype(L, TYPE_QUAD, t);
+			Proxy *p = (Proxy *) lua_touserdata(L, -1);
+			engineMade += p != nullptr && p->object == t && t->getReferenceCount() == 2;
+			lua_pop(L, 1);
 			t->release();
+		}
+		lua_gc(L, LUA_GCRESTART, 0);
 		lua_gc(L, LUA_GCCOLLECT, 0);
 		return s;
 	};
 	auto raw = [&] {
+		int made = 0;
 		double s = bench::cpuTimeOf([&] {
-			for (int i = 0; i < N; i++)
+			for (int i = 0; i < N; i++, made++)
 			{
 				void **p = (void **) lua_newuserdata(L, sizeof(void *) * 2);
 				p[0] = nullptr;
@@ -329,10 +418,11 @@ void BM_PushNewProxy(benchmark::State &state)
 				lua_pop(L, 1);
 			}
 		});
+		rawMade = made;
 		lua_gc(L, LUA_GCCOLLECT, 0);
 		return s;
 	};
-	bench::compare(state, f, engine, raw);
+	bench::compare(state, f, std::ref(engine), std::ref(raw), [&] { return bench::same("userdata made", engineMade, rawMade); });
 	lua_close(L);
 }
 DIDO_FIGURE(BM_PushNewProxy);
@@ -352,20 +442,29 @@ void BM_VariantSmallTable(benchmark::State &state)
 	f.items = N;
 	f.unit = "table";
 	f.goal = 3.0;
+	// Each side's last copy, as text, against the source's.
+	std::string engineCopy, rawCopy, source = valueText(L, src);
 	auto engine = [&] {
-		return bench::cpuTimeOf([&] {
-			for (int i = 0; i < N; i++)
+		double t = bench::cpuTimeOf([&] {
+			for (int i = 0; i < N - 1; i++)
 			{
 				Variant v = Variant::fromLua(L, src, true);
 				v.toLua(L);
 				lua_pop(L, 1);
 			}
+			Variant v = Variant::fromLua(L, src, true);
+			v.toLua(L);
 		});
+		engineCopy = valueText(L, -1);
+		lua_pop(L, 1);
+		return t;
 	};
 	auto raw = [&] {
-		return bench::cpuTimeOf([&] {
+		double t = bench::cpuTimeOf([&] {
 			for (int i = 0; i < N; i++)
 			{
+				if (i > 0)
+					lua_pop(L, 1);
 				lua_createtable(L, 0, 6);
 				lua_pushnil(L);
 				while (lua_next(L, src))
@@ -374,11 +473,14 @@ void BM_VariantSmallTable(benchmark::State &state)
 					lua_insert(L, -2);
 					lua_settable(L, -4);
 				}
-				lua_pop(L, 1);
 			}
 		});
+		rawCopy = valueText(L, -1);
+		lua_pop(L, 1);
+		return t;
 	};
-	bench::compare(state, f, engine, raw);
+	bench::compare(state, f, std::ref(engine), std::ref(raw),
+		[&] { return bench::same("engine copy against the source", engineCopy, source) + bench::same("copy", engineCopy, rawCopy); });
 	lua_close(L);
 }
 DIDO_FIGURE(BM_VariantSmallTable);

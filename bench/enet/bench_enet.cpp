@@ -35,6 +35,7 @@ const char *LUA_SETUP = R"(
 
 	local payload = ("p"):rep(size)
 	function roundtrips(n)
+		local got = 0
 		for i = 1, n do
 			peer:send(payload)
 			client:flush()
@@ -43,17 +44,16 @@ const char *LUA_SETUP = R"(
 			e.peer:send(e.data)
 			server:flush()
 			repeat e = client:service(1) until e and e.type == "receive"
+			got = got + #e.data
 		end
+		return got
 	end
 )";
 
 void check(lua_State *L, int status)
 {
 	if (status != 0)
-	{
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
-		abort();
-	}
+		throw bench::Failure(lua_tostring(L, -1));
 }
 
 struct LuaRun
@@ -74,11 +74,17 @@ struct LuaRun
 		lua_close(L);
 	}
 
+	// The bytes echoed back to the client in the last run.
+	double echoed = 0;
+
 	double run(int n)
 	{
 		lua_getglobal(L, "roundtrips");
 		lua_pushinteger(L, n);
-		return bench::timeOf([&] { check(L, lua_pcall(L, 1, 0, 0)); });
+		double t = bench::timeOf([&] { check(L, lua_pcall(L, 1, 1, 0)); });
+		echoed = lua_tonumber(L, -1);
+		lua_pop(L, 1);
+		return t;
 	}
 };
 
@@ -136,6 +142,8 @@ struct CRun
 		}
 	}
 
+	double echoed = 0;
+
 	double run(int n)
 	{
 		return bench::timeOf([&] { exchange(n); });
@@ -143,6 +151,7 @@ struct CRun
 
 	void exchange(int n)
 	{
+		echoed = 0;
 		ENetEvent event;
 		for (int i = 0; i < n; i++)
 		{
@@ -157,6 +166,7 @@ struct CRun
 			enet_host_flush(server);
 
 			awaitPacket(client, event);
+			echoed += (double) event.packet->dataLength;
 			enet_packet_destroy(event.packet);
 		}
 	}
@@ -171,7 +181,8 @@ void roundTrips(benchmark::State &state, int size, const char *name)
 	f.name = name;
 	f.items = n;
 	f.unit = "trip";
-	bench::compare(state, f, [&] { return lua.run(n); }, [&] { return c.run(n); });
+	bench::compare(state, f, [&] { return lua.run(n); }, [&] { return c.run(n); },
+		[&] { return bench::same("bytes echoed", lua.echoed, c.echoed); });
 }
 
 void BM_EnetRoundTrip16B(benchmark::State &state)

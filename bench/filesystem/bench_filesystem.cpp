@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -179,16 +180,22 @@ lua_State *newState()
 // A chunk of the given code, run with one argument; the CPU time of this
 // thread, system time included: the reads come from the page cache, so the
 // work is all here, and other programs' turns on a busy machine are left out.
+// What the chunk returns is kept as text, to check the sides by.
 struct Chunk
-{
+{	// Passed to compare by std::ref: a copy would keep its own result.
+	Chunk(const Chunk &) = delete;
+	Chunk &operator=(const Chunk &) = delete;
+
+
 	lua_State *L;
 	int fn;
 	std::string arg;
+	std::string result;
 
 	Chunk(lua_State *L, const char *code, const std::string &arg) : L(L), arg(arg)
 	{
 		if (luaL_loadstring(L, code) != 0)
-			abort();
+			throw bench::Failure(lua_tostring(L, -1));
 		fn = luaL_ref(L, LUA_REGISTRYINDEX);
 	}
 
@@ -197,12 +204,11 @@ struct Chunk
 		lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
 		lua_pushstring(L, arg.c_str());
 		double t = bench::cpuTimeOf([&] {
-			if (lua_pcall(L, 1, 0, 0) != 0)
-			{
-				fprintf(stderr, "%s\n", lua_tostring(L, -1));
-				abort();
-			}
+			if (lua_pcall(L, 1, 1, 0) != 0)
+				throw bench::Failure(lua_tostring(L, -1));
 		});
+		result = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "nothing";
+		lua_pop(L, 1);
 		lua_gc(L, LUA_GCCOLLECT, 0);
 		return t;
 	}
@@ -214,20 +220,23 @@ void BM_ReadSaveFile64MB(benchmark::State &state)
 	Stage &s = stage();
 	lua_State *L = newState();
 	luaL_dostring(L, "fs.init('dido') fs.setIdentity('bench')");
-	Chunk engine(L, "local data, size = fs.read(...) assert(size == 64 * 1048576)", "big.bin");
-	Chunk raw(L, "local data, size = raw_read(...) assert(size == 64 * 1048576)", s.saved);
+	// The size read and the first and last bytes.
+	const char *tail = " return size .. ':' .. #data .. ':' .. data:byte(1) .. ':' .. data:byte(-1)";
+	Chunk engine(L, (std::string("local data, size = fs.read(...)") + tail).c_str(), "big.bin");
+	Chunk raw(L, (std::string("local data, size = raw_read(...)") + tail).c_str(), s.saved);
 	bench::Figure f;
 	f.name = "filesystem.read, 64 MB save file";
 	f.items = 64;
 	f.unit = "MB";
-	bench::compare(state, f, engine, raw);
+	bench::compare(state, f, std::ref(engine), std::ref(raw), [&] { return bench::same("size and ends read", engine.result, raw.result); });
 	lua_close(L);
 }
 DIDO_FIGURE(BM_ReadSaveFile64MB);
 
-const char *COUNT_FS_LINES = "local n = 0 for _ in fs.lines(...) do n = n + 1 end assert(n == 1000000, n)";
-const char *COUNT_FILE_LINES = "local f = fs.newFile(..., 'r') local n = 0 for _ in f:lines() do n = n + 1 end f:close() assert(n == 1000000, n)";
-const char *COUNT_RAW_LINES = "local n = 0 for _ in raw_lines(...) do n = n + 1 end assert(n == 1000000, n)";
+// Each returns the count of lines and the last one.
+const char *COUNT_FS_LINES = "local n, last = 0 for l in fs.lines(...) do n = n + 1 last = l end return n .. ' ' .. last";
+const char *COUNT_FILE_LINES = "local f = fs.newFile(..., 'r') local n, last = 0 for l in f:lines() do n = n + 1 last = l end f:close() return n .. ' ' .. last";
+const char *COUNT_RAW_LINES = "local n, last = 0 for l in raw_lines(...) do n = n + 1 last = l end return n .. ' ' .. last";
 
 // The lines of a 1,000,000-line text in the game's source, against PhysicsFS
 // reading the same entry.
@@ -245,7 +254,10 @@ void linesBenchmark(benchmark::State &state, const char *name, const char *engin
 	f.items = 1000000;
 	f.unit = "line";
 	f.turns = 5;
-	bench::compare(state, f, engine, raw);
+	bench::compare(state, f, std::ref(engine), std::ref(raw), [&] {
+		std::string expected = std::to_string(s.lineCount) + " 999999,993,some level data here 26";
+		return bench::same("lines", engine.result, raw.result) + bench::same("lines against the file", raw.result, expected);
+	});
 	lua_close(L);
 }
 

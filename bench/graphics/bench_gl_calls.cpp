@@ -12,7 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace dido;
 using namespace dido::graphics;
@@ -21,7 +24,7 @@ using namespace dido::graphics::opengl;
 namespace
 {
 
-long calls = 0;
+long calls = 0, draws = 0;
 
 // Counting trampolines over the loaded entry points.
 #define WRAP(name, params, args) \
@@ -44,7 +47,9 @@ WRAP(glColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a), (r, g, b
 WRAP(glUseProgram, (GLuint p), (p))
 WRAP(glUniformMatrix4fv, (GLint l, GLsizei c, GLboolean t, const GLfloat *v), (l, c, t, v))
 WRAP(glUniform4fv, (GLint l, GLsizei c, const GLfloat *v), (l, c, v))
-WRAP(glDrawArrays, (GLenum m, GLint f, GLsizei c), (m, f, c))
+// The draws are counted on their own too: both sides must make as many.
+decltype(glad_glDrawArrays) real_glDrawArrays = nullptr;
+void GLAD_API_PTR count_glDrawArrays(GLenum m, GLint f, GLsizei c) { ++calls; ++draws; real_glDrawArrays(m, f, c); }
 
 #define INSTALL(name) if (glad_##name != count_##name) { real_##name = glad_##name; glad_##name = count_##name; }
 
@@ -120,13 +125,59 @@ void rawDraw(GLuint texture)
 
 const int DRAWS = 1000;
 
-// GL calls one run of f sends.
+// GL calls one run of f sends; its draws are kept.
 template <typename F>
-double callsOf(F &&f)
+double callsOf(F &&f, long &drawn)
 {
 	calls = 0;
+	draws = 0;
 	f();
+	drawn = draws;
 	return (double) calls;
+}
+
+// What both sides drew: as many draws.
+struct Draws
+{
+	long engine = 0, raw = 0;
+	bench::Check check()
+	{
+		return [this] { return engine == 0 ? std::string("no draws") : bench::same("draws", engine, raw); };
+	}
+};
+
+// The GL state a restore sets, read back from the context.
+std::string glState()
+{
+	GLint ints[8] = {};
+	glGetIntegerv(GL_BLEND_SRC_RGB, &ints[0]);
+	glGetIntegerv(GL_BLEND_DST_RGB, &ints[1]);
+	glGetIntegerv(GL_BLEND_EQUATION_RGB, &ints[2]);
+	glGetIntegerv(GL_STENCIL_FUNC, &ints[3]);
+	glGetIntegerv(GL_STENCIL_REF, &ints[4]);
+	glGetIntegerv(GL_CURRENT_PROGRAM, &ints[5]);
+	ints[6] = glIsEnabled(GL_SCISSOR_TEST);
+	ints[7] = glIsEnabled(GL_STENCIL_TEST);
+	GLboolean mask[4] = {};
+	glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+	GLfloat color[4] = {};
+	glGetVertexAttribfv(ATTRIB_CONSTANTCOLOR, GL_CURRENT_VERTEX_ATTRIB, color);
+	char buf[256];
+	snprintf(buf, sizeof(buf), "blend %d %d %d, stencil %d %d, program %d, scissor %d, stencil test %d, mask %d%d%d%d, color %g %g %g %g",
+		ints[0], ints[1], ints[2], ints[3], ints[4], ints[5], ints[6], ints[7], mask[0], mask[1], mask[2], mask[3], color[0],
+		color[1], color[2], color[3]);
+	return buf;
+}
+
+// A fingerprint of the 64 x 64 framebuffer.
+std::string framebuffer()
+{
+	std::vector<unsigned char> pixels(64 * 64 * 4);
+	glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+	uint64_t hash = 1469598103934665603ull;
+	for (unsigned char c : pixels)
+		hash = (hash ^ c) * 1099511628211ull;
+	return std::to_string(hash);
 }
 
 bench::Figure callFigure(const char *name)
@@ -145,9 +196,10 @@ void BM_GLCallsOneTexture(benchmark::State &state)
 {
 	Context &c = context();
 	installCounters();
+	Draws d;
 	bench::compare(state, callFigure("GL calls a sprite, one texture, vs bare GL"),
-		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) engineDraw(c.textures[0]); }); },
-		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) rawDraw(c.textures[0]); }); });
+		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) engineDraw(c.textures[0]); }, d.engine); },
+		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) rawDraw(c.textures[0]); }, d.raw); }, d.check());
 }
 DIDO_FIGURE(BM_GLCallsOneTexture);
 
@@ -155,9 +207,10 @@ void BM_GLCallsAlternatingTextures(benchmark::State &state)
 {
 	Context &c = context();
 	installCounters();
+	Draws d;
 	bench::compare(state, callFigure("GL calls a sprite, two textures, vs bare GL"),
-		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) engineDraw(c.textures[i & 1]); }); },
-		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) rawDraw(c.textures[i & 1]); }); });
+		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) engineDraw(c.textures[i & 1]); }, d.engine); },
+		[&] { return callsOf([&] { for (int i = 0; i < DRAWS; i++) rawDraw(c.textures[i & 1]); }, d.raw); }, d.check());
 }
 DIDO_FIGURE(BM_GLCallsAlternatingTextures);
 
@@ -171,21 +224,34 @@ void BM_GLCallsOneTextureTime(benchmark::State &state)
 	f.unit = "draw";
 	f.goal = 1.1;
 	f.turns = 15;
+	// Both draw the same points into a cleared framebuffer.
+	std::string engineShot, rawShot;
+	auto clear = [] {
+		glClearColor(0, 0, 0, 1);
+		glClear(GL_COLOR_BUFFER_BIT);
+	};
 	bench::compare(state, f,
 		[&] {
-			return bench::timeOf([&] {
+			clear();
+			double t = bench::timeOf([&] {
 				for (int i = 0; i < DRAWS; i++)
 					engineDraw(c.textures[0]);
 				glFinish();
 			});
+			engineShot = framebuffer();
+			return t;
 		},
 		[&] {
-			return bench::timeOf([&] {
+			clear();
+			double t = bench::timeOf([&] {
 				for (int i = 0; i < DRAWS; i++)
 					rawDraw(c.textures[0]);
 				glFinish();
 			});
-		});
+			rawShot = framebuffer();
+			return t;
+		},
+		[&] { return bench::same("framebuffer", engineShot, rawShot); });
 }
 DIDO_FIGURE(BM_GLCallsOneTextureTime);
 
@@ -199,8 +265,22 @@ void BM_GLCallsEqualStateRestore(benchmark::State &state)
 	opengl::Graphics::DisplayState same = g.getState();
 	bench::Figure f = callFigure("GL calls, equal state restore vs whole");
 	f.items = 1;
-	bench::compare(state, f, [&] { return callsOf([&] { g.restoreStateChecked(same); }); },
-		[&] { return callsOf([&] { g.restoreState(same); }); });
+	// Both leave the context in the state restored.
+	const std::string expected = glState();
+	std::string engineState, rawState;
+	long drawn = 0;
+	bench::compare(state, f,
+		[&] {
+			double n = callsOf([&] { g.restoreStateChecked(same); }, drawn);
+			engineState = glState();
+			return n;
+		},
+		[&] {
+			double n = callsOf([&] { g.restoreState(same); }, drawn);
+			rawState = glState();
+			return n;
+		},
+		[&] { return bench::same("GL state", engineState, expected) + bench::same("GL state", engineState, rawState); });
 	removeCounters();
 }
 DIDO_FIGURE(BM_GLCallsEqualStateRestore);

@@ -1,6 +1,8 @@
 // 10,000 live particles updated and drawn per frame, beside the same update
 // loop written out in C++ with one quad buffer upload and one indexed draw,
-// on the same Mesa OpenGL ES context.
+// on the same Mesa OpenGL ES context. The particles move differently (the
+// system's are random), so the sides are checked by count: as many live
+// particles updated and as many quad indices drawn.
 #include "compare.h"
 #include "es_window.h"
 #include "modules/graphics/opengl/Graphics.h"
@@ -101,20 +103,25 @@ void BM_Particles(benchmark::State &state)
 	f.unit = "particle";
 	f.goal = 1.2;
 
+	double engineCount = 0, rawCount = 0;
 	bench::compare(state, f,
 		[&]() {
-			return bench::timeOf([&]() {
+			double t = bench::timeOf([&]() {
 				ps->update(DT);
 				ps->draw(0, 0, 0, 1, 1, 0, 0, 0, 0);
 				glFinish();
 			});
+			engineCount = ps->getCount();
+			return t;
 		},
 		[&]() {
+			rawCount = 0;
 			return bench::timeOf([&]() {
 				const Vertex *src = s.texture->getVertices();
 				for (int i = 0; i < PARTICLES; i++)
 				{
 					Plain &p = plain[i];
+					rawCount += p.life > DT;
 					p.life -= DT;
 					p.vy += 20.0f * DT;
 					p.x += p.vx * DT;
@@ -150,7 +157,8 @@ void BM_Particles(benchmark::State &state)
 				glBindBuffer(GL_ARRAY_BUFFER, 0);
 				glFinish();
 			});
-		});
+		},
+		[&]() { return bench::same("live particles", engineCount, rawCount); });
 
 	glDeleteBuffers(1, &vbo);
 	glDeleteBuffers(1, &ibo);

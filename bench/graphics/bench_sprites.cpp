@@ -6,7 +6,8 @@
 // same sprites drawn one by one; 10,000 mesh vertices replaced a frame
 // against glBufferSubData of the same bytes; a 2,000-character paragraph
 // through printf and through a Text object against its glyph quads written by
-// a C loop from the same metrics.
+// a C loop from the same metrics. Both sides' framebuffers (or buffers, or
+// counts where the sides draw different things) are compared after each turn.
 #include "../compare.h"
 #include "common/runtime.h"
 #include "modules/graphics/opengl/Graphics.h"
@@ -22,6 +23,8 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,7 +63,9 @@ lua_State *gameState()
 	}
 	const char *setup = R"(
 		assert(dido.window.setMode(256, 256))
-		img = dido.graphics.newImage(dido.image.newImageData(8, 8))
+		local white = dido.image.newImageData(8, 8)
+		white:mapPixel(function() return 255, 255, 255, 255 end)
+		img = dido.graphics.newImage(white)
 		local words = {}
 		while #table.concat(words, " ") < 2000 do words[#words + 1] = "lorem ipsum dolor sit amet" end
 		paragraph = table.concat(words, " "):sub(1, 2000)
@@ -87,11 +92,21 @@ lua_State *gameState()
 	return L;
 }
 
+void call(lua_State *L, int ref)
+{
+	lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+	if (lua_pcall(L, 0, 0, 0) != 0)
+	{
+		std::string message = lua_tostring(L, -1);
+		lua_pop(L, 1);
+		throw bench::Failure(message);
+	}
+}
+
 double runChunk(lua_State *L, int ref)
 {
 	return bench::timeOf([&] {
-		lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-		lua_call(L, 0, 0);
+		call(L, ref);
 		glFinish();
 	});
 }
@@ -101,11 +116,64 @@ double runChunk(lua_State *L, int ref)
 double runChunkCpu(lua_State *L, int ref)
 {
 	return bench::cpuTimeOf([&] {
-		lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-		lua_call(L, 0, 0);
+		call(L, ref);
 		glFinish();
 	});
 }
+
+// A fingerprint of what the framebuffer shows.
+std::string framebuffer()
+{
+	GLint v[4];
+	glGetIntegerv(GL_VIEWPORT, v);
+	std::vector<unsigned char> pixels((size_t) v[2] * v[3] * 4);
+	glReadPixels(v[0], v[1], v[2], v[3], GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+	uint64_t hash = 1469598103934665603ull;
+	size_t lit = 0;
+	for (size_t i = 0; i < pixels.size(); i += 4)
+	{
+		lit += pixels[i] != 0 || pixels[i + 1] != 0 || pixels[i + 2] != 0;
+		for (int k = 0; k < 4; k++)
+			hash = (hash ^ pixels[i + k]) * 1099511628211ull;
+	}
+	return std::to_string(lit) + " pixels lit, " + std::to_string(hash);
+}
+
+// Each side starts from a cleared framebuffer and its picture is kept.
+struct Pictures
+{
+	std::string engine, raw;
+
+	static void clear()
+	{
+		glClearColor(0, 0, 0, 1);
+		glClear(GL_COLOR_BUFFER_BIT);
+	}
+
+	template <typename F>
+	std::function<double()> side(std::string &picture, F run)
+	{
+		return [&picture, run] {
+			clear();
+			double t = run();
+			picture = framebuffer();
+			return t;
+		};
+	}
+	template <typename F>
+	std::function<double()> engineSide(F run) { return side(engine, run); }
+	template <typename F>
+	std::function<double()> rawSide(F run) { return side(raw, run); }
+
+	bench::Check check()
+	{
+		return [this] {
+			if (engine.compare(0, 2, "0 ") == 0)
+				return std::string("the engine drew nothing");
+			return bench::same("framebuffer", engine, raw);
+		};
+	}
+};
 
 int chunkRef(lua_State *L, const char *code)
 {
@@ -129,6 +197,9 @@ void BM_SpriteDraws(benchmark::State &state)
 	std::vector<unsigned char> pixels(8 * 8 * 4, 255);
 	gl.bindTexture(texture);
 	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+	// Complete without mipmaps, filtered as the image is.
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 	GLint mvp = glGetUniformLocation(Shader::defaultShader->getProgram(), "TransformProjectionMatrix");
 
 	bench::Figure f;
@@ -136,12 +207,15 @@ void BM_SpriteDraws(benchmark::State &state)
 	f.items = SPRITES;
 	f.unit = "sprite";
 	f.goal = 1.5;
-	bench::compare(state, f, [&] { return runChunk(L, draws); },
-		[&] {
+	Pictures pictures;
+	bench::compare(state, f, pictures.engineSide([&] { return runChunk(L, draws); }),
+		pictures.rawSide([&] {
+			// Its own (white) texture, through the cache so the engine's record stays true.
+			gl.bindTexture(texture);
 			return bench::timeOf([&] {
 				// The minimal per-sprite sequence: its matrix, its vertices, one draw.
 				const float *proj = gl.matrices.projection.back().getElements();
-				for (int i = 0; i < SPRITES; i++)
+				for (int i = 1; i <= SPRITES; i++)
 				{
 					float x = (float) (i % 248), y = (float) (i % 241);
 					const GLfloat quad[] = {x, y, 0, 0, x, y + 8, 0, 1, x + 8, y, 1, 0, x + 8, y + 8, 1, 1};
@@ -152,7 +226,9 @@ void BM_SpriteDraws(benchmark::State &state)
 				}
 				glFinish();
 			});
-		});
+		}),
+		pictures.check());
+	gl.bindTexture(0);
 	glDeleteTextures(1, &texture);
 }
 DIDO_FIGURE(BM_SpriteDraws);
@@ -198,12 +274,14 @@ void batchFigure(benchmark::State &state, const char *name, const char *batch)
 	// Wall time (llvmpipe draws on its own threads): more turns, so the best
 	// of each side is a turn the machine's other work left alone.
 	f.turns = 25;
-	bench::compare(state, f, [&] { return runChunk(L, frame); },
-		[&] {
+	Pictures pictures;
+	bench::compare(state, f, pictures.engineSide([&] { return runChunk(L, frame); }),
+		pictures.rawSide([&] {
 			return bench::timeOf([&] {
+				// The sprites the Lua loop adds, 1 to 100,000.
 				for (int i = 0; i < BATCHED; i++)
 				{
-					float x = (float) (i % 248), y = (float) (i % 241);
+					float x = (float) ((i + 1) % 248), y = (float) ((i + 1) % 241);
 					const Vertex q[4] = {{x, y, 0, 0, 255, 255, 255, 255}, {x, y + 8, 0, 1, 255, 255, 255, 255},
 						{x + 8, y, 1, 0, 255, 255, 255, 255}, {x + 8, y + 8, 1, 1, 255, 255, 255, 255}};
 					std::copy(q, q + 4, &verts[i * 4]);
@@ -219,7 +297,8 @@ void batchFigure(benchmark::State &state, const char *name, const char *batch)
 				glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 				glFinish();
 			});
-		});
+		}),
+		pictures.check());
 	glDeleteBuffers(1, &vbo);
 	glDeleteBuffers(1, &ibo);
 }
@@ -253,7 +332,9 @@ void BM_SpriteBatchVsDraws(benchmark::State &state)
 	f.unit = "sprite";
 	f.goal = 0;
 	f.turns = 5;
-	bench::compare(state, f, [&] { return runChunk(L, draws); }, [&] { return runChunk(L, frame); });
+	Pictures pictures;
+	bench::compare(state, f, pictures.engineSide([&] { return runChunk(L, draws); }),
+		pictures.rawSide([&] { return runChunk(L, frame); }), pictures.check());
 }
 DIDO_FIGURE(BM_SpriteBatchVsDraws);
 
@@ -276,6 +357,43 @@ struct RawVertexBuffer
 
 // Twenty frames a turn: one frame's update is only a few microseconds.
 const int MESH_FRAMES = 20;
+
+// The first n bytes of a GL buffer, read back through the copy-read target
+// (which the engine's binding cache does not track).
+std::string bufferBytes(GLuint vbo, size_t n)
+{
+	glBindBuffer(GL_COPY_READ_BUFFER, vbo);
+	const char *p = (const char *) glMapBufferRange(GL_COPY_READ_BUFFER, 0, (GLsizeiptr) n, GL_MAP_READ_BIT);
+	std::string bytes = p != nullptr ? std::string(p, n) : std::string();
+	glUnmapBuffer(GL_COPY_READ_BUFFER);
+	glBindBuffer(GL_COPY_READ_BUFFER, 0);
+	return bytes;
+}
+
+// The GL buffer a mesh draws its positions from: drawn once, then asked.
+GLuint meshBuffer(lua_State *L, const char *mesh)
+{
+	std::string code = std::string("dido.graphics.draw(") + mesh + ")";
+	if (luaL_dostring(L, code.c_str()) != 0)
+		throw bench::Failure(lua_tostring(L, -1));
+	GLint vbo = 0;
+	glGetVertexAttribiv(ATTRIB_POS, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &vbo);
+	return (GLuint) vbo;
+}
+
+// The mesh's GPU copy and the raw side's buffer hold the same vertices
+// (and, when given, the expected ones).
+bench::Check sameVertices(lua_State *L, const char *mesh, GLuint raw, const void *expected = nullptr)
+{
+	return [=] {
+		std::string e = bufferBytes(meshBuffer(L, mesh), MESH_BYTES), r = bufferBytes(raw, MESH_BYTES);
+		if (e.empty() || r.empty())
+			return std::string("a vertex buffer could not be read back");
+		if (expected != nullptr && memcmp(e.data(), expected, MESH_BYTES) != 0)
+			return std::string("the mesh's GPU copy is not the data");
+		return e == r ? std::string() : std::string("the vertex buffers differ");
+	};
+}
 
 void meshFromData(benchmark::State &state, const char *name, const char *mesh)
 {
@@ -303,7 +421,8 @@ void meshFromData(benchmark::State &state, const char *name, const char *mesh)
 				}
 				glFinish();
 			});
-		});
+		},
+		sameVertices(L, mesh, raw.vbo, bytes));
 }
 
 // The default usage: a whole-buffer change orphans the storage and sends
@@ -366,7 +485,8 @@ void BM_MeshVerticesFromTables(benchmark::State &state)
 	f.items = MESH_VERTICES;
 	f.unit = "vertex";
 	f.turns = 15;
-	bench::compare(state, f, [&] { return runChunkCpu(L, update); }, [&] { return runChunkCpu(L, plain); });
+	bench::compare(state, f, [&] { return runChunkCpu(L, update); }, [&] { return runChunkCpu(L, plain); },
+		sameVertices(L, "mesh", raw.vbo));
 	tableBuffer = nullptr;
 }
 DIDO_FIGURE(BM_MeshVerticesFromTables);
@@ -404,19 +524,23 @@ OwnedVideo newVideo(video::VideoStream *s)
 }
 
 // The engine's side of the video figures: each frame decoded untimed, then
-// drawn and finished, timed.
-double engineVideoFrames(const std::string &path, int frames)
+// drawn and finished, timed. The frames that were new are counted.
+double engineVideoFrames(const std::string &path, int frames, int &shown)
 {
 	auto s = playingStream(path);
 	OwnedVideo v = newVideo(s.get());
 	double t = 0;
+	shown = 0;
 	for (int i = 0; i < frames; i++)
 	{
 		s->threadedFillBackBuffer(0.04);
+		// The draw swaps in a new frame when there is one.
+		const void *front = s->getFrontBuffer();
 		t += bench::timeOf([&] {
 			v->draw(0, 0, 0, 1, 1, 0, 0, 0, 0);
 			glFinish();
 		});
+		shown += s->getFrontBuffer() != front;
 	}
 	return t;
 }
@@ -439,15 +563,18 @@ void BM_VideoDraw(benchmark::State &state)
 	f.unit = "frame";
 	f.goal = 0;
 	f.turns = 11;
+	// Both sides count the new frames they took.
+	int engineFrames = 0, rawFrames = 0;
 	bench::compare(state, f,
-		[&] { return engineVideoFrames(path, FRAMES); },
+		[&] { return engineVideoFrames(path, FRAMES, engineFrames); },
 		[&] {
 			auto s = playingStream(path);
 			double t = 0;
+			rawFrames = 0;
 			for (int i = 0; i < FRAMES; i++)
 			{
 				s->threadedFillBackBuffer(0.04);
-				s->swapBuffers();
+				rawFrames += s->swapBuffers();
 				const auto *fr = (const video::VideoStream::Frame *) s->getFrontBuffer();
 				t += bench::timeOf([&] {
 					const int w[3] = {fr->yWidth, fr->cWidth, fr->cWidth};
@@ -462,7 +589,8 @@ void BM_VideoDraw(benchmark::State &state)
 				});
 			}
 			return t;
-		});
+		},
+		[&] { return bench::same("new frames", engineFrames, rawFrames); });
 	glDeleteTextures(3, planes);
 	gl.bindTexture(0);
 }
@@ -503,10 +631,14 @@ void BM_VideoDrawQuad(benchmark::State &state)
 	f.unit = "frame";
 	f.goal = 1.1;
 	f.turns = 11;
+	// The same frames taken, and the last one on the screen alike.
+	int engineFrames = 0, rawFrames = 0;
+	Pictures pictures;
 	bench::compare(state, f,
-		[&] { return engineVideoFrames(path, FRAMES); },
-		[&] {
+		pictures.engineSide([&] { return engineVideoFrames(path, FRAMES, engineFrames); }),
+		pictures.rawSide([&] {
 			auto s = playingStream(path);
+			rawFrames = 0;
 			const auto *fr = (const video::VideoStream::Frame *) s->getFrontBuffer();
 			const int w[3] = {fr->yWidth, fr->cWidth, fr->cWidth};
 			const int h[3] = {fr->yHeight, fr->cHeight, fr->cHeight};
@@ -535,6 +667,7 @@ void BM_VideoDrawQuad(benchmark::State &state)
 				s->threadedFillBackBuffer(0.04);
 				if (!s->swapBuffers())
 					continue;
+				rawFrames++;
 				fr = (const video::VideoStream::Frame *) s->getFrontBuffer();
 				const unsigned char *p[3] = {fr->yPlane, fr->cbPlane, fr->crPlane};
 				t += bench::timeOf([&] {
@@ -561,10 +694,33 @@ void BM_VideoDrawQuad(benchmark::State &state)
 			gl.setTextureUnit(0);
 			glUseProgram(Shader::current != nullptr ? Shader::current->getProgram() : 0);
 			return t;
-		});
+		}),
+		[&] { return bench::same("new frames", engineFrames, rawFrames) + pictures.check()(); });
 	glDeleteTextures(3, planes);
 }
 DIDO_FIGURE(BM_VideoDrawQuad);
+
+// The indices the draws of a side sent, counted at the loader's pointer.
+long drawnIndices = 0;
+decltype(glad_glDrawElements) realDrawElements = nullptr;
+
+void GLAD_API_PTR countDrawElements(GLenum mode, GLsizei count, GLenum type, const void *indices)
+{
+	drawnIndices += count;
+	realDrawElements(mode, count, type, indices);
+}
+
+// Counts the indices drawn while it lives.
+struct CountIndices
+{
+	CountIndices()
+	{
+		drawnIndices = 0;
+		realDrawElements = glad_glDrawElements;
+		glad_glDrawElements = countDrawElements;
+	}
+	~CountIndices() { glad_glDrawElements = realDrawElements; }
+};
 
 void textFigure(benchmark::State &state, bool object)
 {
@@ -573,7 +729,8 @@ void textFigure(benchmark::State &state, bool object)
 	                   : chunkRef(L, "dido.graphics.printf(paragraph, 0, 0, 250, 'left')");
 
 	// The baseline writes the same glyph quads from fixed metrics in a C loop
-	// and draws them as the font does: one indexed call from client memory.
+	// and draws them as the font does: one indexed call from client memory. A
+	// blank takes its advance and no quad, as in the font.
 	lua_getglobal(L, "paragraph");
 	std::string paragraph = lua_tostring(L, -1);
 	lua_pop(L, 1);
@@ -586,9 +743,12 @@ void textFigure(benchmark::State &state, bool object)
 		GLushort quad[6] = {b, (GLushort) (b + 1), (GLushort) (b + 2), (GLushort) (b + 2), (GLushort) (b + 1), (GLushort) (b + 3)};
 		std::copy(quad, quad + 6, &indices[q * 6]);
 	}
+	long engineIndices = 0, rawIndices = 0;
 	auto rawText = [&] {
-		return bench::timeOf([&] {
+		CountIndices counting;
+		double t = bench::timeOf([&] {
 			float x = 0, y = 0;
+			size_t quads = 0;
 			for (size_t i = 0; i < paragraph.size(); i++)
 			{
 				if (x > 244)
@@ -596,19 +756,30 @@ void textFigure(benchmark::State &state, bool object)
 					x = 0;
 					y += 14;
 				}
-				Font::GlyphVertex *v = &vertices[i * 4];
-				v[0] = {x, y, 0, 0, Color(255, 255, 255, 255)};
-				v[1] = {x, y + 11, 0, 65535, Color(255, 255, 255, 255)};
-				v[2] = {x + 6, y, 65535, 0, Color(255, 255, 255, 255)};
-				v[3] = {x + 6, y + 11, 65535, 65535, Color(255, 255, 255, 255)};
+				if (paragraph[i] != ' ')
+				{
+					Font::GlyphVertex *v = &vertices[quads++ * 4];
+					v[0] = {x, y, 0, 0, Color(255, 255, 255, 255)};
+					v[1] = {x, y + 11, 0, 65535, Color(255, 255, 255, 255)};
+					v[2] = {x + 6, y, 65535, 0, Color(255, 255, 255, 255)};
+					v[3] = {x + 6, y + 11, 65535, 65535, Color(255, 255, 255, 255)};
+				}
 				x += 7;
 			}
 			glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 16, &vertices[0].x);
 			glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, 16, &vertices[0].s);
 			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16, &vertices[0].color.r);
-			glDrawElements(GL_TRIANGLES, (GLsizei) indices.size(), GL_UNSIGNED_SHORT, indices.data());
+			glDrawElements(GL_TRIANGLES, (GLsizei) (quads * 6), GL_UNSIGNED_SHORT, indices.data());
 			glFinish();
 		});
+		rawIndices = drawnIndices;
+		return t;
+	};
+	auto engineText = [&] {
+		CountIndices counting;
+		double t = runChunk(L, chunk);
+		engineIndices = drawnIndices;
+		return t;
 	};
 
 	bench::Figure f;
@@ -616,7 +787,7 @@ void textFigure(benchmark::State &state, bool object)
 	f.items = 2000;
 	f.unit = "char";
 	f.goal = 0;
-	bench::compare(state, f, [&] { return runChunk(L, chunk); }, rawText);
+	bench::compare(state, f, engineText, rawText, [&] { return bench::same("glyph indices drawn", engineIndices, rawIndices); });
 }
 
 void BM_TextPrintf(benchmark::State &state)

@@ -1,7 +1,8 @@
 // Texture traffic beside bare GL on Mesa's OpenGL ES context: a 2048 x 2048
 // Image made from its ImageData against glTexImage2D of the same bytes, and a
 // 1024 x 1024 Canvas read back with newImageData against glReadPixels of the
-// same framebuffer into a buffer of our own.
+// same framebuffer into a buffer of our own. Both textures are read back and
+// both read-backs compared after each turn.
 #include "compare.h"
 #include "es_window.h"
 #include "modules/graphics/opengl/Canvas.h"
@@ -15,6 +16,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -50,6 +53,25 @@ Context &context()
 	return c;
 }
 
+// The pixels of a 2D texture, read through a framebuffer of its own.
+std::vector<uint8_t> texturePixels(GLuint texture, int w, int h)
+{
+	GLint previous = 0;
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+	GLuint fbo = 0;
+	glGenFramebuffers(1, &fbo);
+	glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+	std::vector<uint8_t> pixels((size_t) w * h * 4);
+	if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+		glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+	else
+		pixels.clear();
+	glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) previous);
+	glDeleteFramebuffers(1, &fbo);
+	return pixels;
+}
+
 bench::Figure figure(const char *name, double items)
 {
 	bench::Figure f;
@@ -69,6 +91,12 @@ void BM_ImageUpload(benchmark::State &state)
 	for (size_t i = 0; i < data->getSize(); i++)
 		p[i] = (uint8_t) (i * 7);
 
+	// Whether each side's texture held the data.
+	bool engineHeld = false, rawHeld = false;
+	auto holds = [&](GLuint texture) {
+		std::vector<uint8_t> pixels = texturePixels(texture, size, size);
+		return pixels.size() == data->getSize() && memcmp(pixels.data(), data->getData(), pixels.size()) == 0;
+	};
 	bench::compare(state, figure("2048x2048 upload: Image vs glTexImage2D", (double) data->getSize()),
 		[&]() {
 			Image *img = nullptr;
@@ -76,6 +104,7 @@ void BM_ImageUpload(benchmark::State &state)
 				img = new Image({data.get()}, Image::Flags());
 				glFinish();
 			});
+			engineHeld = holds((GLuint) img->getHandle());
 			img->release();
 			glFinish();
 			return t;
@@ -90,12 +119,16 @@ void BM_ImageUpload(benchmark::State &state)
 				glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, data->getData());
 				glFinish();
 			});
+			rawHeld = holds(tex);
 			glBindTexture(GL_TEXTURE_2D, 0);
 			glDeleteTextures(1, &tex);
 			// The cache's idea of the bound texture is stale after this.
 			gl.bindTexture(0);
 			glFinish();
 			return t;
+		},
+		[&]() {
+			return std::string(engineHeld ? "" : "the Image does not hold the data; ") + (rawHeld ? "" : "the raw texture does not hold the data");
 		});
 }
 DIDO_FIGURE(BM_ImageUpload);
@@ -115,23 +148,31 @@ void BM_CanvasReadBack(benchmark::State &state)
 	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
 	canvas->stopGrab();
 
-	bench::compare(state, figure("1024x1024 canvas read vs glReadPixels", (double) size * size * 4),
+	// Each side's read-back is kept until its turn is checked.
+	StrongRef<image::ImageData> engineRead;
+	std::unique_ptr<uint8_t[]> rawRead;
+	const size_t bytes = (size_t) size * size * 4;
+	bench::compare(state, figure("1024x1024 canvas read vs glReadPixels", (double) bytes),
 		[&]() {
+			engineRead.set(nullptr);
 			image::ImageData *d = nullptr;
 			double t = bench::timeOf([&]() { d = canvas->newImageData(c.images.get(), 0, 0, size, size); });
-			d->release();
+			engineRead = adopt(d);
 			return t;
 		},
 		[&]() {
-			uint8_t *pixels = nullptr;
-			double t = bench::timeOf([&]() {
-				pixels = new uint8_t[(size_t) size * size * 4];
+			rawRead.reset();
+			return bench::timeOf([&]() {
+				rawRead.reset(new uint8_t[bytes]);
 				glBindFramebuffer(GL_FRAMEBUFFER, (GLuint) fbo);
-				glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+				glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rawRead.get());
 				glBindFramebuffer(GL_FRAMEBUFFER, 0);
 			});
-			delete[] pixels;
-			return t;
+		},
+		[&]() {
+			bool equal = engineRead->getSize() == bytes && memcmp(engineRead->getData(), rawRead.get(), bytes) == 0;
+			// The canvas was cleared to (0.2, 0.4, 0.6, 1): not all zero.
+			return !equal ? std::string("the read-backs differ") : rawRead[0] == 0 ? std::string("nothing was read") : std::string();
 		});
 }
 DIDO_FIGURE(BM_CanvasReadBack);

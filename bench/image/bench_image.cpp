@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -79,11 +80,32 @@ const std::vector<unsigned char> &pngFile()
 void check(lua_State *L, int status)
 {
 	if (status != 0)
-	{
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
-		abort();
-	}
+		throw bench::Failure(lua_tostring(L, -1));
 }
+
+// Empty when the bytes are the picture's, else what differs.
+std::string samePicture(const std::string &who, const void *p, size_t size)
+{
+	if (p == nullptr)
+		return who + " made nothing";
+	if (size != pixels().size())
+		return who + " made " + std::to_string(size) + " bytes, not " + std::to_string(pixels().size());
+	return memcmp(p, pixels().data(), size) == 0 ? "" : who + "'s pixels differ from the picture";
+}
+
+// A buffer the raw side made, kept until its turn is checked.
+struct Kept
+{
+	unsigned char *p = nullptr;
+	size_t size = 0;
+	void reset(unsigned char *q = nullptr, size_t n = 0)
+	{
+		free(p);
+		p = q;
+		size = n;
+	}
+	~Kept() { free(p); }
+};
 
 // dido.image as `image`, the PNG file as the FileData `png`, and two
 // ImageData holding the picture as `img` and `dst`.
@@ -116,9 +138,15 @@ lua_State *imageState()
 }
 
 // A chunk run once per turn; for a chunk that makes objects, the collection
-// frees them inside the timing, as a game pays it.
+// frees them inside the timing, as a game pays it. A chunk that keeps its
+// result in the global `last` has it freed after its check, on both sides
+// alike (see takeLast).
 struct Chunk
-{
+{	// Passed to compare by std::ref: a copy would keep its own result.
+	Chunk(const Chunk &) = delete;
+	Chunk &operator=(const Chunk &) = delete;
+
+
 	lua_State *L;
 	int fn;
 	bool collect;
@@ -140,6 +168,19 @@ struct Chunk
 	}
 };
 
+// The Data the engine's chunk kept in `last`, handed to f, then dropped.
+template <typename F>
+std::string takeLast(lua_State *L, F f)
+{
+	lua_getglobal(L, "last");
+	Data *d = luax_totype<Data>(L, -1, TYPE_DATA);
+	std::string why = d != nullptr ? f(d->getData(), d->getSize()) : "the engine kept no Data";
+	lua_pop(L, 1);
+	check(L, luaL_dostring(L, "last = nil"));
+	lua_gc(L, LUA_GCCOLLECT, 0);
+	return why;
+}
+
 bench::Figure bulk(const char *name, double bytes)
 {
 	bench::Figure f;
@@ -149,24 +190,37 @@ bench::Figure bulk(const char *name, double bytes)
 	return f;
 }
 
-double lodepngDecode()
+double lodepngDecode(Kept &kept)
 {
 	const auto &file = pngFile();
+	kept.reset();
 	return cpuTimeOf([&] {
 		unsigned char *out = nullptr;
 		unsigned w = 0, h = 0;
 		if (lodepng_decode32(&out, &w, &h, file.data(), file.size()) != 0)
-			abort();
-		benchmark::DoNotOptimize(out[0]);
-		free(out);
+			throw bench::Failure("lodepng could not decode");
+		kept.reset(out, (size_t) w * h * 4);
 	});
+}
+
+// Both sides decoded the picture.
+bench::Check decodedBoth(lua_State *L, Kept &kept)
+{
+	return [L, &kept] {
+		std::string why = takeLast(L, [](const void *p, size_t n) { return samePicture("the engine", p, n); });
+		why += samePicture("the raw side", kept.p, kept.size);
+		kept.reset();
+		return why;
+	};
 }
 
 void BM_PngDecodeLodepng(benchmark::State &state)
 {
 	lua_State *L = imageState();
-	Chunk engine(L, "local d = image.newImageData(png)");
-	bench::compare(state, bulk("png decode against lodepng", PIXEL_BYTES), engine, lodepngDecode);
+	Chunk engine(L, "last = image.newImageData(png)");
+	Kept kept;
+	bench::compare(state, bulk("png decode against lodepng", PIXEL_BYTES), std::ref(engine), [&] { return lodepngDecode(kept); },
+		decodedBoth(L, kept));
 	lua_close(L);
 }
 DIDO_FIGURE(BM_PngDecodeLodepng);
@@ -176,7 +230,9 @@ DIDO_FIGURE(BM_PngDecodeLodepng);
 void BM_PngDecodeGrowthOnly(benchmark::State &state)
 {
 	const auto &file = pngFile();
+	Kept hooked, plain;
 	auto growth = [&] {
+		hooked.reset();
 		return cpuTimeOf([&] {
 			lodepng::State s;
 			s.info_raw.colortype = LCT_RGBA;
@@ -185,14 +241,18 @@ void BM_PngDecodeGrowthOnly(benchmark::State &state)
 			unsigned char *out = nullptr;
 			unsigned w = 0, h = 0;
 			if (lodepng_decode(&out, &w, &h, &s, file.data(), file.size()) != 0)
-				abort();
-			benchmark::DoNotOptimize(out[0]);
-			free(out);
+				throw bench::Failure("the hooked decode failed");
+			hooked.reset(out, (size_t) w * h * 4);
 		});
 	};
 	bench::Figure f = bulk("png decode, inflate hook without the size", PIXEL_BYTES);
 	f.goal = 0;
-	bench::compare(state, f, growth, lodepngDecode);
+	bench::compare(state, f, growth, [&] { return lodepngDecode(plain); }, [&] {
+		std::string why = samePicture("the hooked decode", hooked.p, hooked.size) + samePicture("lodepng", plain.p, plain.size);
+		hooked.reset();
+		plain.reset();
+		return why;
+	});
 }
 DIDO_FIGURE(BM_PngDecodeGrowthOnly);
 
@@ -222,23 +282,24 @@ void BM_PngDecodeLibpng(benchmark::State &state)
 	}
 	const auto &file = pngFile();
 	lua_State *L = imageState();
-	Chunk engine(L, "local d = image.newImageData(png)");
+	Chunk engine(L, "last = image.newImageData(png)");
+	Kept kept;
 	auto raw = [&] {
+		kept.reset();
 		return cpuTimeOf([&] {
 			png_image image;
 			memset(&image, 0, sizeof(image));
 			image.version = PNG_IMAGE_VERSION;
 			if (!png.begin(&image, file.data(), file.size()))
-				abort();
+				throw bench::Failure("libpng could not read the header");
 			image.format = PNG_FORMAT_RGBA;
-			void *out = malloc(PNG_IMAGE_SIZE(image));
+			unsigned char *out = (unsigned char *) malloc(PNG_IMAGE_SIZE(image));
+			kept.reset(out, PNG_IMAGE_SIZE(image));
 			if (!png.finish(&image, nullptr, out, 0, nullptr))
-				abort();
-			benchmark::DoNotOptimize(((uint8_t *) out)[0]);
-			free(out);
+				throw bench::Failure("libpng could not decode");
 		});
 	};
-	bench::compare(state, bulk("png decode against libpng", PIXEL_BYTES), engine, raw);
+	bench::compare(state, bulk("png decode against libpng", PIXEL_BYTES), std::ref(engine), std::ref(raw), decodedBoth(L, kept));
 	lua_close(L);
 }
 DIDO_FIGURE(BM_PngDecodeLibpng);
@@ -254,7 +315,8 @@ long minorFaults()
 void BM_PngDecodeFaults(benchmark::State &state)
 {
 	lua_State *L = imageState();
-	Chunk chunk(L, "local d = image.newImageData(png)");
+	Chunk chunk(L, "last = image.newImageData(png)");
+	Kept kept;
 	// Freed memory goes back to the system first, so each decode starts as a
 	// game's first load does.
 	auto faults = [](const std::function<double()> &run) {
@@ -268,7 +330,8 @@ void BM_PngDecodeFaults(benchmark::State &state)
 	f.unit = "fault";
 	f.counts = true;
 	f.turns = 9;
-	bench::compare(state, f, [&] { return faults(chunk); }, [&] { return faults(lodepngDecode); });
+	bench::compare(state, f, [&] { return faults(std::ref(chunk)); }, [&] { return faults([&] { return lodepngDecode(kept); }); },
+		decodedBoth(L, kept));
 	lua_close(L);
 }
 DIDO_FIGURE(BM_PngDecodeFaults);
@@ -286,8 +349,10 @@ unsigned zlibHook(unsigned char **out, size_t *outsize, const unsigned char *in,
 void BM_PngEncode(benchmark::State &state)
 {
 	lua_State *L = imageState();
-	Chunk engine(L, "local f = img:encode('png')");
+	Chunk engine(L, "last = img:encode('png')");
+	Kept kept;
 	auto raw = [&] {
+		kept.reset();
 		return cpuTimeOf([&] {
 			lodepng::State s;
 			s.info_raw.colortype = LCT_RGBA;
@@ -298,14 +363,28 @@ void BM_PngEncode(benchmark::State &state)
 			unsigned char *out = nullptr;
 			size_t size = 0;
 			if (lodepng_encode(&out, &size, pixels().data(), SIZE, SIZE, &s) != 0)
-				abort();
-			benchmark::DoNotOptimize(out[0]);
-			free(out);
+				throw bench::Failure("lodepng could not encode");
+			kept.reset(out, size);
 		});
 	};
 	bench::Figure f = bulk("png encode against lodepng + zlib", PIXEL_BYTES);
 	f.turns = 5;
-	bench::compare(state, f, engine, raw);
+	// Both files decode to the picture.
+	auto decodes = [](const std::string &who, const void *file, size_t size) {
+		unsigned char *out = nullptr;
+		unsigned w = 0, h = 0;
+		std::string why = lodepng_decode32(&out, &w, &h, (const unsigned char *) file, size) != 0
+			? who + "'s file does not decode"
+			: samePicture(who + "'s file", out, (size_t) w * h * 4);
+		free(out);
+		return why;
+	};
+	bench::compare(state, f, std::ref(engine), std::ref(raw), [&] {
+		std::string why = takeLast(L, [&](const void *p, size_t n) { return decodes("the engine", p, n); });
+		why += decodes("the raw side", kept.p, kept.size);
+		kept.reset();
+		return why;
+	});
 	lua_close(L);
 }
 DIDO_FIGURE(BM_PngEncode);
@@ -314,11 +393,14 @@ DIDO_FIGURE(BM_PngEncode);
 void BM_TgaEncode(benchmark::State &state)
 {
 	lua_State *L = imageState();
-	Chunk engine(L, "local f = img:encode('tga')");
+	Chunk engine(L, "last = img:encode('tga')");
+	Kept kept;
 	auto raw = [&] {
+		kept.reset();
 		return cpuTimeOf([&] {
 			size_t n = pixels().size();
 			uint8_t *out = (uint8_t *) malloc(18 + n);
+			kept.reset(out, 18 + n);
 			uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 32, 0, 0, 0, 0, SIZE & 0xFF, SIZE >> 8, SIZE & 0xFF, SIZE >> 8, 32, 0x20};
 			memcpy(out, header, 18);
 			const uint8_t *from = pixels().data();
@@ -329,14 +411,32 @@ void BM_TgaEncode(benchmark::State &state)
 				out[18 + i + 2] = from[i];
 				out[18 + i + 3] = from[i + 3];
 			}
-			benchmark::DoNotOptimize(out[n]);
-			free(out);
 		});
 	};
-	bench::compare(state, bulk("tga encode against a C writer", PIXEL_BYTES), engine, raw);
+	bench::compare(state, bulk("tga encode against a C writer", PIXEL_BYTES), std::ref(engine), std::ref(raw), [&] {
+		std::string why = takeLast(L, [&](const void *p, size_t n) {
+			return n == kept.size && memcmp(p, kept.p, n) == 0 ? std::string() : "the files differ (" + std::to_string(n) + " and " + std::to_string(kept.size) + " bytes)";
+		});
+		kept.reset();
+		return why;
+	});
 	lua_close(L);
 }
 DIDO_FIGURE(BM_TgaEncode);
+
+// The engine's `dst` holds what the raw side's copy holds. Both start as the
+// picture: the raw copy is made from it first.
+bench::Check samePaste(lua_State *L, std::vector<uint8_t> &dst)
+{
+	memcpy(dst.data(), pixels().data(), dst.size());
+	return [L, &dst] {
+		lua_getglobal(L, "dst");
+		Data *d = luax_checktype<Data>(L, -1, TYPE_DATA);
+		lua_pop(L, 1);
+		return d->getSize() == dst.size() && memcmp(d->getData(), dst.data(), dst.size()) == 0 ? std::string()
+			: std::string("the pasted pixels differ");
+	};
+}
 
 void BM_PasteWhole(benchmark::State &state)
 {
@@ -349,7 +449,7 @@ void BM_PasteWhole(benchmark::State &state)
 			benchmark::ClobberMemory();
 		});
 	};
-	bench::compare(state, bulk("ImageData:paste, whole image", PIXEL_BYTES), engine, raw);
+	bench::compare(state, bulk("ImageData:paste, whole image", PIXEL_BYTES), std::ref(engine), std::ref(raw), samePaste(L, dst));
 	lua_close(L);
 }
 DIDO_FIGURE(BM_PasteWhole);
@@ -368,7 +468,7 @@ void BM_PastePart(benchmark::State &state)
 			benchmark::ClobberMemory();
 		});
 	};
-	bench::compare(state, bulk("ImageData:paste, 1024x1024 rows", 1024.0 * 1024 * 4), engine, raw);
+	bench::compare(state, bulk("ImageData:paste, 1024x1024 rows", 1024.0 * 1024 * 4), std::ref(engine), std::ref(raw), samePaste(L, dst));
 	lua_close(L);
 }
 DIDO_FIGURE(BM_PastePart);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 extern "C" int luaopen_dido_keyboard(lua_State *L);
 extern "C" int luaopen_dido_mouse(lua_State *L);
@@ -21,13 +22,23 @@ const int CALLS = 1000000;
 void check(lua_State *L, int status)
 {
 	if (status != 0)
+		throw bench::Failure(lua_tostring(L, -1));
+}
+
+// SDL's video (and with it the keyboard and mouse state) as a game has it.
+void initVideo()
+{
+	static bool done = false;
+	if (!done)
 	{
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
-		abort();
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
+		SDL_InitSubSystem(SDL_INIT_VIDEO);
+		done = true;
 	}
 }
 
-double runLua(const char *loop)
+// Runs the loop, which returns what its last call answered as text.
+double runLua(const char *loop, std::string &result)
 {
 	lua_State *L = luax_newstate();
 	luax_insistpinnedthread(L);
@@ -38,12 +49,20 @@ double runLua(const char *loop)
 	lua_pushcfunction(L, luaopen_dido_mouse);
 	lua_call(L, 0, 0);
 	check(L, luaL_loadstring(L, loop));
-	double t = bench::cpuTimeOf([&] { check(L, lua_pcall(L, 0, 0, 0)); });
+	double t = bench::cpuTimeOf([&] { check(L, lua_pcall(L, 0, 1, 0)); });
+	result = lua_tostring(L, -1);
 	lua_close(L);
 	return t;
 }
 
 volatile int sink;
+
+std::string text(double a, double b)
+{
+	char buf[64];
+	snprintf(buf, sizeof(buf), "%.17g,%.17g", a, b);
+	return buf;
+}
 
 bench::Figure calls(const char *name)
 {
@@ -58,34 +77,47 @@ bench::Figure calls(const char *name)
 
 void BM_KeyboardIsDown(benchmark::State &state)
 {
+	initVideo();
+	std::string engine, raw;
 	bench::compare(state, calls("keyboard.isDown(\"a\")"),
-		[] { return runLua("local d = dido.keyboard.isDown for i = 1, 1000000 do d('a') end"); },
-		[] {
-			return bench::cpuTimeOf([] {
+		[&] { return runLua("local d, r = dido.keyboard.isDown for i = 1, 1000000 do r = d('a') end return tostring(r)", engine); },
+		[&] {
+			double t = bench::cpuTimeOf([] {
 				for (int i = 0; i < CALLS; i++)
 				{
 					const Uint8 *keys = SDL_GetKeyboardState(nullptr);
 					sink = keys[SDL_GetScancodeFromKey(SDLK_a)];
 				}
 			});
-		});
+			raw = sink ? "true" : "false";
+			return t;
+		},
+		[&] { return bench::same("last answer", engine, raw); });
 }
 DIDO_FIGURE(BM_KeyboardIsDown);
 
 void BM_MouseGetPosition(benchmark::State &state)
 {
+	initVideo();
+	std::string engine, raw;
 	bench::compare(state, calls("mouse.getPosition()"),
-		[] { return runLua("local g = dido.mouse.getPosition for i = 1, 1000000 do local x, y = g() end"); },
-		[] {
-			return bench::cpuTimeOf([] {
+		[&] {
+			return runLua("local g, x, y = dido.mouse.getPosition for i = 1, 1000000 do x, y = g() end "
+				"return string.format('%.17g,%.17g', x, y)", engine);
+		},
+		[&] {
+			int x = 0, y = 0;
+			double t = bench::cpuTimeOf([&] {
 				for (int i = 0; i < CALLS; i++)
 				{
-					int x, y;
 					SDL_GetMouseState(&x, &y);
 					sink = x + y;
 				}
 			});
-		});
+			raw = text(x, y);
+			return t;
+		},
+		[&] { return bench::same("last position", engine, raw); });
 }
 DIDO_FIGURE(BM_MouseGetPosition);
 

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -57,10 +58,7 @@ const std::string &sample()
 void check(lua_State *L, int status)
 {
 	if (status != 0)
-	{
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
-		abort();
-	}
+		throw bench::Failure(lua_tostring(L, -1));
 }
 
 lua_State *mathState()
@@ -76,10 +74,17 @@ lua_State *mathState()
 	return L;
 }
 
+// A chunk run once per turn; what it returns is kept as text, to check the
+// sides by.
 struct Chunk
-{
+{	// Passed to compare by std::ref: a copy would keep its own result.
+	Chunk(const Chunk &) = delete;
+	Chunk &operator=(const Chunk &) = delete;
+
+
 	lua_State *L;
 	int fn;
+	std::string result;
 
 	Chunk(lua_State *L, const std::string &code) : L(L)
 	{
@@ -89,11 +94,17 @@ struct Chunk
 
 	double operator()()
 	{
-		return cpuTimeOf([&] {
+		double t = cpuTimeOf([&] {
 			lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-			check(L, lua_pcall(L, 0, 0, 0));
+			check(L, lua_pcall(L, 0, 1, 0));
 			lua_gc(L, LUA_GCCOLLECT, 0);
 		});
+		char buf[64];
+		if (lua_type(L, -1) == LUA_TNUMBER)
+			snprintf(buf, sizeof(buf), "%.17g", lua_tonumber(L, -1));
+		result = lua_type(L, -1) == LUA_TNUMBER ? buf : lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "nothing";
+		lua_pop(L, 1);
+		return t;
 	}
 };
 
@@ -149,12 +160,16 @@ void BM_Compress(benchmark::State &state)
 {
 	const Codec &c = CODECS[state.range(0)];
 	lua_State *L = mathState();
-	Chunk engine(L, "local c = m.compress(data, '" + std::string(c.format) + "', " + std::to_string(c.level) + ")");
+	Chunk engine(L, "local c = m.compress(data, '" + std::string(c.format) + "', " + std::to_string(c.level) + ") return c:getSize()");
 	const std::string &s = sample();
-	auto raw = [&] { return cpuTimeOf([&] { benchmark::DoNotOptimize(compressC(c, s)); }); };
+	double rawSize = 0;
+	auto raw = [&] { return cpuTimeOf([&] { rawSize = (double) compressC(c, s).size(); }); };
 	bench::Figure f = figure(std::string("compress ") + c.name, DATA_SIZE / 1048576.0, "MB");
 	f.turns = c.level > 8 ? 3 : 7;
-	bench::compare(state, f, engine, raw);
+	// The same library at the same level: the same bytes, after the engine's
+	// 4-byte size header for lz4.
+	double header = strcmp(c.format, "lz4") == 0 ? 4 : 0;
+	bench::compare(state, f, std::ref(engine), std::ref(raw), [&] { return bench::same("compressed size", atof(engine.result.c_str()), rawSize + header); });
 	lua_close(L);
 }
 DIDO_FIGURE(BM_Compress)->DenseRange(0, 3);
@@ -199,12 +214,13 @@ void BM_Decompress(benchmark::State &state)
 	lua_pushlstring(L, packed.data(), packed.size());
 	lua_setglobal(L, "rawpacked");
 	Chunk(L, "packed = m.compress(data, '" + std::string(c.format) + "') packedstring = packed:getString()")();
-	Chunk engine(L, fromString ? "local s = m.decompress(packedstring, '" + std::string(c.format) + "') assert(#s == #data)"
-		: "local s = m.decompress(packed) assert(#s == #data)");
-	Chunk raw(L, "local s = raw_decompress(rawpacked) assert(#s == #data)");
+	// Each returns whether it gave back the data.
+	Chunk engine(L, fromString ? "local s = m.decompress(packedstring, '" + std::string(c.format) + "') return tostring(s == data)"
+		: "local s = m.decompress(packed) return tostring(s == data)");
+	Chunk raw(L, "local s = raw_decompress(rawpacked) return tostring(s == data)");
 	rawCodec = &c;
 	bench::compare(state, figure(std::string("decompress ") + c.name + (fromString ? " from a string" : ""), DATA_SIZE / 1048576.0, "MB"),
-		engine, raw);
+		std::ref(engine), std::ref(raw), [&] { return bench::same("gave back the data", engine.result, "true") + bench::same("gave back the data", raw.result, "true"); });
 	lua_close(L);
 }
 DIDO_FIGURE(BM_Decompress)->Args({0, 0})->Args({0, 1})->Args({2, 0})->Args({2, 1})->Args({3, 0});
@@ -230,13 +246,13 @@ void BM_Noise(benchmark::State &state)
 {
 	lua_State *L = mathState();
 	lua_register(L, "raw_noise", raw_noise);
-	std::string loop = "local noise = ... for i = 1, " + std::to_string(CALLS) + " do noise(i * 0.01, 0.5) end";
+	std::string loop = "local noise = ... local r for i = 1, " + std::to_string(CALLS) + " do r = noise(i * 0.01, 0.5) end return r";
 	auto chunk = [&](const char *fn) {
 		std::string code = "return (function(...) " + loop + " end)(" + fn + ")";
 		return Chunk(L, code);
 	};
 	Chunk engine = chunk("m.noise"), raw = chunk("raw_noise");
-	bench::compare(state, calls("dido.math.noise(x, y)"), engine, raw);
+	bench::compare(state, calls("dido.math.noise(x, y)"), std::ref(engine), std::ref(raw), [&] { return bench::same("last noise", engine.result, raw.result); });
 	lua_close(L);
 }
 DIDO_FIGURE(BM_Noise);
@@ -263,9 +279,9 @@ void BM_BezierEvaluate(benchmark::State &state)
 	lua_setfield(L, -2, "evaluate");
 	lua_setmetatable(L, -2);
 	lua_setglobal(L, "barecurve");
-	std::string loop = " for i = 1, " + std::to_string(CALLS) + " do o:evaluate(i / " + std::to_string(CALLS) + ") end";
+	std::string loop = " local x, y for i = 1, " + std::to_string(CALLS) + " do x, y = o:evaluate(i / " + std::to_string(CALLS) + ") end return x .. ',' .. y";
 	Chunk engine(L, "local o = curve" + loop), raw(L, "local o = barecurve" + loop);
-	bench::compare(state, calls("BezierCurve:evaluate"), engine, raw);
+	bench::compare(state, calls("BezierCurve:evaluate"), std::ref(engine), std::ref(raw), [&] { return bench::same("last point", engine.result, raw.result); });
 	lua_close(L);
 	bare->release();
 }
@@ -283,6 +299,47 @@ std::vector<Vector> star()
 	return p;
 }
 
+// What a C program handing triangles to Lua must do: read the polygon table
+// into the routine's input and build a table of corner lists from its output.
+int raw_triangulate(lua_State *L)
+{
+	luaL_checktype(L, 1, LUA_TTABLE);
+	int n = (int) lua_objlen(L, 1);
+	std::vector<Vector> polygon;
+	polygon.reserve((size_t) n / 2);
+	for (int i = 1; i + 1 <= n; i += 2)
+	{
+		lua_rawgeti(L, 1, i);
+		lua_rawgeti(L, 1, i + 1);
+		polygon.push_back(Vector(lua_tonumber(L, -2), lua_tonumber(L, -1)));
+		lua_pop(L, 2);
+	}
+	std::vector<math::Triangle> triangles = math::Math::instance.triangulate(polygon);
+	lua_createtable(L, (int) triangles.size(), 0);
+	for (size_t i = 0; i < triangles.size(); i++)
+	{
+		const Vector corners[3] = {triangles[i].a, triangles[i].b, triangles[i].c};
+		lua_createtable(L, 6, 0);
+		for (int k = 0; k < 3; k++)
+		{
+			lua_pushnumber(L, corners[k].x);
+			lua_rawseti(L, -2, 2 * k + 1);
+			lua_pushnumber(L, corners[k].y);
+			lua_rawseti(L, -2, 2 * k + 2);
+		}
+		lua_rawseti(L, -2, (int) i + 1);
+	}
+	return 1;
+}
+
+// The triangles of a list of corner lists, as text.
+const char *TRIANGLES_TEXT = R"(
+	local t = ...
+	local parts = {}
+	for i, tri in ipairs(t) do parts[i] = table.concat(tri, ",") end
+	return #t .. ":" .. table.concat(parts, ";")
+)";
+
 void BM_Triangulate(benchmark::State &state)
 {
 	lua_State *L = mathState();
@@ -296,15 +353,19 @@ void BM_Triangulate(benchmark::State &state)
 		lua_rawseti(L, -2, (int) (2 * i + 2));
 	}
 	lua_setglobal(L, "polygon");
-	Chunk engine(L, "for i = 1, 20 do local t = m.triangulate(polygon) end");
-	auto raw = [&] {
-		return cpuTimeOf([&] {
-			for (int i = 0; i < 20; i++)
-				benchmark::DoNotOptimize(math::Math::instance.triangulate(polygon));
-		});
-	};
+	lua_register(L, "raw_triangulate", raw_triangulate);
+	check(L, luaL_loadstring(L, TRIANGLES_TEXT));
+	lua_setglobal(L, "trianglesText");
+	// Each keeps its last triangles, compared after the turn.
+	Chunk engine(L, "local t for i = 1, 20 do t = m.triangulate(polygon) end engineLast = t");
+	Chunk raw(L, "local t for i = 1, 20 do t = raw_triangulate(polygon) end rawLast = t");
+	Chunk engineText(L, "return trianglesText(engineLast)"), rawText(L, "return trianglesText(rawLast)");
 	bench::Figure f = figure("dido.math.triangulate, 200 vertices", 20, "polygon");
-	bench::compare(state, f, engine, raw);
+	bench::compare(state, f, std::ref(engine), std::ref(raw), [&] {
+		engineText();
+		rawText();
+		return bench::same("triangles", engineText.result, rawText.result);
+	});
 	lua_close(L);
 }
 DIDO_FIGURE(BM_Triangulate);

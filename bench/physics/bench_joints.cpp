@@ -1,10 +1,15 @@
 // Joints from Lua beside Box2D driven from C++: a chain of 200 revolute
 // joints and 50 cars on motor-driven wheel joints, each stepped 600 times at
-// 1/60. The wheel springs, kept as frequency and damping ratio, are turned
-// into 2.4.1's stiffness before every step; that refresh is set beside the
-// steps it belongs to.
+// 1/60; both sides end with every body in the same place. The wheel springs,
+// kept as frequency and damping ratio, are turned into 2.4.1's stiffness
+// before every step, on the effective mass along the axis at the current
+// pose (the C++ side does the same, as a program wanting those springs on
+// 2.4.1 must); that refresh is also set beside the steps it belongs to.
 #include "physics_bench.h"
 #include "modules/physics/box2d/World.h"
+
+#include <cstdio>
+#include <string>
 
 using namespace dido;
 using namespace dido::bench::physics;
@@ -12,7 +17,8 @@ using namespace dido::bench::physics;
 namespace
 {
 
-const float G = 9.81f;
+// The gravity as the engine gets it: a Lua number, then a float.
+const float G = (float) (9.81 * 30) / METER;
 const int TURNS = 5;
 
 const char *CHAIN = R"(
@@ -51,20 +57,38 @@ for i = 0, 49 do
 end
 )";
 
-double runRefresh()
+// The wheel springs of a world that have a stiffness: the ones refreshed.
+// (Their values follow the bodies, so they differ once the cars have moved.)
+std::string springs(const b2World &world)
+{
+	int wheels = 0, sprung = 0;
+	for (const b2Joint *j = world.GetJointList(); j != nullptr; j = j->GetNext())
+	{
+		if (j->GetType() != e_wheelJoint)
+			continue;
+		wheels++;
+		sprung += ((const b2WheelJoint *) j)->GetStiffness() > 0;
+	}
+	return std::to_string(sprung) + " of " + std::to_string(wheels) + " wheels sprung";
+}
+
+// The refresh alone, STEPS times; or, with stepping, the steps it belongs to.
+double runRefresh(bool stepping, std::string &result)
 {
 	lua_State *L = newScene(CARS);
 	lua_getglobal(L, "world");
 	physics::box2d::World *world = luax_checktype<physics::box2d::World>(L, -1, TYPE_WORLD);
-	double t = bench::cpuTimeOf([&] {
+	lua_pop(L, 1);
+	double t = stepping ? stepLua(L) : bench::cpuTimeOf([&] {
 		for (int i = 0; i < STEPS; i++)
 			world->refreshJoints();
 	});
+	result = springs(*world->getBox2DWorld());
 	lua_close(L);
 	return t;
 }
 
-double runChain()
+double runChain(std::string &result)
 {
 	RawBox2D raw;
 	b2World world(b2Vec2(0.0f, G));
@@ -83,10 +107,45 @@ double runChain()
 		world.CreateJoint(&jd);
 		previous = b;
 	}
-	return stepBox2D(world);
+	double t = stepBox2D(world);
+	result = outcome(world);
+	return t;
 }
 
-double runCars()
+// A spring of 2 Hz and damping ratio 0.7 on every wheel joint, from the
+// effective mass along its axis at the current pose.
+void refreshWheelSprings(b2World &world)
+{
+	const float omega = 6.28318530718f * 2.0f;
+	for (b2Joint *j = world.GetJointList(); j != nullptr; j = j->GetNext())
+	{
+		if (j->GetType() != e_wheelJoint)
+			continue;
+		b2WheelJoint *w = (b2WheelJoint *) j;
+		const b2Body *a = w->GetBodyA(), *b = w->GetBodyB();
+		b2Vec2 rA = b2Mul(a->GetTransform().q, w->GetLocalAnchorA() - a->GetLocalCenter());
+		b2Vec2 rB = b2Mul(b->GetTransform().q, w->GetLocalAnchorB() - b->GetLocalCenter());
+		b2Vec2 d = b->GetWorldCenter() + rB - a->GetWorldCenter() - rA;
+		b2Vec2 ax = b2Mul(a->GetTransform().q, w->GetLocalAxisA());
+		float sAx = b2Cross(d + rA, ax), sBx = b2Cross(rB, ax);
+		auto inverse = [](const b2Body *body, float &m, float &i) {
+			float mass = body->GetMass();
+			const b2Vec2 &c = body->GetLocalCenter();
+			float inertia = body->GetInertia() - mass * b2Dot(c, c);
+			m = mass > 0.0f ? 1.0f / mass : 0.0f;
+			i = inertia > 0.0f ? 1.0f / inertia : 0.0f;
+		};
+		float mA, iA, mB, iB;
+		inverse(a, mA, iA);
+		inverse(b, mB, iB);
+		float invMass = mA + mB + iA * sAx * sAx + iB * sBx * sBx;
+		float mass = invMass > 0.0f ? 1.0f / invMass : 0.0f;
+		w->SetStiffness(mass * omega * omega);
+		w->SetDamping(2.0f * mass * 0.7f * omega);
+	}
+}
+
+double runCars(std::string &result)
 {
 	RawBox2D raw;
 	b2World world(b2Vec2(0.0f, G));
@@ -116,32 +175,48 @@ double runCars()
 			jd.Initialize(chassis, wheel, wheel->GetPosition(), b2Vec2(0.0f, 1.0f));
 			jd.enableMotor = true;
 			jd.motorSpeed = 5.0f;
-			jd.maxMotorTorque = 2e5f / (METER * METER);
-			// A program on 2.4.1 alone sets the spring once.
-			b2LinearStiffness(jd.stiffness, jd.damping, 2.0f, 0.7f, chassis, wheel);
+			jd.maxMotorTorque = 2e5f / METER / METER;
 			world.CreateJoint(&jd);
 		}
 	}
-	return stepBox2D(world);
+	refreshWheelSprings(world);
+	double t = bench::cpuTimeOf([&] {
+		for (int i = 0; i < STEPS; i++)
+		{
+			refreshWheelSprings(world);
+			world.Step(1.0f / 60.0f, 8, 6);
+		}
+	});
+	result = outcome(world);
+	return t;
+}
+
+void jointFigure(benchmark::State &state, const char *name, const char *scene, double (*raw)(std::string &))
+{
+	std::string engineEnd, rawEnd;
+	bench::compare(state, steps(name, 1.1, TURNS), [&] { return runLua(scene, engineEnd); },
+		[&] { return raw(rawEnd); }, [&] { return bench::same("final positions", engineEnd, rawEnd); });
 }
 
 void BM_JointChain(benchmark::State &state)
 {
-	bench::compare(state, steps("joints, a chain of 200 revolute joints", 1.1, TURNS), [] { return runLua(CHAIN); }, runChain);
+	jointFigure(state, "joints, a chain of 200 revolute joints", CHAIN, runChain);
 }
 DIDO_FIGURE(BM_JointChain);
 
 void BM_JointCars(benchmark::State &state)
 {
-	bench::compare(state, steps("joints, 50 cars on wheel joints", 1.1, TURNS), [] { return runLua(CARS); }, runCars);
+	jointFigure(state, "joints, 50 cars on wheel joints", CARS, runCars);
 }
 DIDO_FIGURE(BM_JointCars);
 
 // The refresh against the engine's own steps of the same scene: the ratio is
-// the refresh's share of a step.
+// the refresh's share of a step. Both refresh the same springs.
 void BM_JointSpringRefresh(benchmark::State &state)
 {
-	bench::compare(state, steps("joints, spring refresh / cars step", 0.01, TURNS), runRefresh, [] { return runLua(CARS); });
+	std::string refreshed, stepped;
+	bench::compare(state, steps("joints, spring refresh / cars step", 0.01, TURNS), [&] { return runRefresh(false, refreshed); },
+		[&] { return runRefresh(true, stepped); }, [&] { return bench::same("springs", refreshed, stepped); });
 }
 DIDO_FIGURE(BM_JointSpringRefresh);
 

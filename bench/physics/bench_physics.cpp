@@ -1,8 +1,9 @@
 // dido.physics from Lua beside Box2D driven from C++: one fixed scene (a
-// 20-row box pyramid and 500 circles in a chain bowl) stepped 600 times at
-// 1/60, with no callbacks, with four empty callbacks and with a filter (Lua
-// functions against empty C++ listeners), and every body's position read
-// from Lua each frame against a bare C function doing the same read.
+// 20-row box pyramid and 500 circles in a closed chain box) stepped 600 times
+// at 1/60, with no callbacks, with four counting callbacks and with a
+// counting filter (Lua functions against C++ listeners), and every body's
+// position read from Lua each frame against a bare C function doing the same
+// read. Both sides end with every body in the same place.
 #include "physics_bench.h"
 #include "modules/physics/box2d/Body.h"
 
@@ -18,12 +19,15 @@ namespace
 const int BODIES = 710;
 const int TURNS = 3;
 
-// The scene, in game units; the C++ side divides by the meter as the engine does.
+// The scene, in game units; the C++ side divides by the meter as the engine
+// does. The box is a loop wound with its inside on the colliding side of
+// every edge, where the engine's two-sided chains and 2.4.1's one-sided ones
+// collide alike, so both sides simulate one scene.
 const char *SCENE = R"(
 local p = dido.physics
 world = p.newWorld(0, 9.81 * 30)
 local bowl = p.newBody(world, 0, 0)
-p.newFixture(bowl, p.newChainShape(false, -600, -1200, -600, 600, 600, 600, 600, -1200))
+p.newFixture(bowl, p.newChainShape(true, -600, -1200, -600, 600, 600, 600, 600, -1200))
 bodies = {}
 local box = p.newRectangleShape(20, 20)
 for row = 0, 19 do
@@ -49,17 +53,35 @@ lua_State *luaScene(const char *extra)
 	return L;
 }
 
-double runScene(const char *extra)
+// What a side ended with: its outcome and the calls its callbacks counted.
+struct Result
+{
+	std::string outcome;
+	double calls = 0;
+};
+
+// The scene stepped from Lua; a script's callbacks count their calls in the
+// global `calls`.
+double runScene(const char *extra, Result &result)
 {
 	lua_State *L = luaScene(extra);
+	check(L, luaL_dostring(L, "calls = 0"));
 	double t = stepLua(L);
+	result.outcome = outcome(luaWorld(L));
+	lua_getglobal(L, "calls");
+	result.calls = lua_tonumber(L, -1);
+	lua_pop(L, 1);
 	lua_close(L);
 	return t;
 }
 
+std::string differs(const Result &engine, const Result &raw)
+{
+	return bench::same("final positions", engine.outcome, raw.outcome) + bench::same("callback calls", engine.calls, raw.calls);
+}
+
 struct Listener : public b2ContactListener, public b2ContactFilter
 {
-	bool listen, filter;
 	long calls = 0;
 	void BeginContact(b2Contact *) override { calls++; }
 	void EndContact(b2Contact *) override { calls++; }
@@ -74,10 +96,11 @@ struct Listener : public b2ContactListener, public b2ContactFilter
 
 // The same scene made and stepped by Box2D alone, with Box2D's own contact
 // tables, as a program using the library alone has them.
-double runCpp(bool listen, bool filter, long *calls = nullptr)
+double runCpp(bool listen, bool filter, Result &result)
 {
 	RawBox2D raw;
-	b2World world(b2Vec2(0.0f, 9.81f));
+	// The gravity as the engine gets it: a Lua number, then a float.
+	b2World world(b2Vec2(0.0f, (float) (9.81 * 30) / METER));
 	Listener listener;
 	if (listen)
 		world.SetContactListener(&listener);
@@ -87,9 +110,9 @@ double runCpp(bool listen, bool filter, long *calls = nullptr)
 	b2Body *bowl = world.CreateBody(&def);
 	b2Vec2 points[] = {{-600, -1200}, {-600, 600}, {600, 600}, {600, -1200}};
 	for (b2Vec2 &v : points)
-		v *= 1.0f / METER;
+		v = b2Vec2(v.x / METER, v.y / METER);
 	b2ChainShape chain;
-	chain.CreateChain(points, 4, points[0] - (points[1] - points[0]), points[3] + (points[3] - points[2]));
+	chain.CreateLoop(points, 4);
 	bowl->CreateFixture(&chain, 1.0f);
 
 	b2PolygonShape box;
@@ -111,37 +134,37 @@ double runCpp(bool listen, bool filter, long *calls = nullptr)
 		world.CreateBody(&def)->CreateFixture(&ball, 1.0f);
 	}
 	double t = stepBox2D(world);
-	if (calls != nullptr)
-		*calls = listener.calls;
+	result.outcome = outcome(world);
+	result.calls = (double) listener.calls;
 	return t;
+}
+
+void sceneFigure(benchmark::State &state, const bench::Figure &f, const char *extra, bool listen, bool filter)
+{
+	Result engine, raw;
+	bench::compare(state, f, [&] { return runScene(extra, engine); }, [&] { return runCpp(listen, filter, raw); },
+		[&] { return differs(engine, raw); });
+	printf("(%s, %.0f callback calls)\n", raw.outcome.c_str(), raw.calls);
 }
 
 void BM_PhysicsScene(benchmark::State &state)
 {
-	bench::compare(state, steps("physics scene, no callbacks", 1.1, TURNS),
-		[] { return runScene(""); }, [] { return runCpp(false, false); });
+	sceneFigure(state, steps("physics scene, no callbacks", 1.1, TURNS), "", false, false);
 }
 DIDO_FIGURE(BM_PhysicsScene);
 
-// Shown for what a Lua callback costs beside an empty C++ one.
+// Shown for what a Lua callback costs beside a C++ one doing the same count.
 void BM_PhysicsCallbacks(benchmark::State &state)
 {
-	long calls = 0;
-	runCpp(true, false, &calls);
-	bench::Figure f = steps("physics scene, four empty Lua callbacks", 0, TURNS);
-	bench::compare(state, f, [] { return runScene("local f = function() end world:setCallbacks(f, f, f, f)"); },
-		[] { return runCpp(true, false); });
-	printf("(%ld contact callbacks in the scene)\n", calls);
+	sceneFigure(state, steps("physics scene, four counting Lua callbacks", 0, TURNS),
+		"local f = function() calls = calls + 1 end world:setCallbacks(f, f, f, f)", true, false);
 }
 DIDO_FIGURE(BM_PhysicsCallbacks);
 
 void BM_PhysicsFilter(benchmark::State &state)
 {
-	long calls = 0;
-	runCpp(false, true, &calls);
-	bench::compare(state, steps("physics scene, a Lua contact filter", 0, TURNS),
-		[] { return runScene("world:setContactFilter(function() return true end)"); }, [] { return runCpp(false, true); });
-	printf("(%ld filter calls in the scene)\n", calls);
+	sceneFigure(state, steps("physics scene, a counting Lua contact filter", 0, TURNS),
+		"world:setContactFilter(function() calls = calls + 1 return true end)", false, true);
 }
 DIDO_FIGURE(BM_PhysicsFilter);
 
@@ -179,13 +202,17 @@ void BM_PhysicsPositions(benchmark::State &state)
 	}
 	lua_pop(L, 1);
 	lua_setglobal(L, "bare");
-	const char *loop = "local list = ... for i = 1, 600 do for j = 1, #list do local x, y = list[j]:getPosition() end end";
+	const char *loop = "local list = ... local s = 0 for i = 1, 600 do for j = 1, #list do local x, y = list[j]:getPosition() s = s + x + y end end return s";
 	check(L, luaL_loadstring(L, loop));
 	int fn = luaL_ref(L, LUA_REGISTRYINDEX);
-	auto run = [&](const char *list) {
+	double sums[2] = {0, 0};
+	auto run = [&](const char *list, double &sum) {
 		lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
 		lua_getglobal(L, list);
-		return bench::cpuTimeOf([&] { check(L, lua_pcall(L, 1, 0, 0)); });
+		double t = bench::cpuTimeOf([&] { check(L, lua_pcall(L, 1, 1, 0)); });
+		sum = lua_tonumber(L, -1);
+		lua_pop(L, 1);
+		return t;
 	};
 	bench::Figure f;
 	f.name = "physics Body:getPosition from Lua";
@@ -193,7 +220,8 @@ void BM_PhysicsPositions(benchmark::State &state)
 	f.unit = "call";
 	f.goal = 1.2;
 	f.turns = 7;
-	bench::compare(state, f, [&] { return run("bodies"); }, [&] { return run("bare"); });
+	bench::compare(state, f, [&] { return run("bodies", sums[0]); }, [&] { return run("bare", sums[1]); },
+		[&] { return bench::same("sum of the positions read", sums[0], sums[1]); });
 	lua_close(L);
 }
 DIDO_FIGURE(BM_PhysicsPositions);

@@ -1,8 +1,10 @@
 #include "physics_bench.h"
 #include "modules/physics/box2d/Contacts.h"
+#include "modules/physics/box2d/World.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" int luaopen_dido_physics(lua_State *L);
 
@@ -16,10 +18,7 @@ namespace physics
 void check(lua_State *L, int status)
 {
 	if (status != 0)
-	{
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
-		abort();
-	}
+		throw Failure(lua_tostring(L, -1));
 }
 
 lua_State *newScene(const char *scene)
@@ -40,10 +39,47 @@ double stepLua(lua_State *L)
 	return cpuTimeOf([&] { check(L, lua_pcall(L, 0, 0, 0)); });
 }
 
-double runLua(const char *scene)
+std::string outcome(const b2World &world)
+{
+	// FNV-1a over the bits of every body's position and angle, in the
+	// world's order (both sides make their bodies in the same order).
+	uint64_t hash = 1469598103934665603ull;
+	auto add = [&](float f) {
+		uint32_t bits;
+		memcpy(&bits, &f, sizeof(bits));
+		for (int i = 0; i < 4; i++)
+			hash = (hash ^ ((bits >> (8 * i)) & 0xFF)) * 1099511628211ull;
+	};
+	int bodies = 0;
+	for (const b2Body *b = world.GetBodyList(); b != nullptr; b = b->GetNext())
+	{
+		// The engine's world keeps a body of its own, without fixtures, for
+		// its mouse joints.
+		if (b->GetFixtureList() == nullptr)
+			continue;
+		bodies++;
+		add(b->GetPosition().x);
+		add(b->GetPosition().y);
+		add(b->GetAngle());
+	}
+	char buf[128];
+	snprintf(buf, sizeof(buf), "%d bodies at %016llx, %d contacts", bodies, (unsigned long long) hash, world.GetContactCount());
+	return buf;
+}
+
+const b2World &luaWorld(lua_State *L)
+{
+	lua_getglobal(L, "world");
+	auto *w = luax_checktype<dido::physics::box2d::World>(L, -1, TYPE_WORLD);
+	lua_pop(L, 1);
+	return *w->getBox2DWorld();
+}
+
+double runLua(const char *scene, std::string &result)
 {
 	lua_State *L = newScene(scene);
 	double t = stepLua(L);
+	result = outcome(luaWorld(L));
 	lua_close(L);
 	return t;
 }

@@ -7,6 +7,8 @@
 #include "common/runtime.h"
 #include "modules/physics/box2d/Box2D.h"
 
+#include <string>
+
 namespace dido
 {
 namespace bench
@@ -26,8 +28,16 @@ lua_State *newScene(const char *scene);
 // The CPU seconds of STEPS updates of the global world from one Lua loop.
 double stepLua(lua_State *L);
 
-// Builds the scene, steps it from Lua, closes the state.
-double runLua(const char *scene);
+// Where every body of the world ended (its position and angle, bit for bit)
+// and how many contacts it holds: two sides that simulated the same scene
+// agree on it exactly.
+std::string outcome(const b2World &world);
+
+// The engine's world of the Lua state's global `world`.
+const b2World &luaWorld(lua_State *L);
+
+// Builds the scene, steps it from Lua, closes the state; the outcome is kept.
+double runLua(const char *scene, std::string &result);
 
 // While it lives, Box2D has its own contact tables, as a program using the
 // library alone has them: make one before the b2World it measures.

@@ -32,8 +32,9 @@ size_t discard(char *, size_t size, size_t count, void *userdata)
 }
 
 // The raw side: one multi handle kept across turns (its connections are
-// reused, as the service's are), the same verification and protocol settings.
-void curlMulti(const std::string &url, const char *ca)
+// reused, as the service's are), the same verification and protocol
+// settings. Returns the body bytes of the answers with status 200.
+double curlMulti(const std::string &url, const char *ca)
 {
 	static CURLM *multi = curl_multi_init();
 	std::vector<CURL *> handles;
@@ -59,24 +60,35 @@ void curlMulti(const std::string &url, const char *ca)
 		if (running > 0)
 			curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
 	}
-	for (CURL *e : handles)
+	double bytes = 0;
+	for (int i = 0; i < REQUESTS; i++)
 	{
-		curl_multi_remove_handle(multi, e);
-		curl_easy_cleanup(e);
+		long code = 0;
+		curl_easy_getinfo(handles[i], CURLINFO_RESPONSE_CODE, &code);
+		bytes += code == 200 ? (double) bodies[i].size() : 0;
+		curl_multi_remove_handle(multi, handles[i]);
+		curl_easy_cleanup(handles[i]);
 	}
+	return bytes;
 }
 
-void service(const std::string &url)
+// The same through the service; the same count of bytes.
+double service(const std::string &url)
 {
 	std::vector<int> ids;
 	for (int i = 0; i < REQUESTS; i++)
 		ids.push_back(zhttps_create_request_https(nullptr, url.c_str(), "Accept: */*"));
+	double bytes = 0;
 	for (int id : ids)
 	{
 		while (zhttps_get_request_status(id) == 1)
 			std::this_thread::sleep_for(std::chrono::microseconds(200));
+		size_t len = 0;
+		zhttps_get_https_response_data(id, &len);
+		bytes += zhttps_get_https_response_code(id) == 200 ? (double) len : 0;
 		zhttps_delete_request(id);
 	}
+	return bytes;
 }
 
 void BM_Https100Concurrent(benchmark::State &state)
@@ -102,8 +114,12 @@ void BM_Https100Concurrent(benchmark::State &state)
 	figure.unit = "GET";
 	figure.goal = 1.2;
 	figure.turns = 5;
-	bench::compare(state, figure, [&] { return bench::timeOf([&] { service(url); }); },
-		[&] { return bench::timeOf([&] { curlMulti(url, ca); }); });
+	double engineBytes = 0, rawBytes = 0;
+	bench::compare(state, figure, [&] { return bench::timeOf([&] { engineBytes = service(url); }); },
+		[&] { return bench::timeOf([&] { rawBytes = curlMulti(url, ca); }); },
+		[&] {
+			return engineBytes == 0 ? std::string("no answer") : bench::same("body bytes of the answers", engineBytes, rawBytes);
+		});
 }
 DIDO_FIGURE(BM_Https100Concurrent);
 
@@ -125,27 +141,31 @@ void BM_CloudPushAndSynchronize(benchmark::State &state)
 	figure.unit = "push";
 	// A whole-store rewrite beside the least a durable save can do: shown for what it tells.
 	figure.goal = 0;
+	// Each side's save succeeded: the push finished (status 0), the file holds the value.
+	int pushStatus = -1;
+	bool written = false;
 	bench::compare(state, figure,
 		[&] {
 			return bench::timeOf([&] {
 				std::string key = "slot_" + std::to_string(n++ % 3);
 				int id = zcloud_create_request_push_slot(key.c_str(), 0, value.c_str(), false);
-				while (zcloud_get_request_status(id) == 1)
+				while ((pushStatus = zcloud_get_request_status(id)) == 1)
 					std::this_thread::sleep_for(std::chrono::microseconds(50));
 				zcloud_delete_request(id);
 			});
 		},
 		[&] {
+			written = false;
 			return bench::timeOf([&] {
 				std::string temp = file + ".tmp";
 				int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-				if (write(fd, value.data(), value.size()) != (ssize_t) value.size())
-					abort();
+				written = fd >= 0 && write(fd, value.data(), value.size()) == (ssize_t) value.size();
 				fsync(fd);
 				close(fd);
 				rename(temp.c_str(), file.c_str());
 			});
-		});
+		},
+		[&] { return bench::same("push status", pushStatus, 0) + (written ? "" : "the file was not written"); });
 }
 BENCHMARK(BM_CloudPushAndSynchronize)->Arg(1024)->Arg(64 * 1024)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

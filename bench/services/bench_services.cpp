@@ -31,15 +31,17 @@ void BM_RequestRoundTrip(benchmark::State &state)
 		"  int gkw_get_request_status(int id); void gkw_delete_request(int id); ]]\n"
 		"local C = ffi.C\n"
 		"return function(n)\n"
+		"  local statuses = 0\n"
 		"  for i = 1, n do\n"
 		"    local id = C.bench_create_request(101)\n"
-		"    C.gkw_get_request_status(id)\n"
+		"    statuses = statuses + C.gkw_get_request_status(id)\n"
 		"    C.gkw_delete_request(id)\n"
 		"  end\n"
+		"  return statuses\n"
 		"end\n";
 	if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 1, 0) != 0)
 	{
-		state.SkipWithError(lua_tostring(L, -1));
+		bench::fail(state, lua_tostring(L, -1));
 		lua_close(L);
 		return;
 	}
@@ -51,24 +53,34 @@ void BM_RequestRoundTrip(benchmark::State &state)
 	figure.unit = "trip";
 	// The interpreter's FFI call against a direct call: shown for what it tells.
 	figure.goal = 0;
+	// Each side sums the statuses it read: every request was pending.
+	double engineStatuses = 0, rawStatuses = 0;
 	bench::compare(state, figure,
 		[&] {
-			return bench::cpuTimeOf([&] {
+			double t = bench::cpuTimeOf([&] {
 				lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
 				lua_pushinteger(L, CALLS);
-				lua_call(L, 1, 0);
+				if (lua_pcall(L, 1, 1, 0) != 0)
+					throw bench::Failure(lua_tostring(L, -1));
 			});
+			engineStatuses = lua_tonumber(L, -1);
+			lua_pop(L, 1);
+			return t;
 		},
 		[&] {
-			return bench::cpuTimeOf([&] {
+			int statuses = 0;
+			double t = bench::cpuTimeOf([&] {
 				for (int i = 0; i < CALLS; i++)
 				{
 					int id = bench_create_request(101);
-					benchmark::DoNotOptimize(gkw_get_request_status(id));
+					statuses += gkw_get_request_status(id);
 					gkw_delete_request(id);
 				}
 			});
-		});
+			rawStatuses = statuses;
+			return t;
+		},
+		[&] { return bench::same("statuses read", engineStatuses, rawStatuses) + bench::same("pending requests", rawStatuses, CALLS); });
 	lua_close(L);
 }
 DIDO_FIGURE(BM_RequestRoundTrip);

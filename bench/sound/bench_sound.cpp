@@ -115,7 +115,7 @@ size_t rawDecode(const std::string &ogg, char *out, size_t capacity)
 	OggVorbis_File vf;
 	ov_callbacks cb = {memRead, memSeek, nullptr, memTell};
 	if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) < 0)
-		abort();
+		throw bench::Failure("ov_open_callbacks failed");
 	std::vector<char> scratch(out == nullptr ? BUFFER : 0);
 	size_t total = 0;
 	int section;
@@ -139,6 +139,7 @@ void BM_VorbisDecode(benchmark::State &state)
 {
 	StrongRef<filesystem::FileData> fd(newFileData(), Acquire::NORETAIN);
 	const std::string &ogg = oggFile();
+	double engineBytes = 0, rawBytes = 0;
 	bench::compare(state, figure("Vorbis decode, Decoder vs ov_read", PCM_BYTES, "byte", 1.1),
 		[&]() {
 			return bench::cpuTimeOf([&]() {
@@ -146,10 +147,11 @@ void BM_VorbisDecode(benchmark::State &state)
 				size_t total = 0;
 				for (int n = d.decode(); n > 0; n = d.decode())
 					total += (size_t) n;
-				benchmark::DoNotOptimize(total);
+				engineBytes = (double) total;
 			});
 		},
-		[&]() { return bench::cpuTimeOf([&]() { benchmark::DoNotOptimize(rawDecode(ogg, nullptr, 0)); }); });
+		[&]() { return bench::cpuTimeOf([&]() { rawBytes = (double) rawDecode(ogg, nullptr, 0); }); },
+		[&]() { return bench::same("bytes decoded", engineBytes, rawBytes); });
 }
 DIDO_FIGURE(BM_VorbisDecode);
 
@@ -174,12 +176,14 @@ void BM_Drain(benchmark::State &state)
 	int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
 	const std::string &ogg = oggFile();
 
+	double engineBytes = 0, rawBytes = 0;
 	bench::compare(state, figure("drain 3 min: newSoundData vs ov_read reserved", PCM_BYTES, "byte", 1.1),
 		[&]() {
 			double t = bench::cpuTimeOf([&]() {
 				lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-				lua_call(L, 0, 1);
-				benchmark::DoNotOptimize(lua_tointeger(L, -1));
+				if (lua_pcall(L, 0, 1, 0) != 0)
+					throw bench::Failure(lua_tostring(L, -1));
+				engineBytes = lua_tonumber(L, -1);
 				lua_pop(L, 1);
 				lua_gc(L, LUA_GCCOLLECT, 0);
 			});
@@ -189,10 +193,11 @@ void BM_Drain(benchmark::State &state)
 			return bench::cpuTimeOf([&]() {
 				size_t bytes = (size_t) PCM_BYTES;
 				char *out = (char *) malloc(bytes);
-				benchmark::DoNotOptimize(rawDecode(ogg, out, bytes));
+				rawBytes = (double) rawDecode(ogg, out, bytes);
 				free(out);
 			});
-		});
+		},
+		[&]() { return bench::same("bytes drained", engineBytes, rawBytes); });
 	lua_close(L);
 }
 DIDO_FIGURE(BM_Drain);
@@ -200,7 +205,9 @@ DIDO_FIGURE(BM_Drain);
 void BM_SetSample(benchmark::State &state)
 {
 	lua_State *L = soundState();
-	luaL_dostring(L, "sd = sound.newSoundData(44100, 44100, 16, 2)");
+	luaL_dostring(L, "sd = sound.newSoundData(44100, 44100, 16, 2) return sd");
+	sound::SoundData *engineData = luax_checktype<sound::SoundData>(L, -1, TYPE_SOUND_DATA);
+	lua_pop(L, 1);
 	luaL_loadstring(L, "local sd = sd for i = 0, 88199 do sd:setSample(i, (i % 200) / 100 - 1) end");
 	int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
 	StrongRef<sound::SoundData> sd(new sound::SoundData(44100, 44100, 16, 2), Acquire::NORETAIN);
@@ -208,17 +215,24 @@ void BM_SetSample(benchmark::State &state)
 	// The interpreter's per-call cost: shown, with no goal of its own.
 	bench::compare(state, figure("setSample, 1 s of stereo: Lua vs C++", 88200, "call", 0, 7),
 		[&]() {
+			memset(engineData->getData(), 0, engineData->getSize());
 			return bench::cpuTimeOf([&]() {
 				lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-				lua_call(L, 0, 0);
+				if (lua_pcall(L, 0, 0, 0) != 0)
+					throw bench::Failure(lua_tostring(L, -1));
 			});
 		},
 		[&]() {
+			memset(sd->getData(), 0, sd->getSize());
 			return bench::cpuTimeOf([&]() {
 				for (int i = 0; i < 88200; i++)
 					sd->setSample(i, (float) ((i % 200) / 100.0 - 1.0));
 				benchmark::DoNotOptimize(sd->getData());
 			});
+		},
+		[&]() {
+			bool equal = engineData->getSize() == sd->getSize() && memcmp(engineData->getData(), sd->getData(), sd->getSize()) == 0;
+			return equal ? std::string() : std::string("the samples written differ");
 		});
 	lua_close(L);
 }

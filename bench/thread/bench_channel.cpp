@@ -71,11 +71,20 @@ const char *PRODUCER = R"(
 void check(lua_State *L, int status)
 {
 	if (status != 0)
-	{
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
-		abort();
-	}
+		throw bench::Failure(lua_tostring(L, -1));
 }
+
+// The consumer of both sides: takes n values and returns what the last one
+// holds (the last number, a string's length, the sum of a table's fields).
+const char *CONSUME = R"(
+	function consume(n)
+		control:push(n)
+		local demand, v = out.demand
+		for i = 1, n do v = demand(out) end
+		if type(v) == "table" then return v.x + v.y + v.z end
+		return type(v) == "string" and #v or v
+	end
+)";
 
 // A value a plain C program carries between Lua states: a number, a string,
 // or a flat table of those.
@@ -192,14 +201,18 @@ void pushBareQueue(lua_State *L, BareLuaQueue *q)
 	lua_setmetatable(L, -2);
 }
 
-// One timed round of the consumer: the state's consume(n) takes n values.
-double timedConsume(lua_State *L, int n)
+// One timed round of the consumer: the state's consume(n) takes n values;
+// what the last one held is kept.
+double timedConsume(lua_State *L, int n, double &last)
 {
 	lua_getglobal(L, "consume");
 	lua_pushinteger(L, n);
 	Clock::time_point start = Clock::now();
-	check(L, lua_pcall(L, 1, 0, 0));
-	return seconds(start);
+	check(L, lua_pcall(L, 1, 1, 0));
+	double t = seconds(start);
+	last = lua_tonumber(L, -1);
+	lua_pop(L, 1);
+	return t;
 }
 
 // The same loops over the plain queue: the producer's chunk in a plain Lua
@@ -226,13 +239,7 @@ struct BareLuaRun
 		lua_setglobal(L, "control");
 		pushBareQueue(L, &out);
 		lua_setglobal(L, "out");
-		check(L, luaL_dostring(L, R"(
-			function consume(n)
-				control:push(n)
-				local demand = out.demand
-				for i = 1, n do demand(out) end
-			end
-		)"));
+		check(L, luaL_dostring(L, CONSUME));
 	}
 
 	~BareLuaRun()
@@ -247,7 +254,8 @@ struct BareLuaRun
 		lua_close(L);
 	}
 
-	double run(int n) { return timedConsume(L, n); }
+	double last = 0;
+	double run(int n) { return timedConsume(L, n, last); }
 };
 
 // The producer runs as a dido.thread; the main state consumes.
@@ -267,11 +275,6 @@ struct EngineRun
 			out = dido.thread.newChannel()
 			producer = dido.thread.newThread(...)
 			producer:start(control, out, ")") + kindName(kind) + R"(")
-			function consume(n)
-				control:push(n)
-				local demand = out.demand
-				for i = 1, n do demand(out) end
-			end
 			function stop()
 				control:push(0)
 				producer:wait()
@@ -281,6 +284,7 @@ struct EngineRun
 		check(L, luaL_loadstring(L, setup.c_str()));
 		lua_pushstring(L, PRODUCER);
 		check(L, lua_pcall(L, 1, 0, 0));
+		check(L, luaL_dostring(L, CONSUME));
 	}
 
 	~EngineRun()
@@ -290,7 +294,8 @@ struct EngineRun
 		lua_close(L);
 	}
 
-	double run(int n) { return timedConsume(L, n); }
+	double last = 0;
+	double run(int n) { return timedConsume(L, n, last); }
 };
 
 // A producer std::thread that sends n values each time it is asked.
@@ -375,15 +380,12 @@ double makeNumber(int i)
 }
 
 template <typename T>
-double baselineRun(StdQueue<T> &queue, Producer<StdQueue<T>> &producer, int n)
+double baselineRun(StdQueue<T> &queue, Producer<StdQueue<T>> &producer, int n, T &last)
 {
 	Clock::time_point start = Clock::now();
 	producer.ask(n);
 	for (int i = 0; i < n; i++)
-	{
-		T value = queue.consume();
-		benchmark::DoNotOptimize(value);
-	}
+		last = queue.consume();
 	return seconds(start);
 }
 
@@ -419,7 +421,7 @@ struct NativeChannel
 	}
 };
 
-double nativeRun(NativeChannel &queue, Producer<NativeChannel> &producer, int n)
+double nativeRun(NativeChannel &queue, Producer<NativeChannel> &producer, int n, double &last)
 {
 	Clock::time_point start = Clock::now();
 	producer.ask(n);
@@ -427,7 +429,8 @@ double nativeRun(NativeChannel &queue, Producer<NativeChannel> &producer, int n)
 	{
 		Variant v;
 		queue.channel->demand(&v);
-		benchmark::DoNotOptimize(v);
+		if (i == n - 1)
+			last = v.getNumber();
 	}
 	return seconds(start);
 }
@@ -449,7 +452,8 @@ void throughLua(benchmark::State &state, Kind kind, int n, const char *name)
 {
 	EngineRun engineRun(kind);
 	BareLuaRun bareRun(kind);
-	bench::compare(state, figure(name, n), [&] { return engineRun.run(n); }, [&] { return bareRun.run(n); });
+	bench::compare(state, figure(name, n), [&] { return engineRun.run(n); }, [&] { return bareRun.run(n); },
+		[&] { return bench::same("the last message", engineRun.last, bareRun.last); });
 }
 
 void BM_ChannelNumbers(benchmark::State &state)
@@ -479,8 +483,11 @@ void BM_NativeChannelNumbers(benchmark::State &state)
 	Producer<StdQueue<double>> producer(queue);
 	NativeChannel nativeQueue(KIND_NUMBERS);
 	Producer<NativeChannel> nativeProducer(nativeQueue);
-	bench::compare(state, figure("native Channel numbers (no Lua)", n), [&] { return nativeRun(nativeQueue, nativeProducer, n); },
-		[&] { return baselineRun(queue, producer, n); });
+	double engineLast = -1, rawLast = -1;
+	bench::compare(state, figure("native Channel numbers (no Lua)", n),
+		[&] { return nativeRun(nativeQueue, nativeProducer, n, engineLast); },
+		[&] { return baselineRun(queue, producer, n, rawLast); },
+		[&] { return bench::same("the last message", engineLast, rawLast); });
 }
 DIDO_FIGURE(BM_NativeChannelNumbers);
 

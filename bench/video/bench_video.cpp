@@ -137,8 +137,10 @@ void decodeFigure(benchmark::State &state, const char *size)
 	f.unit = "frame";
 	f.goal = 1.1;
 	f.turns = 5;
-	bench::compare(state, f, [&]() { return bench::cpuTimeOf([&]() { streamDecode(path); }); },
-		[&]() { return bench::cpuTimeOf([&]() { rawDecode(path); }); });
+	int engineFrames = 0, rawFrames = 0;
+	bench::compare(state, f, [&]() { return bench::cpuTimeOf([&]() { engineFrames = streamDecode(path); }); },
+		[&]() { return bench::cpuTimeOf([&]() { rawFrames = rawDecode(path); }); },
+		[&]() { return bench::same("frames", engineFrames, rawFrames); });
 }
 
 void BM_Decode320(benchmark::State &state) { decodeFigure(state, "320x240"); }
@@ -163,16 +165,25 @@ void seekFigure(benchmark::State &state, const char *size)
 	s->seek(3.9);
 	for (int i = 0; i < 200; i++)
 		s->threadedFillBackBuffer(0);
+	// Each seek gave a new picture; the raw side decoded every frame.
+	const int frames = rawDecode(path);
+	int pictures = 0, rawFrames = 0;
 	bench::compare(state, f,
 		[&]() {
-			return bench::cpuTimeOf([&]() {
-				s->seek(2.0);
-				s->threadedFillBackBuffer(0);
-				s->seek(3.9);
-				s->threadedFillBackBuffer(0);
-			}) / 2;
+			pictures = 0;
+			double t = 0;
+			for (double target : {2.0, 3.9})
+			{
+				t += bench::cpuTimeOf([&]() {
+					s->seek(target);
+					s->threadedFillBackBuffer(0);
+				});
+				pictures += s->swapBuffers();
+			}
+			return t / 2;
 		},
-		[&]() { return bench::cpuTimeOf([&]() { rawDecode(path); }); });
+		[&]() { return bench::cpuTimeOf([&]() { rawFrames = rawDecode(path); }); },
+		[&]() { return bench::same("pictures after the seeks", pictures, 2) + bench::same("frames", rawFrames, frames); });
 }
 
 void BM_Seek320(benchmark::State &state) { seekFigure(state, "320x240"); }
@@ -181,14 +192,18 @@ DIDO_FIGURE(BM_Seek320);
 DIDO_FIGURE(BM_Seek1280);
 
 
-double bareWaker()
+double bareWaker(double &wakes)
 {
 	std::atomic<bool> stop(false);
 	double cpu = 0;
+	wakes = 0;
 	std::thread t([&]() {
 		cpu = bench::cpuTimeOf([&]() {
 			while (!stop)
+			{
 				std::this_thread::sleep_for(std::chrono::milliseconds(2));
+				wakes++;
+			}
 		});
 	});
 	std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -209,13 +224,28 @@ void workerFigure(benchmark::State &state, bool withStream)
 	f.unit = "second";
 	f.goal = 0;
 	f.turns = 3;
+	// Without a stream the worker has no thread at all (a game without video
+	// pays for none); with one its thread wakes as often as the bare waker.
+	if (withStream)
+		bench::waitForThread("VideoWorker");
+	double engineWakes = 0, rawWakes = 0;
+	bool found = false;
 	bench::compare(state, f,
 		[&]() {
-			double before = bench::threadCpu("VideoWorker");
+			double before = bench::threadCpu("VideoWorker"), woken = bench::threadWakes("VideoWorker");
 			std::this_thread::sleep_for(std::chrono::seconds(1));
-			return bench::threadCpu("VideoWorker") - before;
+			found = before >= 0;
+			engineWakes = bench::threadWakes("VideoWorker") - woken;
+			return found ? bench::threadCpu("VideoWorker") - before : 0.0;
 		},
-		bareWaker);
+		[&]() { return bareWaker(rawWakes); },
+		[&]() {
+			if (!withStream)
+				return found ? std::string("a VideoWorker thread runs without a stream") : std::string();
+			if (!found)
+				return std::string("no VideoWorker thread");
+			return bench::near("wakes in the second", engineWakes, rawWakes, 0.3);
+		});
 }
 
 void BM_WorkerIdle(benchmark::State &state) { workerFigure(state, false); }

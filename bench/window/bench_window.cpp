@@ -56,26 +56,54 @@ void pushBatch()
 	}
 }
 
+// What both sides count of a batch: the touch moves, the mouse moves with
+// the sum of their x, and the sum of the buttons pressed and released.
+struct Tally
+{
+	double touches = 0, moves = 0, x = 0, buttons = 0;
+
+	std::string differs(const Tally &raw) const
+	{
+		std::string d = bench::same("touch moves", touches, raw.touches);
+		d += bench::same("mouse moves", moves, raw.moves);
+		d += bench::same("sum of mouse x", x, raw.x);
+		d += bench::same("sum of buttons", buttons, raw.buttons);
+		return d;
+	}
+};
+
+// The boot loop's shape. An event of a kind the frame has no handler for (the
+// window's own, say) goes to one that ignores it, as a game's would.
 const char *LOOP = R"(
 	require("dido.window")
 	require("dido.touch")
 	require("dido.event")
-	local sum = 0
-	local handlers = {
-		touchmoved = function(id, x, y, dx, dy, p) sum = sum + x end,
-		mousemoved = function(x, y, dx, dy, t) sum = sum + x end,
-		mousepressed = function(x, y, b, t) sum = sum + b end,
-		mousereleased = function(x, y, b, t) sum = sum + b end,
-	}
+	local touches, moves, sx, buttons
+	local function ignore() end
+	local handlers = setmetatable({
+		touchmoved = function(id, x, y, dx, dy, p) touches = touches + 1 end,
+		mousemoved = function(x, y, dx, dy, t) moves = moves + 1 sx = sx + x end,
+		mousepressed = function(x, y, b, t) buttons = buttons + b end,
+		mousereleased = function(x, y, b, t) buttons = buttons + b end,
+	}, {__index = function() return ignore end})
 	local pump, poll = dido.event.pump, dido.event.poll
 	return function()
+		touches, moves, sx, buttons = 0, 0, 0, 0
 		pump()
 		for name, a, b, c, d, e, f in poll() do
 			handlers[name](a, b, c, d, e, f)
 		end
-		return sum
+		return touches, moves, sx, buttons
 	end
 )";
+
+// Whatever an earlier benchmark left in SDL's queue (a window's events) goes
+// before a batch is pushed, so every side sees the batch alone.
+void drainQueue()
+{
+	SDL_PumpEvents();
+	SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
 
 // A Lua state running the boot loop's shape over the engine's event queue.
 struct EventLoop
@@ -83,7 +111,7 @@ struct EventLoop
 	lua_State *L = nullptr;
 	int frame = LUA_NOREF;
 	event::Event *queue = nullptr;
-	long checksum = 0;
+	Tally engine, raw;
 
 	explicit EventLoop(benchmark::State &state)
 	{
@@ -94,16 +122,17 @@ struct EventLoop
 		lua_pop(L, 1);
 		if (luaL_loadstring(L, LOOP) != 0 || lua_pcall(L, 0, 1, 0) != 0)
 		{
-			state.SkipWithError(lua_tostring(L, -1));
+			bench::fail(state, lua_tostring(L, -1));
 			return;
 		}
 		frame = luaL_ref(L, LUA_REGISTRYINDEX);
 		queue = Module::getInstance<event::Event>(Module::MODULE_EVENT);
+		if (queue == nullptr)
+			bench::fail(state, "no event module");
 	}
 
 	~EventLoop()
 	{
-		benchmark::DoNotOptimize(checksum);
 		luaL_unref(L, LUA_REGISTRYINDEX, frame);
 		lua_close(L);
 	}
@@ -112,45 +141,70 @@ struct EventLoop
 
 	double lua()
 	{
+		drainQueue();
 		pushBatch();
-		return bench::timeOf([&] {
+		double t = bench::timeOf([&] {
 			lua_rawgeti(L, LUA_REGISTRYINDEX, frame);
-			lua_call(L, 0, 1);
-			checksum += (long) lua_tonumber(L, -1);
-			lua_pop(L, 1);
+			if (lua_pcall(L, 0, 4, 0) != 0)
+				throw bench::Failure(lua_tostring(L, -1));
 		});
+		engine = Tally{lua_tonumber(L, -4), lua_tonumber(L, -3), lua_tonumber(L, -2), lua_tonumber(L, -1)};
+		lua_pop(L, 4);
+		return t;
 	}
 
 	// The engine's own part: translation and the queue, no Lua.
 	double native()
 	{
+		drainQueue();
 		pushBatch();
+		engine = Tally();
 		return bench::timeOf([&] {
 			queue->pump();
 			event::Message *m = nullptr;
 			while (queue->poll(m))
 			{
-				checksum += (long) m->getArguments().size();
+				const std::string &name = m->getName();
+				const std::vector<Variant> &args = m->getArguments();
+				if (name == "touchmoved")
+					engine.touches++;
+				else if (name == "mousemoved")
+				{
+					engine.moves++;
+					engine.x += args[0].getNumber();
+				}
+				else if (name == "mousepressed" || name == "mousereleased")
+					engine.buttons += args[2].getNumber();
 				m->release();
 			}
 		});
 	}
 
-	double raw()
+	double sdl()
 	{
+		drainQueue();
 		pushBatch();
+		raw = Tally();
 		return bench::timeOf([&] {
 			SDL_Event e;
 			while (SDL_PollEvent(&e))
 			{
 				if (e.type == SDL_FINGERMOTION)
-					checksum += (long) e.tfinger.x;
+					raw.touches++;
 				else if (e.type == SDL_MOUSEMOTION)
-					checksum += e.motion.x;
-				else
-					checksum += e.button.button;
+				{
+					raw.moves++;
+					raw.x += e.motion.x;
+				}
+				else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
+					raw.buttons += e.button.button;
 			}
 		});
+	}
+
+	bench::Check check()
+	{
+		return [this] { return engine.differs(raw); };
 	}
 };
 
@@ -173,7 +227,7 @@ void BM_EventsToLuaCallbacks(benchmark::State &state)
 	if (!loop.ready())
 		return;
 	bench::compare(state, eventFigure("events to Lua callbacks vs SDL_PollEvent"), [&] { return loop.lua(); },
-		[&] { return loop.raw(); });
+		[&] { return loop.sdl(); }, loop.check());
 }
 DIDO_FIGURE(BM_EventsToLuaCallbacks);
 
@@ -183,37 +237,65 @@ void BM_EventsTranslated(benchmark::State &state)
 	if (!loop.ready())
 		return;
 	bench::compare(state, eventFigure("events translated, no Lua, vs SDL_PollEvent"),
-		[&] { return loop.native(); }, [&] { return loop.raw(); });
+		[&] { return loop.native(); }, [&] { return loop.sdl(); }, loop.check());
 }
 DIDO_FIGURE(BM_EventsTranslated);
 
-// The C program's window and context: ES 3.0, RGBA8, stencil 8, double-buffered.
-bool plainWindow(int msaa)
+// What a made context is: its version text and its samples, read the same way
+// for both sides while it is current.
+std::string contextMade()
 {
-	SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-	SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa > 0);
-	SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
-	SDL_Window *w = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, SDL_WINDOW_OPENGL);
-	if (w == nullptr)
-		return false;
-	SDL_GLContext c = SDL_GL_CreateContext(w);
-	if (c != nullptr)
-	{
-		SDL_GL_SetSwapInterval(1);
-		SDL_GL_DeleteContext(c);
-	}
-	SDL_DestroyWindow(w);
-	return c != nullptr;
+	typedef const unsigned char *(*GetString)(unsigned int);
+	GetString getString = (GetString) SDL_GL_GetProcAddress("glGetString");
+	const unsigned char *version = getString != nullptr ? getString(0x1F02) : nullptr;
+	int samples = -1;
+	SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+	return std::string(version != nullptr ? (const char *) version : "no version") + ", " + std::to_string(samples) + " samples";
 }
+
+// The C program's window and context: ES 3.0, RGBA8, stencil 8, double-buffered.
+struct PlainWindow
+{
+	SDL_Window *window = nullptr;
+	SDL_GLContext context = nullptr;
+
+	bool open(int msaa)
+	{
+		SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+		SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+		SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+		SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+		SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+		SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+		SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa > 0);
+		SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa);
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+		SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+		window = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, SDL_WINDOW_OPENGL);
+		if (window == nullptr)
+			return false;
+		context = SDL_GL_CreateContext(window);
+		if (context == nullptr)
+		{
+			close();
+			return false;
+		}
+		SDL_GL_SetSwapInterval(1);
+		return true;
+	}
+
+	void close()
+	{
+		if (context != nullptr)
+			SDL_GL_DeleteContext(context);
+		if (window != nullptr)
+			SDL_DestroyWindow(window);
+		context = nullptr;
+		window = nullptr;
+	}
+};
 
 void BM_WindowAndContext(benchmark::State &state)
 {
@@ -228,36 +310,37 @@ void BM_WindowAndContext(benchmark::State &state)
 	// A first window tells whether this machine makes one at all.
 	if (!window->setWindow(640, 480, &settings))
 	{
-		state.SkipWithError("no window");
+		bench::fail(state, "no window");
 		window->release();
 		return;
 	}
 	window->close();
 
-	bool failed = false;
+	std::string engineMade, rawMade;
+	// The context is read after the timing, before the window closes.
 	auto engine = [&] {
-		return bench::timeOf([&] {
-			if (!window->setWindow(640, 480, &settings))
-				failed = true;
-			window->close();
-		});
+		bool made = false;
+		double t = bench::timeOf([&] { made = window->setWindow(640, 480, &settings); });
+		engineMade = made ? contextMade() : "no window";
+		t += bench::timeOf([&] { window->close(); });
+		return t;
 	};
 	// The plain program has no fallback: when the samples are refused it
 	// tries again without, as an application would.
 	auto raw = [&] {
-		return bench::timeOf([&] {
-			if (!plainWindow(msaa) && !plainWindow(0))
-				failed = true;
-		});
+		PlainWindow w;
+		bool made = false;
+		double t = bench::timeOf([&] { made = w.open(msaa) || w.open(0); });
+		rawMade = made ? contextMade() : "no window";
+		t += bench::timeOf([&] { w.close(); });
+		return t;
 	};
 
 	bench::Figure f;
 	f.name = "window and GL context made, msaa " + std::to_string(msaa);
 	f.unit = "window";
 	f.turns = 11;
-	bench::compare(state, f, engine, raw);
-	if (failed)
-		state.SkipWithError("no window");
+	bench::compare(state, f, engine, raw, [&] { return bench::same("context made", engineMade, rawMade); });
 	window->release();
 }
 DIDO_FIGURE(BM_WindowAndContext)->Arg(0)->Arg(16);
