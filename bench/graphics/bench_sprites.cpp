@@ -355,8 +355,9 @@ struct RawVertexBuffer
 	~RawVertexBuffer() { glDeleteBuffers(1, &vbo); }
 };
 
-// Twenty frames a turn: one frame's update is only a few microseconds.
-const int MESH_FRAMES = 20;
+// Two hundred frames a turn: one frame's update is only a few microseconds,
+// too short a turn for a busy machine.
+const int MESH_FRAMES = 200;
 
 // The first n bytes of a GL buffer, read back through the copy-read target
 // (which the engine's binding cache does not track).
@@ -398,7 +399,7 @@ bench::Check sameVertices(lua_State *L, const char *mesh, GLuint raw, const void
 void meshFromData(benchmark::State &state, const char *name, const char *mesh)
 {
 	lua_State *L = gameState();
-	std::string code = std::string("local m, d = ") + mesh + ", vertexBytes for i = 1, 20 do m:setVertices(d) end";
+	std::string code = std::string("local m, d = ") + mesh + ", vertexBytes for i = 1, " + std::to_string(MESH_FRAMES) + " do m:setVertices(d) end";
 	int update = chunkRef(L, code.c_str());
 	lua_getglobal(L, "vertexBytes");
 	const void *bytes = luax_checktype<Data>(L, -1, TYPE_DATA)->getData();
@@ -409,7 +410,7 @@ void meshFromData(benchmark::State &state, const char *name, const char *mesh)
 	f.name = name;
 	f.items = MESH_VERTICES * MESH_FRAMES;
 	f.unit = "vertex";
-	f.turns = 15;
+	f.turns = 21;
 	bench::compare(state, f, [&] { return runChunkCpu(L, update); },
 		[&] {
 			return bench::cpuTimeOf([&] {

@@ -243,9 +243,10 @@ TEST_F(FakeContext, BufferUploadsFollowTheUsage)
 	};
 	const GLenum A = GL_ARRAY_BUFFER;
 	auto sub = [&](int o, int s) { return "glBufferSubData " + std::to_string(A) + " " + std::to_string(o) + " " + std::to_string(s); };
+	// One new storage holding the whole copy: orphaning the old one costs no
+	// second allocation.
 	auto orphan = [&](GLenum usage) {
-		return std::vector<std::string>{"glBufferData " + std::to_string(A) + " 300 0 " + std::to_string(usage),
-			"glBufferData " + std::to_string(A) + " 300 1 " + std::to_string(usage)};
+		return std::vector<std::string>{"glBufferData " + std::to_string(A) + " 300 1 " + std::to_string(usage)};
 	};
 	const Case cases[] = {
 		// Little changed: just the range (it always starts at 0).

@@ -53,8 +53,9 @@ void GLBuffer::unmapStatic(size_t offset, size_t size)
 
 void GLBuffer::unmapStream()
 {
-	// Orphan the old storage so the driver need not wait for draws still using it.
-	glBufferData(target, (GLsizeiptr) size, nullptr, usage);
+	// New storage with the whole copy in one call: the old storage is
+	// orphaned, so the driver need not wait for draws still using it, and
+	// only one allocation is made for it.
 	glBufferData(target, (GLsizeiptr) size, memoryCopy, usage);
 }
 
