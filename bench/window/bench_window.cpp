@@ -3,7 +3,8 @@
 // reading the same fields (and the engine's translation and queue alone,
 // without Lua, beside the same loop). And the time to make the window with
 // its GL context, beside a plain SDL program making the same window and
-// context. In turns; wall time, as SDL and the driver may use threads.
+// context and reading back what it got. In turns; wall time, as SDL and the
+// driver may use threads.
 #include "common/runtime.h"
 #include "modules/window/Window.h"
 #include "modules/event/Event.h"
@@ -326,12 +327,13 @@ void BM_WindowAndContext(benchmark::State &state)
 		return t;
 	};
 	// The plain program has no fallback: when the samples are refused it
-	// tries again without, as an application would.
+	// tries again without, as an application would. Like the engine, it reads
+	// back the version and the samples it got: the first query of the
+	// framebuffer is where Mesa allocates and clears the window's buffers,
+	// which every program pays before its first frame.
 	auto raw = [&] {
 		PlainWindow w;
-		bool made = false;
-		double t = bench::timeOf([&] { made = w.open(msaa) || w.open(0); });
-		rawMade = made ? contextMade() : "no window";
+		double t = bench::timeOf([&] { rawMade = w.open(msaa) || w.open(0) ? contextMade() : "no window"; });
 		t += bench::timeOf([&] { w.close(); });
 		return t;
 	};
