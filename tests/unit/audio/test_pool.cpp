@@ -1,6 +1,6 @@
 // The source pool on OpenAL's null device, driven by hand (no AudioPool
 // thread): the free list, exhaustion, replays, Sources dropped while they
-// play, streams that ran dry, and the module around it.
+// play, streams that ran dry, and the module around it (and the one after it).
 #include "modules/audio/openal/Audio.h"
 #include "modules/audio/openal/Pool.h"
 #include "modules/audio/openal/Source.h"
@@ -285,4 +285,40 @@ TEST(OpenALAudio, AnInterruptionPausesTheContextAndItsEndResumesIt)
 
 	s->stop();
 	a->release();
+}
+
+TEST(OpenALAudio, AModuleMadeAfterAnotherKeepsTheDeviceAndStartsAfresh)
+{
+	setenv("ALSOFT_DRIVERS", "null", 0);
+	setenv("ALSOFT_LOGLEVEL", "0", 0);
+	auto *first = new audio::openal::Audio();
+	// Buffers belong to the device: this one tells whether the next module has the same.
+	ALuint buffer = 0;
+	alGenBuffers(1, &buffer);
+	first->setVolume(0.25f);
+	float moved[6] = {1, 2, 3, 0, 1, 0};
+	first->setPosition(moved);
+	first->setVelocity(moved);
+	first->setOrientation(moved);
+	first->setDopplerScale(2.0f);
+	first->setDistanceModel(audio::Audio::DISTANCE_LINEAR);
+	first->release();
+
+	// A restart: the next module neither closes nor reopens the device, and
+	// its listener is a new context's.
+	auto *second = new audio::openal::Audio();
+	EXPECT_TRUE(alIsBuffer(buffer));
+	EXPECT_FLOAT_EQ(second->getVolume(), 1.0f);
+	float v[6];
+	second->getPosition(v);
+	EXPECT_EQ(std::vector<float>(v, v + 3), std::vector<float>({0, 0, 0}));
+	second->getVelocity(v);
+	EXPECT_EQ(std::vector<float>(v, v + 3), std::vector<float>({0, 0, 0}));
+	second->getOrientation(v);
+	EXPECT_EQ(std::vector<float>(v, v + 6), std::vector<float>({0, 0, -1, 0, 1, 0}));
+	EXPECT_FLOAT_EQ(second->getDopplerScale(), 1.0f);
+	EXPECT_EQ(second->getDistanceModel(), audio::Audio::DISTANCE_INVERSE_CLAMPED);
+	EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_INVERSE_DISTANCE_CLAMPED);
+	alDeleteBuffers(1, &buffer);
+	second->release();
 }

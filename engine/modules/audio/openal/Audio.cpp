@@ -1,7 +1,6 @@
 #include "Audio.h"
 #include "Source.h"
 #include "modules/audio/interruptions.h"
-#include "modules/timer/Timer.h"
 #include "avfoundation/audiosession.h"
 #include "common/Exception.h"
 
@@ -32,7 +31,11 @@ void Audio::PoolThread::threadFunction()
 		// Does nothing while the audio session is interrupted.
 		pool->update();
 
-		dido::sleep(5);
+		// The period between passes, cut short when the module closes: a
+		// restart need not wait it out.
+		thread::Lock lock(mutex);
+		if (!finish)
+			wake->wait(mutex, 5);
 	}
 }
 
@@ -40,7 +43,26 @@ void Audio::PoolThread::setFinish()
 {
 	thread::Lock lock(mutex);
 	finish = true;
+	wake->signal();
 }
+
+namespace
+{
+
+// The listener and the global settings as a new OpenAL context has them.
+void resetListener()
+{
+	const float zero[3] = {0.0f, 0.0f, 0.0f};
+	const float orientation[6] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
+	alListenerf(AL_GAIN, 1.0f);
+	alListenerfv(AL_POSITION, zero);
+	alListenerfv(AL_VELOCITY, zero);
+	alListenerfv(AL_ORIENTATION, orientation);
+	alDopplerFactor(1.0f);
+	alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+}
+
+} // anonymous
 
 Audio::Audio()
 	: device(nullptr)
@@ -50,15 +72,19 @@ Audio::Audio()
 	, poolThread(nullptr)
 	, distanceModel(DISTANCE_INVERSE_CLAMPED)
 {
-	device = alcOpenDevice(nullptr);
-	if (device == nullptr)
-		throw Exception("Could not open device.");
-
-	context = alcCreateContext(device, nullptr);
-	if (context == nullptr)
+	bool kept = takeKeptOutput(device, context);
+	if (!kept)
 	{
-		alcCloseDevice(device);
-		throw Exception("Could not create context.");
+		device = alcOpenDevice(nullptr);
+		if (device == nullptr)
+			throw Exception("Could not open device.");
+
+		context = alcCreateContext(device, nullptr);
+		if (context == nullptr)
+		{
+			alcCloseDevice(device);
+			throw Exception("Could not create context.");
+		}
 	}
 
 	if (!alcMakeContextCurrent(context) || alcGetError(device) != ALC_NO_ERROR)
@@ -67,6 +93,10 @@ Audio::Audio()
 		alcCloseDevice(device);
 		throw Exception("Could not make context current.");
 	}
+
+	// A kept context still has the last module's listener: start from a new one's.
+	if (kept)
+		resetListener();
 
 	try
 	{

@@ -39,6 +39,8 @@ private:
 		Pool *pool;
 		bool finish;
 		thread::MutexRef mutex;
+		// Its waits between passes end early when the module stops it.
+		thread::ConditionalRef wake;
 	};
 
 	void stopPoolThread();

@@ -2,6 +2,8 @@
 #include "Source.h"
 #include "common/Exception.h"
 
+#include <mutex>
+
 namespace dido
 {
 namespace audio
@@ -41,6 +43,61 @@ Pool::Pool(ALCdevice *device, ALCcontext *context)
 	this->context = context;
 }
 
+namespace
+{
+
+// The output between modules; closed when the process ends.
+struct KeptOutput
+{
+	std::mutex mutex;
+	ALCdevice *device = nullptr;
+	ALCcontext *context = nullptr;
+
+	~KeptOutput()
+	{
+		if (context != nullptr)
+			alcDestroyContext(context);
+		if (device != nullptr)
+			alcCloseDevice(device);
+	}
+};
+
+KeptOutput &keptOutput()
+{
+	static KeptOutput kept;
+	return kept;
+}
+
+void keepOutput(ALCdevice *device, ALCcontext *context)
+{
+	KeptOutput &k = keptOutput();
+	std::lock_guard<std::mutex> lock(k.mutex);
+	if (k.device == nullptr)
+	{
+		k.device = device;
+		k.context = context;
+		return;
+	}
+	// Only one is kept: a second is closed.
+	alcDestroyContext(context);
+	alcCloseDevice(device);
+}
+
+} // anonymous
+
+bool takeKeptOutput(ALCdevice *&device, ALCcontext *&context)
+{
+	KeptOutput &k = keptOutput();
+	std::lock_guard<std::mutex> lock(k.mutex);
+	if (k.device == nullptr)
+		return false;
+	device = k.device;
+	context = k.context;
+	k.device = nullptr;
+	k.context = nullptr;
+	return true;
+}
+
 Pool::~Pool()
 {
 	thread::Lock lock(mutex);
@@ -48,8 +105,7 @@ Pool::~Pool()
 	alDeleteSources(totalSources, sources);
 
 	alcMakeContextCurrent(nullptr);
-	alcDestroyContext(context);
-	alcCloseDevice(device);
+	keepOutput(device, context);
 }
 
 bool Pool::isAvailable() const

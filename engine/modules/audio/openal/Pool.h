@@ -22,7 +22,8 @@ class Source;
 // Every OpenAL source the module uses, generated once and lent to Sources
 // while they play. It owns the device and the context: Sources hold it, so
 // their OpenAL buffers are deleted while the context still exists, even when
-// a Source outlives the module.
+// a Source outlives the module. When it goes, it leaves them for the next
+// module (see takeKeptOutput).
 class Pool : public Object
 {
 public:
@@ -76,6 +77,12 @@ private:
 	ALCdevice *device;
 	ALCcontext *context;
 };
+
+// The device and context the last pool left, for a new module to take over
+// (with the listener as a new context has it); false when there are none.
+// Closing OpenAL's device waits for its mixer thread to end a period, which
+// a game's restart would otherwise pay; the process's end closes them.
+bool takeKeptOutput(ALCdevice *&device, ALCcontext *&context);
 
 } // openal
 } // audio
