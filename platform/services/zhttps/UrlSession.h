@@ -3,8 +3,9 @@
 // The system's shared URL session, as the HTTPS service uses it: a GET with
 // header fields, answered later on the session's own thread with either a
 // transport error or the final response and its body.
-// Back end: linux/ (libcurl on one transfer thread; https only, redirects
-// included; certificates always verified; DIDO_HTTPS_CA_FILE adds a CA).
+// Back end: linux/ (libcurl on one transfer thread, opened on first use; https
+// only, redirects included; certificates always verified; DIDO_HTTPS_CA_FILE
+// adds a CA).
 
 #include <functional>
 #include <string>
@@ -34,6 +35,9 @@ public:
 	virtual ~UrlSession() {}
 
 	static UrlSession &shared();
+	// A session over the libcurl of that name (shared() uses the build's). When
+	// no libcurl can be opened, every request fails with the reason.
+	static UrlSession *newSession(const char *library);
 
 	// Never calls back before it returns.
 	virtual void dataTask(const std::string &url, const HeaderFields &headers,

@@ -5,6 +5,7 @@
 #include "common/threads.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,59 @@ namespace
 {
 
 typedef std::chrono::steady_clock Clock;
+
+// libcurl is opened on the first request, not at every start: few games make
+// one, and it brings some thirty libraries of its own. Each libcurl function
+// this file calls is one of these pointers, named as the library names it
+// (they hide the header's declarations here), set once the library is open.
+#define DIDO_CURL_FUNCTIONS(X) \
+	X(curl_global_init) X(curl_multi_init) X(curl_multi_setopt) X(curl_multi_add_handle) \
+	X(curl_multi_remove_handle) X(curl_multi_perform) X(curl_multi_info_read) X(curl_multi_poll) \
+	X(curl_multi_wakeup) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_getinfo) X(curl_easy_cleanup) \
+	X(curl_easy_strerror) X(curl_easy_nextheader) X(curl_slist_append) X(curl_slist_free_all)
+
+#define DIDO_CURL_POINTER(name) decltype(&::name) name = nullptr;
+DIDO_CURL_FUNCTIONS(DIDO_CURL_POINTER)
+#undef DIDO_CURL_POINTER
+
+// Opens the library and, the first time, sets the pointers from it; false
+// with the reason otherwise (the pointers then stay as they were).
+bool loadCurl(const char *library, std::string &error)
+{
+	void *handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+	if (handle == nullptr)
+	{
+		const char *why = dlerror();
+		error = std::string("HTTPS requests need ") + library + ", which could not be loaded: " + (why != nullptr ? why : "unknown error");
+		return false;
+	}
+	if (curl_global_init != nullptr)
+		return true;
+	struct Entry
+	{
+		const char *name;
+		void *address;
+	};
+	Entry entries[] = {
+#define DIDO_CURL_ENTRY(name) {#name, dlsym(handle, #name)},
+		DIDO_CURL_FUNCTIONS(DIDO_CURL_ENTRY)
+#undef DIDO_CURL_ENTRY
+	};
+	for (const Entry &e : entries)
+	{
+		if (e.address == nullptr)
+		{
+			error = std::string("HTTPS requests need ") + library + ", which has no " + e.name;
+			dlclose(handle);
+			return false;
+		}
+	}
+	const Entry *e = entries;
+#define DIDO_CURL_SET(name) name = (decltype(name)) (e++)->address;
+	DIDO_CURL_FUNCTIONS(DIDO_CURL_SET)
+#undef DIDO_CURL_SET
+	return true;
+}
 
 // What the device's session would allow a body to grow to before memory runs out.
 const size_t DEFAULT_MAX_BODY = 64 << 20;
@@ -345,11 +399,46 @@ private:
 	std::unique_ptr<thread::ExitStop> exitStop;
 };
 
+// Without libcurl every request fails, saying why, on a thread of its own
+// as the real session answers.
+class UnavailableSession : public UrlSession
+{
+public:
+	explicit UnavailableSession(const std::string &why) : why(why)
+	{
+		NSLog("%s", why.c_str());
+	}
+
+	void dataTask(const std::string &, const HeaderFields &, std::function<void(const UrlSessionResult &)> completion) override
+	{
+		UrlSessionResult result;
+		result.failed = true;
+		result.errorCode = -1;
+		result.errorDescription = why;
+		std::thread([result, completion]() { completion(result); }).detach();
+	}
+
+private:
+	std::string why;
+};
+
 } // anonymous
+
+UrlSession *UrlSession::newSession(const char *library)
+{
+	// The pointers are the process's, set under this lock before any session
+	// thread starts.
+	static std::mutex mutex;
+	std::lock_guard<std::mutex> lock(mutex);
+	std::string error;
+	if (!loadCurl(library, error))
+		return new UnavailableSession(error);
+	return new CurlSession;
+}
 
 UrlSession &UrlSession::shared()
 {
-	static CurlSession *session = new CurlSession;
+	static UrlSession *session = newSession(DIDO_LIBCURL_SONAME);
 	return *session;
 }
 
