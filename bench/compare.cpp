@@ -174,7 +174,7 @@ std::string same(const std::string &what, double engine, double raw)
 	if (engine == raw)
 		return "";
 	char buf[128];
-	snprintf(buf, sizeof(buf), ": engine %.17g, raw %.17g", engine, raw);
+	snprintf(buf, sizeof(buf), ": engine %.17g, raw %.17g; ", engine, raw);
 	return what + buf;
 }
 
@@ -182,7 +182,7 @@ std::string same(const std::string &what, const std::string &engine, const std::
 {
 	if (engine == raw)
 		return "";
-	return what + ": engine \"" + engine + "\", raw \"" + raw + "\"";
+	return what + ": engine \"" + engine + "\", raw \"" + raw + "\"; ";
 }
 
 std::string near(const std::string &what, double engine, double raw, double tolerance)
@@ -190,7 +190,7 @@ std::string near(const std::string &what, double engine, double raw, double tole
 	if (std::fabs(engine - raw) <= tolerance * std::max(std::fabs(engine), std::fabs(raw)))
 		return "";
 	char buf[160];
-	snprintf(buf, sizeof(buf), ": engine %.9g, raw %.9g (more than %g apart)", engine, raw, tolerance);
+	snprintf(buf, sizeof(buf), ": engine %.9g, raw %.9g (more than %g apart); ", engine, raw, tolerance);
 	return what + buf;
 }
 
@@ -219,6 +219,8 @@ void compare(benchmark::State &state, const Figure &figure, const std::function<
 				else
 					r = raw(), e = engine();
 				why = check();
+				while (why.size() >= 2 && why.compare(why.size() - 2, 2, "; ") == 0)
+					why.resize(why.size() - 2);
 				if (!why.empty())
 					why = "the two sides did different work in turn " + std::to_string(turn + 1) + ": " + why;
 			}

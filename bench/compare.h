@@ -81,7 +81,8 @@ double threadWakes(const std::string &name);
 // what differs. Run after every turn, once both sides have run.
 typedef std::function<std::string()> Check;
 
-// The checks' usual texts: empty when equal, else "what: engine a, raw b".
+// The checks' usual texts: empty when equal, else "what: engine a, raw b; "
+// (so several can be joined with +).
 std::string same(const std::string &what, double engine, double raw);
 std::string same(const std::string &what, const std::string &engine, const std::string &raw);
 // Equal within a relative tolerance (sums of floats made in another order).
