@@ -91,10 +91,25 @@ void setBaseMetamethods(lua_State *L, int mt, const char *typeName)
 	lua_setfield(L, mt, "__tostring");
 }
 
-void newProxy(lua_State *L, Type type, Object *object)
+// Registry keys by address for what every new proxy reads: the object cache
+// and each type's metatable (which, once made, stays the table its name
+// holds), found without interning a name on every push.
+const char objectCacheKey = 0;
+const char metatableKeys[TYPE_COUNT] = {};
+
+// Pushes the type's metatable, made (with the collector every proxy needs)
+// when the state has none under its name yet.
+void pushProxyMetatable(lua_State *L, Type type)
 {
-	newUserdataProxy(L, type, object);
-	object->retain();
+	bool keyed = type < TYPE_COUNT;
+	if (keyed)
+	{
+		lua_pushlightuserdata(L, (void *) &metatableKeys[type]);
+		lua_rawget(L, LUA_REGISTRYINDEX);
+		if (lua_istable(L, -1))
+			return;
+		lua_pop(L, 1);
+	}
 
 	const char *name = typeNameOr(type, "Invalid");
 	luaL_getmetatable(L, name);
@@ -104,7 +119,37 @@ void newProxy(lua_State *L, Type type, Object *object)
 		luaL_newmetatable(L, name);
 		setBaseMetamethods(L, lua_gettop(L), name);
 	}
+	if (keyed)
+	{
+		lua_pushlightuserdata(L, (void *) &metatableKeys[type]);
+		lua_pushvalue(L, -2);
+		lua_rawset(L, LUA_REGISTRYINDEX);
+	}
+}
+
+void newProxy(lua_State *L, Type type, Object *object)
+{
+	newUserdataProxy(L, type, object);
+	object->retain();
+	pushProxyMetatable(L, type);
 	lua_setmetatable(L, -2);
+}
+
+// Pushes the state's object cache, or nil when it has none yet.
+void pushObjectCache(lua_State *L)
+{
+	lua_pushlightuserdata(L, (void *) &objectCacheKey);
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	if (lua_istable(L, -1))
+		return;
+	lua_pop(L, 1);
+	lua_getfield(L, LUA_REGISTRYINDEX, OBJECT_CACHE);
+	if (lua_istable(L, -1))
+	{
+		lua_pushlightuserdata(L, (void *) &objectCacheKey);
+		lua_pushvalue(L, -2);
+		lua_rawset(L, LUA_REGISTRYINDEX);
+	}
 }
 
 // Raises the converter's message verbatim, never as a format.
@@ -328,7 +373,7 @@ void luax_pushtype(lua_State *L, Type type, Object *object)
 		return;
 	}
 
-	lua_getfield(L, LUA_REGISTRYINDEX, OBJECT_CACHE);
+	pushObjectCache(L);
 	if (!lua_istable(L, -1))
 	{
 		lua_pop(L, 1);
