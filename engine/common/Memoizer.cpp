@@ -1,5 +1,5 @@
 #include "Memoizer.h"
-#include "sdl/threads.h"
+#include "RecursiveMutex.h"
 
 #include <unordered_map>
 
@@ -12,7 +12,7 @@ namespace
 struct MemoMap : std::unordered_map<void *, void *>
 {
 	MemoMap() { max_load_factor(1.0f); }
-	thread::sdl::Mutex mutex;
+	thread::RecursiveMutex mutex;
 };
 
 // Built on first use so that no static initialiser can reach it unbuilt, and

@@ -1,4 +1,5 @@
 #include "threads.h"
+#include "RecursiveMutex.h"
 #include "sdl/threads.h"
 
 #include <algorithm>
@@ -74,6 +75,9 @@ namespace
 
 struct ExitStops
 {
+	// Not the engine's recursive lock: the exit handler keeps this one for
+	// good, and an owner made or dropped on the exiting thread itself must
+	// never get in to edit the list under the handler's walk.
 	std::mutex mutex;
 	std::vector<ExitStop *> list;
 };
@@ -155,7 +159,7 @@ ConditionalRef::~ConditionalRef()
 
 bool heldByCaller(const Mutex &m)
 {
-	const sdl::Mutex *own = dynamic_cast<const sdl::Mutex *>(&m);
+	const RecursiveMutex *own = dynamic_cast<const RecursiveMutex *>(&m);
 	return own == nullptr || own->heldByCaller();
 }
 

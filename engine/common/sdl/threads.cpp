@@ -1,65 +1,11 @@
 #include "threads.h"
 
-#include <chrono>
-
 namespace dido
 {
 namespace thread
 {
 namespace sdl
 {
-
-void Mutex::wakeOne()
-{
-	std::lock_guard<std::mutex> l(sleepers);
-	wake.notify_one();
-}
-
-void Mutex::lockContended()
-{
-	// Holds are short (a queue push, a pixel): wait a little before sleeping.
-	for (int i = 0; i < 100; i++)
-	{
-		int expected = FREE;
-		if (state.load(std::memory_order_relaxed) == FREE
-			&& state.compare_exchange_weak(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed))
-			return;
-	}
-	// Marked contended before sleeping, so the holder's unlock wakes a
-	// sleeper; the sleepers' lock is held from the mark into the wait.
-	std::unique_lock<std::mutex> l(sleepers);
-	while (state.exchange(CONTENDED, std::memory_order_acquire) != FREE)
-		wake.wait(l);
-}
-
-void Conditional::signal()
-{
-	if (waiters.load() > 0)
-		cond.notify_one();
-}
-
-void Conditional::notifyAll()
-{
-	cond.notify_all();
-}
-
-bool Conditional::wait(thread::Mutex *mutex, int timeout)
-{
-	// Only the engine's own mutex can be waited on; anything else is an error.
-	Mutex *m = dynamic_cast<Mutex *>(mutex);
-	if (m == nullptr)
-		return false;
-	DIDO_ASSERT(m->heldByCaller(), "a condition is waited on with its mutex held");
-
-	waiters++;
-	bool woken = true;
-	if (timeout < 0)
-		cond.wait(*m);
-	else
-		woken = cond.wait_for(*m, std::chrono::milliseconds(timeout)) == std::cv_status::no_timeout;
-	waiters--;
-	return woken;
-}
 
 Thread::Thread(Threadable *t)
 	: threadable(t)

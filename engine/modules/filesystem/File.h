@@ -2,7 +2,7 @@
 
 #include "common/Object.h"
 #include "common/StringMap.h"
-#include "common/sdl/threads.h"
+#include "common/RecursiveMutex.h"
 #include "FileData.h"
 
 #include <cstdint>
@@ -91,7 +91,7 @@ public:
 	static bool getConstant(BufferMode in, const char *&out);
 
 protected:
-	mutable thread::sdl::Mutex mutex;
+	mutable thread::RecursiveMutex mutex;
 
 private:
 	// peekAt's bytes when a subclass keeps no read-ahead of its own.

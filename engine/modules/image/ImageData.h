@@ -3,12 +3,11 @@
 #include "common/Data.h"
 #include "common/StringMap.h"
 #include "common/assertion.h"
+#include "common/RecursiveMutex.h"
 #include "common/threads.h"
-#include "common/sdl/threads.h"
 
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
 namespace dido
 {
@@ -57,14 +56,14 @@ public:
 	{
 		if (!inside(x, y))
 			outOfRange("Attempt to get out-of-range pixel!");
-		std::lock_guard<thread::sdl::Mutex> lock(mutex);
+		thread::Lock lock(mutex);
 		return getPixelUnsafe(x, y);
 	}
 	void setPixel(int x, int y, pixel p)
 	{
 		if (!inside(x, y))
 			outOfRange("Attempt to set out-of-range pixel!");
-		std::lock_guard<thread::sdl::Mutex> lock(mutex);
+		thread::Lock lock(mutex);
 		setPixelUnsafe(x, y, p);
 	}
 
@@ -100,7 +99,7 @@ protected:
 	int height;
 	uint8_t *data;
 	// The engine's own mutex by value, so the checked pixel calls lock it inline.
-	mutable thread::sdl::Mutex mutex;
+	mutable thread::RecursiveMutex mutex;
 
 private:
 	[[noreturn]] __attribute__((cold, noinline)) static void outOfRange(const char *message);

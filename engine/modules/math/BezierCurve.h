@@ -2,7 +2,7 @@
 
 #include "common/Object.h"
 #include "common/Vector.h"
-#include "common/sdl/threads.h"
+#include "common/RecursiveMutex.h"
 
 #include <vector>
 
@@ -52,7 +52,7 @@ private:
 	std::vector<Vector> copyPoints() const;
 
 	std::vector<Vector> controlPoints;
-	mutable thread::sdl::Mutex mutex;
+	mutable thread::RecursiveMutex mutex;
 };
 
 } // math

@@ -1,7 +1,6 @@
 #include "Channel.h"
 
 #include <map>
-#include <mutex>
 
 namespace dido
 {
@@ -18,13 +17,15 @@ typedef std::map<std::string, Channel *> ChannelRegistry;
 ChannelRegistry *registry = nullptr;
 
 // A function-local static, so it exists before the first lookup even when
-// the first lookups come from several threads at once. Lock order: a channel's
-// mutex may be held when this one is taken (a message dropped under the lock
-// can hold the last reference to another named channel), never the reverse.
-std::mutex &registryMutex()
+// the first lookups come from several threads at once; never destroyed, as a
+// Lua thread may still look up a channel while the process exits. Lock order:
+// a channel's mutex may be held when this one is taken (a message dropped
+// under the lock can hold the last reference to another named channel), never
+// the reverse.
+RecursiveMutex &registryMutex()
 {
-	static std::mutex m;
-	return m;
+	static RecursiveMutex *m = new RecursiveMutex;
+	return *m;
 }
 
 } // anonymous
@@ -49,7 +50,7 @@ Channel::~Channel()
 	if (!named)
 		return;
 
-	std::lock_guard<std::mutex> lock(registryMutex());
+	Lock lock(registryMutex());
 	if (registry == nullptr)
 		return;
 
@@ -68,7 +69,7 @@ Channel::~Channel()
 
 Channel *Channel::getChannel(const std::string &name)
 {
-	std::lock_guard<std::mutex> lock(registryMutex());
+	Lock lock(registryMutex());
 
 	if (registry == nullptr)
 		registry = new ChannelRegistry;
@@ -109,7 +110,7 @@ void Channel::waitForChange()
 
 void Channel::supply(const Variant &var)
 {
-	Hold hold(mutex);
+	Lock lock(mutex);
 
 	uint64_t id = push(var);
 	while (received < id)
@@ -120,7 +121,7 @@ void Channel::demand(Variant *var)
 {
 	bool releaseSelf = false;
 	{
-		Hold hold(mutex);
+		Lock lock(mutex);
 		while (!popLocked(var, releaseSelf))
 			waitForChange();
 	}
@@ -130,7 +131,7 @@ void Channel::demand(Variant *var)
 
 bool Channel::peek(Variant *var)
 {
-	Hold hold(mutex);
+	Lock lock(mutex);
 
 	if (queue.empty())
 		return false;
@@ -141,7 +142,7 @@ bool Channel::peek(Variant *var)
 
 int Channel::getCount()
 {
-	Hold hold(mutex);
+	Lock lock(mutex);
 	return (int) queue.size();
 }
 
@@ -152,7 +153,7 @@ void Channel::clear()
 	std::deque<Variant> discarded;
 	bool releaseSelf = false;
 	{
-		Hold hold(mutex);
+		Lock lock(mutex);
 
 		if (queue.empty())
 			return;

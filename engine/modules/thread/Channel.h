@@ -3,12 +3,11 @@
 #include "common/Object.h"
 #include "common/Variant.h"
 #include "common/assertion.h"
+#include "common/RecursiveMutex.h"
 #include "common/threads.h"
-#include "common/sdl/threads.h"
 
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <string>
 
 namespace dido
@@ -50,20 +49,19 @@ public:
 private:
 	explicit Channel(const std::string &name);
 
-	typedef std::lock_guard<sdl::Mutex> Hold;
-
 	// Waits on cond with every level of the recursive mutex given up, then
 	// takes all of them back: a condition wait frees one level only, so a wait
 	// inside performAtomic would otherwise keep the channel locked for ever.
 	void waitForChange();
 
+	// The caller holds mutex.
 	bool popLocked(Variant *var, bool &releaseSelf);
 
 	// The engine's own mutex and condition, held directly rather than through
 	// their interfaces: every channel call locks, and the inlined free-lock
 	// path is a good part of what a push or pop costs over a bare queue's.
-	sdl::Mutex mutex;
-	sdl::Conditional cond;
+	RecursiveMutex mutex;
+	RecursiveConditional cond;
 	std::deque<Variant> queue;
 	bool named;
 	std::string name;
@@ -74,7 +72,7 @@ private:
 // Push and pop are inline: a script's push or pop is little more than them.
 inline uint64_t Channel::push(Variant var)
 {
-	Hold hold(mutex);
+	Lock lock(mutex);
 
 	// Pending messages keep a named channel alive after its users let go.
 	if (named && queue.empty())
@@ -109,7 +107,7 @@ inline bool Channel::pop(Variant *var)
 	bool releaseSelf = false;
 	bool popped;
 	{
-		Hold hold(mutex);
+		Lock lock(mutex);
 		popped = popLocked(var, releaseSelf);
 	}
 	// After the mutex is free: this may be the last reference.

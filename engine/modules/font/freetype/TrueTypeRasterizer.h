@@ -3,7 +3,7 @@
 #include "modules/font/TrueTypeRasterizer.h"
 #include "common/Data.h"
 #include "common/StrongRef.h"
-#include "common/sdl/threads.h"
+#include "common/RecursiveMutex.h"
 #include "Library.h"
 
 namespace dido
@@ -39,7 +39,7 @@ private:
 	Hinting hinting;
 	StrongRef<Library> library;
 	// Guards the face's glyph slot and its lookups.
-	mutable thread::sdl::Mutex mutex;
+	mutable thread::RecursiveMutex mutex;
 };
 
 } // freetype
