@@ -1,10 +1,10 @@
 #include "Module.h"
 #include "Exception.h"
+#include "RecursiveMutex.h"
+#include "assertion.h"
 
-#include <condition_variable>
 #include <cstdio>
 #include <map>
-#include <mutex>
 
 namespace dido
 {
@@ -30,29 +30,33 @@ typedef std::map<std::string, Module *> ModuleRegistry;
 // Created on first use, deleted when it empties.
 ModuleRegistry *registry = nullptr;
 
-std::mutex &registryMutex()
+// The locks and the condition here are never destroyed: a Lua thread may
+// still open or drop a module while the process exits.
+thread::RecursiveMutex &registryMutex()
 {
-	static std::mutex m;
-	return m;
+	static thread::RecursiveMutex *m = new thread::RecursiveMutex;
+	return *m;
 }
 
 // Signalled under the registry lock when a module has left its slots.
-std::condition_variable &moduleGone()
+thread::RecursiveConditional &moduleGone()
 {
-	static std::condition_variable c;
-	return c;
+	static thread::RecursiveConditional *c = new thread::RecursiveConditional;
+	return *c;
 }
 
 // Held by an opener from its look-up to its new module's registration; taken
 // before the registry lock. Recursive: a module's constructor may open another.
-std::recursive_mutex &openingMutex()
+thread::RecursiveMutex &openingMutex()
 {
-	static std::recursive_mutex m;
-	return m;
+	static thread::RecursiveMutex *m = new thread::RecursiveMutex;
+	return *m;
 }
 
+// These two expect the registry lock held.
 ModuleRegistry &registryInstance()
 {
+	DIDO_ASSERT(thread::heldByCaller(registryMutex()), "the registry lock is held");
 	if (registry == nullptr)
 		registry = new ModuleRegistry;
 	return *registry;
@@ -60,6 +64,7 @@ ModuleRegistry &registryInstance()
 
 void freeEmptyRegistry()
 {
+	DIDO_ASSERT(thread::heldByCaller(registryMutex()), "the registry lock is held");
 	if (registry != nullptr && registry->empty())
 	{
 		delete registry;
@@ -71,7 +76,7 @@ void freeEmptyRegistry()
 
 Module::~Module()
 {
-	std::lock_guard<std::mutex> lock(registryMutex());
+	thread::Lock lock(registryMutex());
 
 	ModuleRegistry &reg = registryInstance();
 	for (auto it = reg.begin(); it != reg.end(); ++it)
@@ -90,7 +95,7 @@ Module::~Module()
 	}
 
 	freeEmptyRegistry();
-	moduleGone().notify_all();
+	moduleGone().broadcast();
 }
 
 void Module::registerInstance(Module *instance)
@@ -98,7 +103,7 @@ void Module::registerInstance(Module *instance)
 	if (instance == nullptr)
 		throw Exception("Module instance is null");
 
-	std::lock_guard<std::mutex> lock(registryMutex());
+	thread::Lock lock(registryMutex());
 
 	std::string name(instance->getName());
 	ModuleRegistry &reg = registryInstance();
@@ -133,7 +138,7 @@ void Module::registerInstance(Module *instance)
 
 Module *Module::getInstance(const std::string &name)
 {
-	std::lock_guard<std::mutex> lock(registryMutex());
+	thread::Lock lock(registryMutex());
 
 	if (registry == nullptr)
 		return nullptr;
@@ -143,9 +148,9 @@ Module *Module::getInstance(const std::string &name)
 
 Module *Module::retainOrCreate(ModuleType type, const std::function<Module *()> &create)
 {
-	std::lock_guard<std::recursive_mutex> opening(openingMutex());
+	thread::Lock opening(openingMutex());
 	{
-		std::unique_lock<std::mutex> lock(registryMutex());
+		thread::Lock lock(registryMutex());
 		for (;;)
 		{
 			Module *m = instances[type].load();
@@ -155,7 +160,7 @@ Module *Module::retainOrCreate(ModuleType type, const std::function<Module *()> 
 				return m;
 			// Still in its destructor, perhaps letting go of a library that a
 			// new one would set up again.
-			moduleGone().wait(lock);
+			moduleGone().wait(&registryMutex());
 		}
 	}
 
@@ -174,7 +179,7 @@ Module *Module::retainOrCreate(ModuleType type, const std::function<Module *()> 
 
 Module *Module::retainInstance(ModuleType type)
 {
-	std::lock_guard<std::mutex> lock(registryMutex());
+	thread::Lock lock(registryMutex());
 
 	Module *m = instances[type].load();
 	if (m != nullptr && m->tryRetain())

@@ -1,7 +1,6 @@
 #include "types.h"
+#include "RecursiveMutex.h"
 #include "StringMap.h"
-
-#include <mutex>
 
 namespace dido
 {
@@ -45,14 +44,15 @@ constexpr FlagTable flagTable;
 // lock keeps Lua threads registering beside the main thread safe.
 struct NameTable
 {
-	std::mutex mutex;
+	thread::RecursiveMutex mutex;
 	StringMap<Type, TYPE_COUNT> names;
 };
 
+// Never destroyed: Lua threads may still register types while the process exits.
 NameTable &nameTable()
 {
-	static NameTable table;
-	return table;
+	static NameTable *table = new NameTable;
+	return *table;
 }
 
 } // anonymous
@@ -62,7 +62,7 @@ const TypeBits *typeFlags = flagTable.bits;
 void addTypeName(Type id, const char *name)
 {
 	NameTable &table = nameTable();
-	std::lock_guard<std::mutex> lock(table.mutex);
+	thread::Lock lock(table.mutex);
 
 	const char *existing = nullptr;
 	if (table.names.find(id, existing))
@@ -73,14 +73,14 @@ void addTypeName(Type id, const char *name)
 bool getTypeName(const char *name, Type &out)
 {
 	NameTable &table = nameTable();
-	std::lock_guard<std::mutex> lock(table.mutex);
+	thread::Lock lock(table.mutex);
 	return table.names.find(name, out);
 }
 
 bool getTypeName(Type id, const char *&out)
 {
 	NameTable &table = nameTable();
-	std::lock_guard<std::mutex> lock(table.mutex);
+	thread::Lock lock(table.mutex);
 	return table.names.find(id, out);
 }
 

@@ -1,5 +1,6 @@
 #include "interruptions.h"
 #include "Audio.h"
+#include "common/RecursiveMutex.h"
 #include "common/StrongRef.h"
 #include "avfoundation/audiosession.h"
 #include "foundation/log.h"
@@ -7,7 +8,6 @@
 #include "uikit/application.h"
 
 #include <cstdlib>
-#include <mutex>
 
 namespace dido
 {
@@ -41,7 +41,7 @@ public:
 	{
 		// Interruptions may come from the audio session's thread: one lock keeps
 		// them and activations from calling the audio module at the same time.
-		std::lock_guard<std::recursive_mutex> lock(mutex);
+		thread::Lock lock(mutex);
 
 		StrongRef<Audio> audio = liveAudio();
 		if (!audio)
@@ -63,7 +63,7 @@ public:
 
 	void applicationBecameActive(const Notification &notification)
 	{
-		std::lock_guard<std::recursive_mutex> lock(mutex);
+		thread::Lock lock(mutex);
 
 		StrongRef<Audio> audio = liveAudio();
 		if (!audio)
@@ -77,7 +77,7 @@ public:
 private:
 	DidoAudioInterruptionListener() {}
 
-	std::recursive_mutex mutex;
+	thread::RecursiveMutex mutex;
 };
 
 } // anonymous

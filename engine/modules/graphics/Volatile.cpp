@@ -1,7 +1,8 @@
 #include "Volatile.h"
 
+#include "common/RecursiveMutex.h"
+
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace dido
@@ -11,21 +12,23 @@ namespace graphics
 
 std::list<Volatile *> &Volatile::all = *new std::list<Volatile *>;
 
-static std::recursive_mutex &volatileLock()
+// Never destroyed, like the list: a Lua thread may drop a volatile object
+// while the process exits.
+static thread::RecursiveMutex &volatileLock()
 {
-	static std::recursive_mutex m;
-	return m;
+	static thread::RecursiveMutex *m = new thread::RecursiveMutex;
+	return *m;
 }
 
 Volatile::Volatile()
 {
-	std::lock_guard<std::recursive_mutex> lock(volatileLock());
+	thread::Lock lock(volatileLock());
 	all.push_back(this);
 }
 
 Volatile::~Volatile()
 {
-	std::lock_guard<std::recursive_mutex> lock(volatileLock());
+	thread::Lock lock(volatileLock());
 	all.remove(this);
 }
 
@@ -33,7 +36,7 @@ bool Volatile::loadAll()
 {
 	// Loading runs on the GL thread; the lock only keeps the list whole while
 	// other threads add or remove entries.
-	std::lock_guard<std::recursive_mutex> lock(volatileLock());
+	thread::Lock lock(volatileLock());
 	for (Volatile *v : all)
 	{
 		if (!v->loadVolatile())
@@ -44,7 +47,7 @@ bool Volatile::loadAll()
 
 void Volatile::unloadAll()
 {
-	std::lock_guard<std::recursive_mutex> lock(volatileLock());
+	thread::Lock lock(volatileLock());
 	for (Volatile *v : all)
 		v->unloadVolatile();
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "common/Object.h"
+#include "common/RecursiveMutex.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-
-#include <mutex>
 
 namespace dido
 {
@@ -27,11 +26,11 @@ public:
 
 	// Held around every face creation and destruction: those edit the
 	// library's own lists, and faces are made from several threads.
-	std::mutex &faceMutex() { return mutex; }
+	thread::RecursiveMutex &faceMutex() { return mutex; }
 
 private:
 	FT_Library library;
-	std::mutex mutex;
+	thread::RecursiveMutex mutex;
 };
 
 } // freetype

@@ -40,7 +40,7 @@ TrueTypeRasterizer::TrueTypeRasterizer(Library *library, Data *data, int size, H
 
 	FT_Error err;
 	{
-		std::lock_guard<std::mutex> lock(library->faceMutex());
+		thread::Lock lock(library->faceMutex());
 		err = FT_New_Memory_Face(library->get(), (const FT_Byte *) data->getData(), (FT_Long) data->getSize(), 0, &face);
 	}
 	if (err != 0)
@@ -49,7 +49,7 @@ TrueTypeRasterizer::TrueTypeRasterizer(Library *library, Data *data, int size, H
 	err = FT_Set_Pixel_Sizes(face, size, size);
 	if (err != 0)
 	{
-		std::lock_guard<std::mutex> lock(library->faceMutex());
+		thread::Lock lock(library->faceMutex());
 		FT_Done_Face(face);
 		throw Exception("TrueType Font loading error: FT_Set_Pixel_Sizes failed: 0x%x (invalid size?)", err);
 	}
@@ -63,7 +63,7 @@ TrueTypeRasterizer::TrueTypeRasterizer(Library *library, Data *data, int size, H
 
 TrueTypeRasterizer::~TrueTypeRasterizer()
 {
-	std::lock_guard<std::mutex> lock(library->faceMutex());
+	thread::Lock lock(library->faceMutex());
 	FT_Done_Face(face);
 }
 
@@ -167,7 +167,7 @@ float TrueTypeRasterizer::getKerning(uint32_t left, uint32_t right) const
 
 bool TrueTypeRasterizer::accepts(Library *library, Data *data)
 {
-	std::lock_guard<std::mutex> lock(library->faceMutex());
+	thread::Lock lock(library->faceMutex());
 	FT_Face probe = nullptr;
 	if (FT_New_Memory_Face(library->get(), (const FT_Byte *) data->getData(), (FT_Long) data->getSize(), -1, &probe) != 0)
 		return false;

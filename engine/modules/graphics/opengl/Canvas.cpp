@@ -3,10 +3,11 @@
 #include "modules/image/Image.h"
 #include "modules/image/ImageData.h"
 #include "common/Exception.h"
+#include "common/RecursiveMutex.h"
+#include "common/assertion.h"
 #include "common/gamma.h"
 
 #include <algorithm>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -99,10 +100,11 @@ GLenum createFBO(GLuint &framebuffer, GLuint texture)
 	return status;
 }
 
-std::mutex &liveLock()
+// Never destroyed, like the list it guards.
+thread::RecursiveMutex &liveLock()
 {
-	static std::mutex m;
-	return m;
+	static thread::RecursiveMutex *m = new thread::RecursiveMutex;
+	return *m;
 }
 
 void setFramebufferSRGB(bool on)
@@ -134,13 +136,14 @@ Canvas::Canvas(int w, int h, Format f, int msaa)
 	loadVolatile();
 	++canvasCount;
 
-	std::lock_guard<std::mutex> lock(liveLock());
+	thread::Lock lock(liveLock());
 	live().push_back(this);
 }
 
 // Never destroyed: a Lua thread may drop the last Canvas while the process exits.
 std::vector<Canvas *> &Canvas::live()
 {
+	DIDO_ASSERT(thread::heldByCaller(liveLock()), "the canvas list's lock is held");
 	static std::vector<Canvas *> *canvases = new std::vector<Canvas *>;
 	return *canvases;
 }
@@ -148,7 +151,7 @@ std::vector<Canvas *> &Canvas::live()
 Canvas::~Canvas()
 {
 	{
-		std::lock_guard<std::mutex> lock(liveLock());
+		thread::Lock lock(liveLock());
 		std::vector<Canvas *> &all = live();
 		all.erase(std::remove(all.begin(), all.end(), this), all.end());
 		// A null entry counts as changed, so the next grab rewrites the attachments.

@@ -124,6 +124,7 @@ private:
 
 	// Every live canvas, so a destroyed one leaves no pointer in another's
 	// attachment list (a new canvas at the same address would look attached).
+	// The caller holds the list's lock.
 	static std::vector<Canvas *> &live();
 
 	static bool supportedFormats[FORMAT_MAX_ENUM];

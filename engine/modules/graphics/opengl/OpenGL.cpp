@@ -1,5 +1,6 @@
 #include "OpenGL.h"
 #include "common/Exception.h"
+#include "common/RecursiveMutex.h"
 #include "uikit/screen.h"
 
 #include <SDL.h>
@@ -30,7 +31,7 @@ GLADapiproc DIDOGetProcAddress(const char *name)
 // Names queued by threads without the context. Process-wide like the context.
 struct DeferredDeletes
 {
-	std::mutex lock;
+	thread::RecursiveMutex lock;
 	std::vector<std::pair<OpenGL::ObjectKind, GLuint>> names;
 	bool pending = false;
 };
@@ -625,7 +626,7 @@ void OpenGL::deleteObject(ObjectKind kind, GLuint name)
 	if (!contextInitialized)
 		return;
 	DeferredDeletes &d = deferred();
-	std::lock_guard<std::mutex> lock(d.lock);
+	thread::Lock lock(d.lock);
 	d.names.emplace_back(kind, name);
 	d.pending = true;
 }
@@ -635,7 +636,7 @@ void OpenGL::flushDeferredDeletes()
 	DeferredDeletes &d = deferred();
 	std::vector<std::pair<ObjectKind, GLuint>> names;
 	{
-		std::lock_guard<std::mutex> lock(d.lock);
+		thread::Lock lock(d.lock);
 		if (!d.pending)
 			return;
 		names.swap(d.names);

@@ -3,8 +3,8 @@
 #include "Shape.h"
 #include "Box2D.h"
 #include "common/Memoizer.h"
+#include "common/RecursiveMutex.h"
 
-#include <mutex>
 #include <new>
 
 namespace dido
@@ -141,8 +141,8 @@ public:
 void installContactHooks()
 {
 	// Modules can be opened from several Lua threads at once.
-	static std::mutex mutex;
-	std::lock_guard<std::mutex> lock(mutex);
+	static thread::RecursiveMutex *mutex = new thread::RecursiveMutex;
+	thread::Lock lock(mutex);
 	if (!installed)
 	{
 		Registry::install();

@@ -1,9 +1,9 @@
 #include "ModPlugDecoder.h"
 #include "common/Exception.h"
+#include "common/RecursiveMutex.h"
 
 #include <climits>
 #include <cstring>
-#include <mutex>
 
 namespace dido
 {
@@ -16,11 +16,12 @@ namespace
 {
 
 // libmodplug's settings are process-wide and applied at load time: a load
-// and the settings it uses must not interleave with another thread's.
-std::mutex &loadMutex()
+// and the settings it uses must not interleave with another thread's. Never
+// destroyed: a Lua thread may still load a module while the process exits.
+thread::RecursiveMutex &loadMutex()
 {
-	static std::mutex m;
-	return m;
+	static thread::RecursiveMutex *m = new thread::RecursiveMutex;
+	return *m;
 }
 
 } // anonymous
@@ -61,7 +62,7 @@ ModPlugFile *ModPlugDecoder::load()
 
 	ModPlugFile *file = nullptr;
 	{
-		std::lock_guard<std::mutex> lock(loadMutex());
+		thread::Lock lock(loadMutex());
 		ModPlug_SetSettings(&settings);
 		file = ModPlug_Load(data->getData(), (int) data->getSize());
 	}
