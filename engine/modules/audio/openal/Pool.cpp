@@ -1,8 +1,9 @@
 #include "Pool.h"
 #include "Source.h"
 #include "common/Exception.h"
+#include "common/assertion.h"
 
-#include <mutex>
+#include "common/RecursiveMutex.h"
 
 namespace dido
 {
@@ -49,7 +50,7 @@ namespace
 // The output between modules; closed when the process ends.
 struct KeptOutput
 {
-	std::mutex mutex;
+	thread::RecursiveMutex mutex;
 	ALCdevice *device = nullptr;
 	ALCcontext *context = nullptr;
 
@@ -71,7 +72,7 @@ KeptOutput &keptOutput()
 void keepOutput(ALCdevice *device, ALCcontext *context)
 {
 	KeptOutput &k = keptOutput();
-	std::lock_guard<std::mutex> lock(k.mutex);
+	thread::Lock lock(k.mutex);
 	if (k.device == nullptr)
 	{
 		k.device = device;
@@ -88,7 +89,7 @@ void keepOutput(ALCdevice *device, ALCcontext *context)
 bool takeKeptOutput(ALCdevice *&device, ALCcontext *&context)
 {
 	KeptOutput &k = keptOutput();
-	std::lock_guard<std::mutex> lock(k.mutex);
+	thread::Lock lock(k.mutex);
 	if (k.device == nullptr)
 		return false;
 	device = k.device;
@@ -101,7 +102,7 @@ bool takeKeptOutput(ALCdevice *&device, ALCcontext *&context)
 Pool::~Pool()
 {
 	thread::Lock lock(mutex);
-	stop();
+	stopAll();
 	alDeleteSources(totalSources, sources);
 
 	alcMakeContextCurrent(nullptr);
@@ -144,8 +145,8 @@ void Pool::update()
 		it = playing.erase(it);
 		playingCount = (int) playing.size();
 		freeSources.push_back(name);
-		// May delete the Source here; it is no longer valid, so it does not
-		// call back into the pool.
+		// May delete the Source here; it is no longer valid, so its destructor
+		// only takes this lock again and calls nothing of the pool.
 		s->release();
 	}
 }
@@ -162,7 +163,7 @@ int Pool::getMaxSources() const
 
 bool Pool::play(Source *source, ALuint &out)
 {
-	thread::Lock lock(mutex);
+	assertHeld();
 
 	out = 0;
 	if (closed)
@@ -193,7 +194,12 @@ bool Pool::play(Source *source, ALuint &out)
 void Pool::stop()
 {
 	thread::Lock lock(mutex);
+	stopAll();
+}
 
+void Pool::stopAll()
+{
+	assertHeld();
 	for (auto &entry : playing)
 	{
 		entry.first->stopAtomic();
@@ -209,7 +215,7 @@ void Pool::stop()
 
 void Pool::stop(Source *source)
 {
-	thread::Lock lock(mutex);
+	assertHeld();
 	removeSource(source);
 }
 
@@ -222,7 +228,7 @@ void Pool::pause()
 
 void Pool::pause(Source *source)
 {
-	thread::Lock lock(mutex);
+	assertHeld();
 	if (playing.find(source) != playing.end())
 		source->pauseAtomic();
 }
@@ -236,7 +242,7 @@ void Pool::resume()
 
 void Pool::resume(Source *source)
 {
-	thread::Lock lock(mutex);
+	assertHeld();
 	if (playing.find(source) != playing.end())
 		source->resumeAtomic();
 }
@@ -250,31 +256,31 @@ void Pool::rewind()
 
 void Pool::rewind(Source *source)
 {
-	thread::Lock lock(mutex);
+	assertHeld();
 	source->rewindAtomic();
 }
 
 void Pool::softRewind(Source *source)
 {
-	thread::Lock lock(mutex);
+	assertHeld();
 	source->rewindAtomic();
 }
 
 void Pool::seek(Source *source, float offset, void *unit)
 {
-	thread::Lock lock(mutex);
+	assertHeld();
 	source->seekAtomic(offset, unit);
 }
 
 float Pool::tell(Source *source, void *unit)
 {
-	thread::Lock lock(mutex);
+	assertHeld();
 	return source->tellAtomic(unit);
 }
 
 double Pool::getDuration(Source *source, void *unit)
 {
-	thread::Lock lock(mutex);
+	assertHeld();
 	return source->getDurationAtomic(unit);
 }
 
@@ -282,7 +288,7 @@ void Pool::close()
 {
 	thread::Lock lock(mutex);
 	closed = true;
-	stop();
+	stopAll();
 }
 
 void Pool::setContextPaused(bool paused)
@@ -295,8 +301,14 @@ bool Pool::isContextPaused() const
 	return contextPaused;
 }
 
+void Pool::assertHeld() const
+{
+	DIDO_ASSERT(thread::heldByCaller(*(thread::Mutex *) mutex), "the caller holds the pool's mutex");
+}
+
 bool Pool::removeSource(Source *source)
 {
+	assertHeld();
 	auto it = playing.find(source);
 	if (it == playing.end())
 		return false;

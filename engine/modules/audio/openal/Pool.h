@@ -37,14 +37,17 @@ public:
 	int getSourceCount() const;
 	int getMaxSources() const;
 
-	bool play(Source *source, ALuint &out);
+	// Every Source of the pool at once; each takes the pool's mutex.
 	void stop();
-	void stop(Source *source);
 	void pause();
-	void pause(Source *source);
 	void resume();
-	void resume(Source *source);
 	void rewind();
+
+	// One Source's: the caller (the Source) holds the pool's mutex.
+	bool play(Source *source, ALuint &out);
+	void stop(Source *source);
+	void pause(Source *source);
+	void resume(Source *source);
 	void rewind(Source *source);
 	void softRewind(Source *source);
 	void seek(Source *source, float offset, void *unit);
@@ -61,7 +64,10 @@ public:
 	thread::Mutex *getMutex() const { return mutex; }
 
 private:
+	// Expect the pool's mutex held.
 	bool removeSource(Source *source);
+	void stopAll();
+	void assertHeld() const;
 
 	static const int MAX_SOURCES = 64;
 

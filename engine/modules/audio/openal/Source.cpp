@@ -143,7 +143,7 @@ audio::Source *Source::clone()
 
 bool Source::play()
 {
-	thread::Lock lock(pool->getMutex());
+	PoolLock lock(pool->getMutex());
 
 	if (valid && paused)
 	{
@@ -157,9 +157,9 @@ bool Source::play()
 
 void Source::stop()
 {
-	thread::Lock lock(pool->getMutex());
+	PoolLock lock(pool->getMutex());
 
-	if (!isStopped())
+	if (!stoppedLocked())
 	{
 		pool->stop(this);
 		pool->softRewind(this);
@@ -168,16 +168,19 @@ void Source::stop()
 
 void Source::pause()
 {
+	PoolLock lock(pool->getMutex());
 	pool->pause(this);
 }
 
 void Source::resume()
 {
+	PoolLock lock(pool->getMutex());
 	pool->resume(this);
 }
 
 void Source::rewind()
 {
+	PoolLock lock(pool->getMutex());
 	pool->rewind(this);
 }
 
@@ -192,9 +195,12 @@ ALint Source::getState() const
 bool Source::isStopped() const
 {
 	PoolLock lock(pool->getMutex());
-	if (valid)
-		return getState() == AL_STOPPED;
-	return true;
+	return stoppedLocked();
+}
+
+bool Source::stoppedLocked() const
+{
+	return !valid || getState() == AL_STOPPED;
 }
 
 bool Source::isPaused() const
@@ -208,9 +214,14 @@ bool Source::isPaused() const
 bool Source::isFinished() const
 {
 	PoolLock lock(pool->getMutex());
+	return finishedLocked();
+}
+
+bool Source::finishedLocked() const
+{
 	if (sourceType == TYPE_STATIC)
-		return isStopped();
-	return isStopped() && !isLooping() && decoder->isFinished();
+		return stoppedLocked();
+	return stoppedLocked() && !looping && decoder->isFinished();
 }
 
 bool Source::hasEnded() const
@@ -218,6 +229,7 @@ bool Source::hasEnded() const
 	return valid && !paused && getState() == AL_STOPPED;
 }
 
+// Called by the pool's pass, with the pool's mutex held.
 bool Source::update()
 {
 	if (!valid)
@@ -226,10 +238,10 @@ bool Source::update()
 	if (sourceType == TYPE_STATIC)
 	{
 		alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
-		return !isStopped();
+		return !stoppedLocked();
 	}
 
-	if (!looping && isFinished())
+	if (!looping && finishedLocked())
 		return false;
 
 	ALint processed = 0;
@@ -328,16 +340,19 @@ float Source::getVolume() const
 
 void Source::seek(float offset, Unit unit)
 {
+	PoolLock lock(pool->getMutex());
 	pool->seek(this, offset, &unit);
 }
 
 float Source::tell(Unit unit)
 {
+	PoolLock lock(pool->getMutex());
 	return pool->tell(this, &unit);
 }
 
 double Source::getDuration(Unit unit)
 {
+	PoolLock lock(pool->getMutex());
 	return pool->getDuration(this, &unit);
 }
 

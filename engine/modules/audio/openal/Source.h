@@ -90,6 +90,9 @@ private:
 	void reset();
 	int streamAtomic(ALuint buffer, sound::Decoder *d);
 	ALint getState() const;
+	// What isStopped and isFinished answer, for callers that hold the pool's mutex.
+	bool stoppedLocked() const;
+	bool finishedLocked() const;
 
 	StrongRef<Pool> pool;
 	ALuint source;
