@@ -72,3 +72,16 @@ run_until_line() {
 	wait $pid
 	status=$?
 }
+
+# Mounts a 256 KiB tmpfs on DIR (made if missing) for a game to fill, and
+# unmounts it when the test ends. Mounting needs root: where it is impossible
+# the test is skipped (exit 77).
+mount_small_disk() {
+	local dir=$1
+	mkdir -p "$dir"
+	if ! mount -t tmpfs -o size=256k tmpfs "$dir" 2> "$dir.mount.txt"; then
+		echo "SKIPPED: no tmpfs could be mounted on $dir: $(cat "$dir.mount.txt")"
+		exit 77
+	fi
+	trap "umount '$dir'" EXIT
+}

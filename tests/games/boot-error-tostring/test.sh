@@ -6,16 +6,7 @@ dido=$1 game=$2 tmp=$3
 
 for where in conf main load update; do
 	out="$tmp/out-$where.txt"
-	RAISE_IN=$where DIDO_MAX_BOOT_CYCLES=1 "$dido" "$game" > "$out" 2>&1 &
-	pid=$!
-	for _ in $(seq 600); do
-		grep -q "^screen: " "$out" && break
-		kill -0 $pid 2> /dev/null || break
-		sleep 0.05
-	done
-	kill -TERM $pid 2> /dev/null
-	wait $pid
-	status=$?
+	RAISE_IN=$where DIDO_MAX_BOOT_CYCLES=1 run_until_line "$out" "^screen: " "$dido" "$game"
 	cat "$out"
 	check "$where: the error is printed with a stand-in text" 'grep -qx "Error: (error object is a table value)" "$out"'
 	check "$where: the screen shows it" 'grep -q "^screen: Error$" "$out" && grep -qx "(error object is a table value)" "$out"'

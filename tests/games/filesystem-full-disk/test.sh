@@ -4,12 +4,7 @@ dido=$1 game=$2 tmp=$3
 . "$TESTLIB/check.sh"
 
 save="$DIDO_APP_HOME/Library/Application Support/DIDO/game"
-mkdir -p "$save"
-if ! mount -t tmpfs -o size=256k tmpfs "$save" 2> "$tmp/mount.txt"; then
-	echo "SKIPPED: no tmpfs could be mounted for the full save folder: $(cat "$tmp/mount.txt")"
-	exit 77
-fi
-trap 'umount "$save"' EXIT
+mount_small_disk "$save"
 
 DIDO_MAX_BOOT_CYCLES=1 expect_game_pass "the game's own checks pass" "$dido" "$game"
 ls -A "$save"

@@ -4,12 +4,7 @@ dido=$1 game=$2 tmp=$3
 . "$TESTLIB/check.sh"
 
 disk="$tmp/disk"
-mkdir -p "$disk"
-if ! mount -t tmpfs -o size=256k tmpfs "$disk" 2> "$tmp/mount.txt"; then
-	echo "SKIPPED: no tmpfs could be mounted for the full folder: $(cat "$tmp/mount.txt")"
-	exit 77
-fi
-trap 'umount "$disk"' EXIT
+mount_small_disk "$disk"
 
 DROP_DIR="$disk" DIDO_MAX_BOOT_CYCLES=1 expect_game_pass "the game's own checks pass" "$dido" "$game"
 ls -A "$disk"
