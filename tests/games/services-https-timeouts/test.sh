@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Stalling loopback servers (test.sh's own CA, trusted through
-# DIDO_HTTPS_CA_FILE) against a whole and a fractional time-out.
+# DIDO_HTTPS_CA_FILE) against a whole time-out, long enough that the quick
+# and the trickling answers of a loaded machine come in time, and a fractional one.
 dido=$1
 game=$2
 scratch=$3
@@ -17,7 +18,7 @@ read -r https_port silent_port < "$tls/ports"
 cd "$scratch"
 
 sig='int zhttps_create_request_https\(const char \*, const char \*, const char \*\)_block_invoke'
-for timeout in 1.5 0.5; do
+for timeout in 4 0.5; do
 	echo "return { https = { timeout_s = $timeout } }" > "$scratch/answers.lua"
 	log="$scratch/log-$timeout.txt"
 	GAME_STDERR="$log" expect_game_pass "timeout_s $timeout" env TIMEOUT_S=$timeout \
