@@ -5,8 +5,9 @@
 
 FRAMEBUFFER is the XWD file Xvfb keeps with -fbdir. Waits (up to 60 s) for the
 engine's window, lets it draw a second more, saves the window as OUT.png and
-checks it: the ground colour between the tiles, tiles in the cells, the words'
-letter tiles and the character in the middle. Prints one line per check and
+checks it: the ground colour between the tiles, tiles in the cells (in several
+colours, over a few seconds if need be), the words' letter tiles and the
+character in the middle. Prints one line per check and
 "N passed, N failed"; exits 0 when all passed.
 """
 
@@ -104,16 +105,26 @@ def main():
     check("the window is 800x600 (%dx%d)" % (ww, wh), (ww, wh) == (800, 600))
 
     # Rows of cells clear of the words and the character.
-    corners, middles = [], []
+    corners, cells = [], []
     for row in range(wh // 32):
         y = row * 32
         if y + 32 < wh / 2 - 140 or y > wh / 2 + 140:
             for col in range(1, ww // 32):
                 corners.append(at(col * 32, max(y, 32)))
-                middles.append(at(col * 32 - 16, y + 16))
+                cells.append((col * 32 - 16, y + 16))
+    middles = [at(x, y) for x, y in cells]
     ground = sum(close(c, GROUND, 3) for c in corners)
     tiled = sum(not close(m, GROUND, 12) for m in middles)
-    colours = len({tuple(v // 16 for v in m) for m in middles})
+    seen = {tuple(v // 16 for v in m) for m in middles}
+    # A generation may happen to use two near hues (a checkerboard of close
+    # colours): the next ones, a second apart each, bring others.
+    for _ in range(5):
+        if len(seen) >= 2:
+            break
+        time.sleep(1.2)
+        _, _, later = read_screen(fb)
+        seen |= {tuple(v // 16 for v in later(x0 + x, y0 + y)) for x, y in cells}
+    colours = len(seen)
     check("the ground shows between tiles (%d of %d)" % (ground, len(corners)), ground >= 0.95 * len(corners))
     check("tiles cover the cells (%d of %d)" % (tiled, len(middles)), tiled >= 0.7 * len(middles))
     check("tiles in several colours (%d)" % colours, colours >= 2)
