@@ -129,8 +129,8 @@ Audio::~Audio()
 	stopPoolThread();
 	poolThread->release();
 
-	// Sources that outlive the module hold the pool, which closes the context
-	// and the device once the last of them is gone.
+	// Sources that outlive the module hold the pool, which leaves the context
+	// and the device to the next module once the last of them is gone.
 	pool->close();
 	pool->release();
 }

@@ -133,14 +133,11 @@ private:
 		bool had = it != values.entries.end();
 		if (!had && value == nullptr)
 			return true;
-		PlistValue old;
-		if (had)
-		{
-			old = std::move(it->second);
-			values.entries.erase(it);
-		}
+		PlistValue old = had ? it->second : PlistValue();
 		if (value != nullptr)
 			values.entries[key] = *value;
+		else
+			values.entries.erase(it);
 		if (writePlistFile(path, values))
 		{
 			dirty = false;
