@@ -99,6 +99,9 @@ function(dido_flavour target suffix)
 	get_target_property(other ${target} DIDO_OTHER_DEPS)
 	get_target_property(includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
 	add_library(${copy} STATIC ${sources})
+	# A generated source (the GL loader) is made by a rule of the original's
+	# folder, which the copy's compiles do not otherwise wait for.
+	add_dependencies(${copy} ${target})
 	set(deps "")
 	foreach(dep IN LISTS engine)
 		get_target_property(dep_sources ${dep} DIDO_SOURCES)
