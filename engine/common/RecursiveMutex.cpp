@@ -41,6 +41,24 @@ void RecursiveConditional::notifyAll()
 	cond.notify_all();
 }
 
+struct RecursiveConditional::WholeHold
+{
+	RecursiveMutex &m;
+	int levels;
+
+	void unlock()
+	{
+		levels = m.depth;
+		m.depth = 1;
+		m.unlock();
+	}
+	void lock()
+	{
+		m.lock();
+		m.depth = levels;
+	}
+};
+
 bool RecursiveConditional::wait(Mutex *mutex, int timeout)
 {
 	// Only the engine's own mutex can be waited on; anything else is an error.
@@ -49,12 +67,13 @@ bool RecursiveConditional::wait(Mutex *mutex, int timeout)
 		return false;
 	DIDO_ASSERT(m->heldByCaller(), "a condition is waited on with its mutex held");
 
+	WholeHold hold{*m, 0};
 	waiters++;
 	bool woken = true;
 	if (timeout < 0)
-		cond.wait(*m);
+		cond.wait(hold);
 	else
-		woken = cond.wait_for(*m, std::chrono::milliseconds(timeout)) == std::cv_status::no_timeout;
+		woken = cond.wait_for(hold, std::chrono::milliseconds(timeout)) == std::cv_status::no_timeout;
 	waiters--;
 	return woken;
 }

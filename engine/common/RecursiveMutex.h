@@ -56,6 +56,8 @@ public:
 	bool heldByCaller() const { return owner.load(std::memory_order_relaxed) == tag(); }
 
 private:
+	friend class RecursiveConditional;
+
 	enum { FREE, HELD, CONTENDED };
 
 	// Its address tells live threads apart. The engine is linked statically
@@ -95,9 +97,15 @@ public:
 		if (waiters.load() > 0)
 			notifyAll();
 	}
+	// Gives back every level the caller holds, not one: a waiter that holds
+	// the mutex twice would otherwise keep out whoever is to wake it. Once
+	// woken it holds as many levels again.
 	bool wait(Mutex *mutex, int timeout = -1) override;
 
 private:
+	// What the wait unlocks and locks again: every level held.
+	struct WholeHold;
+
 	void notifyAll();
 
 	// Changed only by waiters holding the mutex, so a signaller that changed

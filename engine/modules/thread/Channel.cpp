@@ -95,26 +95,14 @@ void Channel::unlockMutex()
 	mutex.unlock();
 }
 
-void Channel::waitForChange()
-{
-	DIDO_ASSERT(mutex.heldByCaller(), "a channel waits with its mutex held");
-	int held = mutex.heldLevels();
-	for (int i = 1; i < held; i++)
-		mutex.unlock();
-
-	cond.wait(&mutex, -1);
-
-	for (int i = 1; i < held; i++)
-		mutex.lock();
-}
-
 void Channel::supply(const Variant &var)
 {
 	Lock lock(mutex);
 
 	uint64_t id = push(var);
+	// The wait gives back every level held, a performAtomic's too.
 	while (received < id)
-		waitForChange();
+		cond.wait(&mutex, -1);
 }
 
 void Channel::demand(Variant *var)
@@ -123,7 +111,7 @@ void Channel::demand(Variant *var)
 	{
 		Lock lock(mutex);
 		while (!popLocked(var, releaseSelf))
-			waitForChange();
+			cond.wait(&mutex, -1);
 	}
 	if (releaseSelf)
 		release();

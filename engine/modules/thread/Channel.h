@@ -49,11 +49,6 @@ public:
 private:
 	explicit Channel(const std::string &name);
 
-	// Waits on cond with every level of the recursive mutex given up, then
-	// takes all of them back: a condition wait frees one level only, so a wait
-	// inside performAtomic would otherwise keep the channel locked for ever.
-	void waitForChange();
-
 	// The caller holds mutex.
 	bool popLocked(Variant *var, bool &releaseSelf);
 
