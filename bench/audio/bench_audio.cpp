@@ -202,10 +202,14 @@ public:
 void poolPass(benchmark::State &state, int n)
 {
 	useNullDevice();
-	ALCdevice *device = alcOpenDevice(nullptr);
-	ALCcontext *context = alcCreateContext(device, nullptr);
-	alcMakeContextCurrent(context);
-	auto *pool = new audio::openal::Pool(device, context);
+	audio::openal::Output &output = audio::openal::Output::shared();
+	bool fresh = false;
+	output.open(fresh);
+	{
+		thread::Lock lock(output.getMutex());
+		output.makeCurrent();
+	}
+	auto *pool = new audio::openal::Pool();
 	auto fd = oggData();
 
 	std::vector<StrongRef<audio::openal::Source>> streams;

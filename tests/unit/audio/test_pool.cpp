@@ -60,11 +60,12 @@ struct PoolTest : public ::testing::Test
 	{
 		setenv("ALSOFT_DRIVERS", "null", 0);
 		setenv("ALSOFT_LOGLEVEL", "0", 0);
-		ALCdevice *device = alcOpenDevice(nullptr);
-		ASSERT_NE(device, nullptr);
-		ALCcontext *context = alcCreateContext(device, nullptr);
-		ASSERT_TRUE(alcMakeContextCurrent(context));
-		pool = new Pool(device, context);
+		audio::openal::Output &output = audio::openal::Output::shared();
+		bool fresh = false;
+		output.open(fresh);
+		thread::Lock lock(output.getMutex());
+		ASSERT_TRUE(output.makeCurrent());
+		pool = new Pool();
 	}
 
 	// As the module does when it goes: the playing Sources let go of the pool.
@@ -171,6 +172,56 @@ TEST_F(PoolTest, StreamThatRanDryIsRestarted)
 	pool->update();
 	EXPECT_FALSE(s->isStopped());
 	EXPECT_EQ(pool->getSourceCount(), 1);
+}
+
+// While the audio session is interrupted no context is current, and OpenAL
+// refuses every play: the Source stays idle and holds nothing of the pool.
+TEST_F(PoolTest, PlayThatOpenALRefusesLeavesTheSourceIdle)
+{
+	audio::openal::Output &output = audio::openal::Output::shared();
+	struct Resume
+	{
+		audio::openal::Output &output;
+		~Resume()
+		{
+			thread::Lock lock(output.getMutex());
+			output.resume();
+		}
+	};
+
+	auto fd = sound_test::fixture("tone.ogg");
+	StrongRef<sound::Decoder> d(new sound::lullaby::VorbisDecoder(fd.get(), "ogg", 4096), Acquire::NORETAIN);
+	StrongRef<Source> stream(new Source(pool, d.get()), Acquire::NORETAIN);
+	StrongRef<sound::SoundData> sd(new sound::SoundData(4410, 44100, 16, 1), Acquire::NORETAIN);
+	auto *dropped = new CountingSource(pool, sd.get());
+	{
+		Resume resume{output};
+		{
+			thread::Lock lock(output.getMutex());
+			output.pause();
+		}
+		EXPECT_FALSE(stream->play());
+		EXPECT_FALSE(dropped->play());
+		EXPECT_EQ(pool->getSourceCount(), 0);
+		EXPECT_FALSE(pool->isPlaying(stream.get()));
+		EXPECT_TRUE(stream->isStopped());
+		EXPECT_EQ(stream->getSourceName(), 0u);
+		// The pool kept no reference: the script's was the last.
+		dropped->release();
+		EXPECT_EQ(CountingSource::live, 0);
+	}
+
+	// Every name came back: as many Sources as names play once it is over.
+	std::vector<StrongRef<Source>> sources;
+	for (int i = 0; i < pool->getMaxSources(); i++)
+	{
+		sources.push_back(tone(30));
+		EXPECT_TRUE(sources.back()->play()) << i;
+	}
+	EXPECT_FALSE(stream->play());
+	sources.back()->stop();
+	EXPECT_TRUE(stream->play());
+	EXPECT_FALSE(stream->isStopped());
 }
 
 TEST_F(PoolTest, StopAllSendsStreamsBackToTheStart)

@@ -72,49 +72,39 @@ Audio::Audio()
 	, poolThread(nullptr)
 	, distanceModel(DISTANCE_INVERSE_CLAMPED)
 {
-	bool kept = takeKeptOutput(device, context);
-	if (!kept)
+	Output &output = Output::shared();
+	bool fresh = false;
+	output.open(fresh);
+	device = output.getDevice();
+	context = output.getContext();
 	{
-		device = alcOpenDevice(nullptr);
-		if (device == nullptr)
-			throw Exception("Could not open device.");
-
-		context = alcCreateContext(device, nullptr);
-		if (context == nullptr)
+		thread::Lock lock(output.getMutex());
+		if (!output.makeCurrent())
 		{
-			alcCloseDevice(device);
-			throw Exception("Could not create context.");
+			if (fresh)
+				output.close();
+			throw Exception("Could not make context current.");
 		}
+		// An output the last module used still has its listener: start from a new one's.
+		if (!fresh)
+			resetListener();
 	}
-
-	if (!alcMakeContextCurrent(context) || alcGetError(device) != ALC_NO_ERROR)
-	{
-		alcDestroyContext(context);
-		alcCloseDevice(device);
-		throw Exception("Could not make context current.");
-	}
-
-	// A kept context still has the last module's listener: start from a new one's.
-	if (kept)
-		resetListener();
 
 	try
 	{
-		pool = new Pool(device, context);
+		pool = new Pool();
 	}
 	catch (const Exception &)
 	{
-		alcMakeContextCurrent(nullptr);
-		alcDestroyContext(context);
-		alcCloseDevice(device);
+		if (fresh)
+			output.close();
 		throw;
 	}
 
 	poolThread = new PoolThread(pool);
-	// Scripts' threads go on through the exit: the pool's lock, taken for good,
-	// keeps them out of OpenAL, whose own exit handler tears it down next.
-	exitStop = std::make_unique<thread::ExitStop>([this]() { stopPoolThread(); },
-		[this]() { pool->getMutex()->lock(); });
+	// Scripts' threads go on through the exit: the output's lock, taken for
+	// good once this thread has stopped, keeps them out of OpenAL's teardown.
+	exitStop = std::make_unique<thread::ExitStop>([this]() { stopPoolThread(); });
 	poolThread->start();
 
 	ios::setAudioSessionCategory("AVAudioSessionCategoryAmbient");
@@ -129,8 +119,8 @@ Audio::~Audio()
 	stopPoolThread();
 	poolThread->release();
 
-	// Sources that outlive the module hold the pool, which leaves the context
-	// and the device to the next module once the last of them is gone.
+	// Sources that outlive the module hold the pool, closed now: they play no
+	// more, and delete their buffers on the shared context whenever they go.
 	pool->close();
 	pool->release();
 }
@@ -207,16 +197,13 @@ void Audio::pauseContext()
 {
 	// After any pass in progress, so the pass never loses its context midway.
 	thread::Lock lock(pool->getMutex());
-	pool->setContextPaused(true);
-	alcMakeContextCurrent(nullptr);
+	Output::shared().pause();
 }
 
 void Audio::resumeContext()
 {
 	thread::Lock lock(pool->getMutex());
-	if (context != nullptr && context != alcGetCurrentContext())
-		alcMakeContextCurrent(context);
-	pool->setContextPaused(alcGetCurrentContext() != context);
+	Output::shared().resume();
 }
 
 void Audio::rewind(audio::Source *source)
@@ -229,8 +216,8 @@ void Audio::rewind()
 	pool->rewind();
 }
 
-// The listener's calls take the pool's lock like every other call into
-// OpenAL: at exit that lock keeps scripts' threads out of its teardown.
+// The listener's calls take the pool's lock (the output's) like every other
+// call into OpenAL: at exit that lock keeps scripts' threads out of its teardown.
 void Audio::setVolume(float volume)
 {
 	thread::Lock lock(pool->getMutex());

@@ -3,8 +3,6 @@
 #include "common/Exception.h"
 #include "common/assertion.h"
 
-#include "common/RecursiveMutex.h"
-
 namespace dido
 {
 namespace audio
@@ -12,15 +10,14 @@ namespace audio
 namespace openal
 {
 
-Pool::Pool(ALCdevice *device, ALCcontext *context)
+Pool::Pool()
 	: sources()
 	, totalSources(0)
 	, playingCount(0)
+	, output(Output::shared())
 	, closed(false)
-	, contextPaused(false)
-	, device(nullptr)
-	, context(nullptr)
 {
+	thread::Lock lock(getMutex());
 	alGetError();
 	for (int i = 0; i < MAX_SOURCES; i++)
 	{
@@ -39,95 +36,33 @@ Pool::Pool(ALCdevice *device, ALCcontext *context)
 
 	for (int i = 0; i < totalSources; i++)
 		freeSources.push_back(sources[i]);
-
-	this->device = device;
-	this->context = context;
 }
 
-namespace
-{
-
-// The output between modules; closed when the process ends.
-struct KeptOutput
-{
-	thread::RecursiveMutex mutex;
-	ALCdevice *device = nullptr;
-	ALCcontext *context = nullptr;
-
-	~KeptOutput()
-	{
-		if (context != nullptr)
-			alcDestroyContext(context);
-		if (device != nullptr)
-			alcCloseDevice(device);
-	}
-};
-
-KeptOutput &keptOutput()
-{
-	static KeptOutput kept;
-	return kept;
-}
-
-void keepOutput(ALCdevice *device, ALCcontext *context)
-{
-	KeptOutput &k = keptOutput();
-	thread::Lock lock(k.mutex);
-	if (k.device == nullptr)
-	{
-		k.device = device;
-		k.context = context;
-		return;
-	}
-	// Only one is kept: a second is closed.
-	alcDestroyContext(context);
-	alcCloseDevice(device);
-}
-
-} // anonymous
-
-bool takeKeptOutput(ALCdevice *&device, ALCcontext *&context)
-{
-	KeptOutput &k = keptOutput();
-	thread::Lock lock(k.mutex);
-	if (k.device == nullptr)
-		return false;
-	device = k.device;
-	context = k.context;
-	k.device = nullptr;
-	k.context = nullptr;
-	return true;
-}
-
+// A pool that outlives its module (its Sources held it) was closed with it.
 Pool::~Pool()
 {
-	thread::Lock lock(mutex);
-	stopAll();
-	alDeleteSources(totalSources, sources);
-
-	alcMakeContextCurrent(nullptr);
-	keepOutput(device, context);
+	close();
 }
 
 bool Pool::isAvailable() const
 {
-	thread::Lock lock(mutex);
+	thread::Lock lock(getMutex());
 	return !freeSources.empty();
 }
 
 bool Pool::isPlaying(Source *s)
 {
-	thread::Lock lock(mutex);
+	thread::Lock lock(getMutex());
 	return playing.find(s) != playing.end();
 }
 
 void Pool::update()
 {
-	thread::Lock lock(mutex);
+	thread::Lock lock(getMutex());
 
 	// Checked under the lock the interruption takes: a pass that began as the
 	// context went away would find every source stopped and drop them all.
-	if (contextPaused)
+	if (output.isPaused())
 		return;
 
 	for (auto it = playing.begin(); it != playing.end();)
@@ -188,12 +123,20 @@ bool Pool::play(Source *source, ALuint &out)
 	playing.insert(std::make_pair(source, out));
 	playingCount = (int) playing.size();
 	source->retain();
-	return source->playAtomic();
+	if (source->playAtomic())
+		return true;
+
+	// OpenAL refused to play it: it gives back its buffers and its name at
+	// once and stays idle, rather than counting as playing until the next pass.
+	// The caller holds a reference of its own.
+	removeSource(source);
+	out = 0;
+	return false;
 }
 
 void Pool::stop()
 {
-	thread::Lock lock(mutex);
+	thread::Lock lock(getMutex());
 	stopAll();
 }
 
@@ -221,7 +164,7 @@ void Pool::stop(Source *source)
 
 void Pool::pause()
 {
-	thread::Lock lock(mutex);
+	thread::Lock lock(getMutex());
 	for (auto &entry : playing)
 		entry.first->pauseAtomic();
 }
@@ -235,7 +178,7 @@ void Pool::pause(Source *source)
 
 void Pool::resume()
 {
-	thread::Lock lock(mutex);
+	thread::Lock lock(getMutex());
 	for (auto &entry : playing)
 		entry.first->resumeAtomic();
 }
@@ -249,7 +192,7 @@ void Pool::resume(Source *source)
 
 void Pool::rewind()
 {
-	thread::Lock lock(mutex);
+	thread::Lock lock(getMutex());
 	for (auto &entry : playing)
 		entry.first->rewindAtomic();
 }
@@ -286,24 +229,20 @@ double Pool::getDuration(Source *source, void *unit)
 
 void Pool::close()
 {
-	thread::Lock lock(mutex);
+	thread::Lock lock(getMutex());
+	if (closed)
+		return;
 	closed = true;
 	stopAll();
-}
-
-void Pool::setContextPaused(bool paused)
-{
-	contextPaused = paused;
-}
-
-bool Pool::isContextPaused() const
-{
-	return contextPaused;
+	// On the shared context, where they were made; the next module's pool
+	// has names of its own.
+	alDeleteSources(totalSources, sources);
+	freeSources.clear();
 }
 
 void Pool::assertHeld() const
 {
-	DIDO_ASSERT(thread::heldByCaller(*(thread::Mutex *) mutex), "the caller holds the pool's mutex");
+	DIDO_ASSERT(thread::heldByCaller(*getMutex()), "the caller holds the pool's mutex");
 }
 
 bool Pool::removeSource(Source *source)

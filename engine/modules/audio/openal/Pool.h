@@ -2,6 +2,7 @@
 
 #include "common/Object.h"
 #include "common/threads.h"
+#include "Output.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -19,16 +20,14 @@ namespace openal
 
 class Source;
 
-// Every OpenAL source the module uses, generated once and lent to Sources
-// while they play. It owns the device and the context: Sources hold it, so
-// their OpenAL buffers are deleted while the context still exists, even when
-// a Source outlives the module. When it goes, it leaves them for the next
-// module (see takeKeptOutput).
+// Every OpenAL source the module uses, generated once on the shared output
+// and lent to Sources while they play. Sources hold it: one that outlives the
+// module still finds its lock, and plays no more.
 class Pool : public Object
 {
 public:
-	// Takes over the device and the context only when it succeeds.
-	Pool(ALCdevice *device, ALCcontext *context);
+	// On the shared output, which the caller has opened.
+	Pool();
 	virtual ~Pool();
 
 	bool isAvailable() const;
@@ -54,14 +53,14 @@ public:
 	float tell(Source *source, void *unit);
 	double getDuration(Source *source, void *unit);
 
-	// The module is going away: everything stops and nothing plays again.
+	// The module is going away: everything stops, nothing plays again, and
+	// the OpenAL sources are deleted.
 	void close();
 
-	// While the context is paused no OpenAL call has a context to act on.
-	void setContextPaused(bool paused);
-	bool isContextPaused() const;
+	bool isContextPaused() const { return output.isPaused(); }
 
-	thread::Mutex *getMutex() const { return mutex; }
+	// The output's: one lock for every pool and every call into OpenAL.
+	thread::Mutex *getMutex() const { return output.getMutex(); }
 
 private:
 	// Expect the pool's mutex held.
@@ -77,18 +76,9 @@ private:
 	std::map<Source *, ALuint> playing;
 	// The size of playing, for the unlocked count.
 	std::atomic<int> playingCount;
-	thread::MutexRef mutex;
+	Output &output;
 	bool closed;
-	std::atomic<bool> contextPaused;
-	ALCdevice *device;
-	ALCcontext *context;
 };
-
-// The device and context the last pool left, for a new module to take over
-// (with the listener as a new context has it); false when there are none.
-// Closing OpenAL's device waits for its mixer thread to end a period, which
-// a game's restart would otherwise pay; the process's end closes them.
-bool takeKeptOutput(ALCdevice *&device, ALCcontext *&context);
 
 } // openal
 } // audio

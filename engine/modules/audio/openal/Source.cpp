@@ -442,6 +442,7 @@ bool Source::isRelative() const
 {
 	if (channels > 1)
 		throw SpatialSupportException();
+	PoolLock lock(pool->getMutex());
 	return relative;
 }
 
@@ -455,6 +456,7 @@ void Source::setLooping(bool enable)
 
 bool Source::isLooping() const
 {
+	PoolLock lock(pool->getMutex());
 	return looping;
 }
 
@@ -725,7 +727,7 @@ int Source::streamAtomic(ALuint buffer, sound::Decoder *d)
 	else
 		decoded = 0;
 
-	if (d->isFinished() && isLooping())
+	if (d->isFinished() && looping)
 	{
 		ALint queued = 0, processed = 0;
 		alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
