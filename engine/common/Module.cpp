@@ -1,10 +1,9 @@
 #include "Module.h"
 #include "Exception.h"
 #include "RecursiveMutex.h"
-#include "assertion.h"
 
 #include <cstdio>
-#include <map>
+#include <cstring>
 
 namespace dido
 {
@@ -24,11 +23,6 @@ uint64_t Module::getBootCycle()
 
 namespace
 {
-
-typedef std::map<std::string, Module *> ModuleRegistry;
-
-// Created on first use, deleted when it empties.
-ModuleRegistry *registry = nullptr;
 
 // The locks and the condition here are never destroyed: a Lua thread may
 // still open or drop a module while the process exits.
@@ -53,40 +47,11 @@ thread::RecursiveMutex &openingMutex()
 	return *m;
 }
 
-// These two expect the registry lock held.
-ModuleRegistry &registryInstance()
-{
-	DIDO_ASSERT(thread::heldByCaller(registryMutex()), "the registry lock is held");
-	if (registry == nullptr)
-		registry = new ModuleRegistry;
-	return *registry;
-}
-
-void freeEmptyRegistry()
-{
-	DIDO_ASSERT(thread::heldByCaller(registryMutex()), "the registry lock is held");
-	if (registry != nullptr && registry->empty())
-	{
-		delete registry;
-		registry = nullptr;
-	}
-}
-
 } // anonymous
 
 Module::~Module()
 {
 	thread::Lock lock(registryMutex());
-
-	ModuleRegistry &reg = registryInstance();
-	for (auto it = reg.begin(); it != reg.end(); ++it)
-	{
-		if (it->second == this)
-		{
-			reg.erase(it);
-			break;
-		}
-	}
 
 	for (auto &slot : instances)
 	{
@@ -94,7 +59,6 @@ Module::~Module()
 		slot.compare_exchange_strong(expected, nullptr);
 	}
 
-	freeEmptyRegistry();
 	moduleGone().broadcast();
 }
 
@@ -105,45 +69,22 @@ void Module::registerInstance(Module *instance)
 
 	thread::Lock lock(registryMutex());
 
-	std::string name(instance->getName());
-	ModuleRegistry &reg = registryInstance();
-	auto it = reg.find(name);
+	ModuleType type = instance->getModuleType();
+	Module *old = instances[type].load();
+	if (old == instance)
+		return;
 
 	// A module whose last reference is gone is being destroyed on another
 	// thread (its base destructor waits for this lock): a new one takes its
 	// place, and the dying one is not asked for its name.
-	if (it != reg.end() && it->second != instance && it->second->getReferenceCount() == 0)
+	if (old != nullptr && old->getReferenceCount() > 0)
 	{
-		reg.erase(it);
-		it = reg.end();
+		// A back end's name names its kind too: the same name is the same module twice.
+		if (strcmp(old->getName(), instance->getName()) == 0)
+			throw Exception("Module %s already registered!", instance->getName());
+		printf("Warning: overwriting module instance %s with new instance %s\n", old->getName(), instance->getName());
 	}
-
-	if (it == reg.end())
-	{
-		reg[name] = instance;
-		ModuleType type = instance->getModuleType();
-		Module *old = instances[type].load();
-		if (old != nullptr && old->getReferenceCount() > 0)
-			printf("Warning: overwriting module instance %s with new instance %s\n", old->getName(), instance->getName());
-		instances[type].store(instance);
-		return;
-	}
-
-	if (it->second != instance)
-	{
-		freeEmptyRegistry();
-		throw Exception("Module %s already registered!", name.c_str());
-	}
-}
-
-Module *Module::getInstance(const std::string &name)
-{
-	thread::Lock lock(registryMutex());
-
-	if (registry == nullptr)
-		return nullptr;
-	auto it = registry->find(name);
-	return it == registry->end() ? nullptr : it->second;
+	instances[type].store(instance);
 }
 
 Module *Module::retainOrCreate(ModuleType type, const std::function<Module *()> &create)

@@ -28,7 +28,6 @@ public:
 	virtual const char *getName() const = 0;
 
 	static void registerInstance(Module *instance);
-	static Module *getInstance(const std::string &name);
 
 	// The live module of a kind, or null. A module whose last reference is
 	// gone counts as gone: what it releases on its way out must not call it.

@@ -356,7 +356,6 @@ TEST(Module, RegistryByNameAndKind)
 {
 	FakeModule *a = new FakeModule(Module::MODULE_TOUCH, "dido.touch.test");
 	Module::registerInstance(a);
-	EXPECT_EQ(Module::getInstance("dido.touch.test"), a);
 	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), a);
 	Module::registerInstance(a); // same module again: nothing changes
 
@@ -386,9 +385,8 @@ TEST(Module, RegistryByNameAndKind)
 
 	b->release();
 	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), nullptr);
-	EXPECT_EQ(Module::getInstance("dido.touch.other"), nullptr);
 	a->release();
-	EXPECT_EQ(Module::getInstance("dido.touch.test"), nullptr);
+	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), nullptr);
 
 	try
 	{
@@ -442,9 +440,8 @@ TEST(Module, ANewModuleReplacesOneStillBeingDestroyed)
 	proceed.set_value();
 	lastRelease.join();
 	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), fresh);
-	EXPECT_EQ(Module::getInstance("dido.touch.slow"), fresh);
 	fresh->release();
-	EXPECT_EQ(Module::getInstance("dido.touch.slow"), nullptr);
+	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), nullptr);
 }
 
 TEST(Module, AnOpenerWaitsOutAModuleStillBeingDestroyed)
@@ -488,7 +485,6 @@ TEST(Module, AnOpenerWaitsOutAModuleStillBeingDestroyed)
 	Module *fresh = opened.get();
 	EXPECT_TRUE(oldDoneAtCreation);
 	EXPECT_EQ(Module::getInstance<FakeModule>(Module::MODULE_TOUCH), fresh);
-	EXPECT_EQ(Module::getInstance("dido.touch.slow"), fresh);
 
 	// The next opener shares it.
 	EXPECT_EQ(Module::retainOrCreate(Module::MODULE_TOUCH, []() -> Module * { return nullptr; }), fresh);
