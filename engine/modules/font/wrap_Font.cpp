@@ -1,5 +1,6 @@
 #include "wrap_Font.h"
 #include "common/StrongRef.h"
+#include "common/intsize.h"
 #include "modules/filesystem/wrap_Filesystem.h"
 #include "modules/image/wrap_ImageData.h"
 
@@ -32,7 +33,7 @@ TrueTypeRasterizer::Hinting checkHinting(lua_State *L, int idx)
 
 int optSize(lua_State *L, int idx)
 {
-	return lua_isnoneornil(L, idx) ? 12 : luax_checkint(L, idx);
+	return luax_optintsize(L, idx, 12, "Invalid TrueType font size: %s");
 }
 
 // A FileData from a name, File or FileData, which then takes the argument's

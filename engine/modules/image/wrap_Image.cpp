@@ -1,10 +1,10 @@
 #include "wrap_Image.h"
 #include "Image.h"
 #include "common/StrongRef.h"
+#include "common/intsize.h"
 #include "modules/filesystem/FileData.h"
 #include "modules/filesystem/wrap_Filesystem.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace dido
@@ -28,13 +28,8 @@ int w_newImageData(lua_State *L)
 
 	if (lua_isnumber(L, 1))
 	{
-		lua_Number fw = luaL_checknumber(L, 1);
-		lua_Number fh = luaL_checknumber(L, 2);
-		// NaN and infinities would saturate into a real size.
-		if (!std::isfinite(fw) || !std::isfinite(fh))
-			return luaL_error(L, "Invalid image size.");
-		int w = luax_toint(fw);
-		int h = luax_toint(fh);
+		int w = luax_checkintsize(L, 1, "Invalid image size.");
+		int h = luax_checkintsize(L, 2, "Invalid image size.");
 		if (w <= 0 || h <= 0)
 			return luaL_error(L, "Invalid image size.");
 

@@ -1,5 +1,6 @@
 #include "wrap_Sound.h"
 #include "common/StrongRef.h"
+#include "common/intsize.h"
 #include "modules/filesystem/FileData.h"
 #include "modules/filesystem/wrap_Filesystem.h"
 
@@ -24,7 +25,7 @@ int w_newDecoder(lua_State *L)
 {
 	Sound *module = instance(L);
 	// Read before the file, so no argument error can leave its data unreleased.
-	int bufferSize = luax_optint(L, 2, 16384);
+	int bufferSize = luax_optintsize(L, 2, 16384, "Invalid decoder buffer size: %s (must be between 1 and 2147483647 bytes).");
 	filesystem::FileData *data = filesystem::luax_getfiledata(L, 1);
 
 	// The extension as the file has it, for the message.
@@ -52,10 +53,10 @@ int w_newSoundData(lua_State *L)
 
 	if (lua_isnumber(L, 1))
 	{
-		int samples = luax_checkint(L, 1);
-		int sampleRate = luax_optint(L, 2, 44100);
-		int bitDepth = luax_optint(L, 3, 16);
-		int channels = luax_optint(L, 4, 2);
+		int samples = luax_checkintsize(L, 1, "Invalid sample count: %s");
+		int sampleRate = luax_optintsize(L, 2, 44100, "Invalid sample rate: %s");
+		int bitDepth = luax_optintsize(L, 3, 16, "Invalid bit depth: %s");
+		int channels = luax_optintsize(L, 4, 2, "Invalid channel count: %s");
 		luax_catchexcept(L, [&]() { t = module->newSoundData(samples, sampleRate, bitDepth, channels); });
 	}
 	else

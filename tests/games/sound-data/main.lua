@@ -26,7 +26,8 @@ t.cases("sizes refused", {
 	{args = {10, 44100, 24}, message = "Invalid bit depth: 24"},
 	{args = {10, 44100, 16, 0}, message = "Invalid channel count: 0"},
 	{name = "sample count checked first", args = {0, 0, 24, 0}, message = "Invalid sample count: 0"},
-	{name = "huge values saturate", args = {1e300, -1e300}, message = "Invalid sample rate: -2147483648"},
+	{name = "values past an int are refused", args = {1e300, -1e300}, message = "Invalid sample count: 1e+300"},
+	{name = "a rate past an int", args = {10, -1e300}, message = "Invalid sample rate: -1e+300"},
 	{name = "impossible size", args = {2 ^ 31 - 1, 44100, 16, 2 ^ 31 - 1}, message = "Invalid sample count: 2147483647 for 2147483647 channels"},
 	-- A sample's index runs across the channels and is an int.
 	{name = "more samples than an index reaches", args = {2 ^ 31 - 1}, message = "Invalid sample count: 2147483647 for 2 channels"},

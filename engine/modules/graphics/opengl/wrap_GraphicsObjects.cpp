@@ -21,6 +21,7 @@
 #include "modules/image/ImageData.h"
 #include "modules/filesystem/wrap_Filesystem.h"
 #include "common/Data.h"
+#include "common/intsize.h"
 
 #include <cmath>
 #include <cstring>
@@ -168,8 +169,8 @@ int w_newCanvas(lua_State *L)
 	checkCreated(L);
 	Graphics *g = instance();
 
-	int width = luax_optint(L, 1, g->getWidth());
-	int height = luax_optint(L, 2, g->getHeight());
+	int width = luax_optintsize(L, 1, g->getWidth(), "Cannot create canvas: width of %s pixels is too large for this system.");
+	int height = luax_optintsize(L, 2, g->getHeight(), "Cannot create canvas: height of %s pixels is too large for this system.");
 	const char *name = luaL_optstring(L, 3, "normal");
 	int msaa = luax_optint(L, 4, 0);
 
@@ -251,7 +252,7 @@ int newCustomMesh(lua_State *L)
 	Mesh *mesh = nullptr;
 	if (lua_isnumber(L, 2))
 	{
-		int count = luax_checkint(L, 2);
+		int count = luax_checkintsize(L, 2, "Invalid number of vertices (%s).");
 		luax_catchexcept(L, [&]() { mesh = new Mesh(formats, count, mode, usage); });
 	}
 	else if (luax_istype(L, 2, TYPE_DATA))
@@ -328,7 +329,7 @@ int w_newMesh(lua_State *L)
 	Mesh *mesh = nullptr;
 	if (lua_isnumber(L, 1))
 	{
-		int count = luax_checkint(L, 1);
+		int count = luax_checkintsize(L, 1, "Invalid number of vertices (%s).");
 		luax_catchexcept(L, [&]() { mesh = new Mesh(count, mode, usage); });
 	}
 	else
@@ -566,7 +567,7 @@ int w_newSpriteBatch(lua_State *L)
 	checkCreated(L);
 
 	Texture *texture = luax_checktexture(L, 1);
-	int size = luax_optint(L, 2, 1000);
+	int size = luax_optintsize(L, 2, 1000, "Invalid SpriteBatch size.");
 	Mesh::Usage usage = Mesh::USAGE_DYNAMIC;
 	// The hint is read whenever a third argument is there.
 	if (lua_gettop(L) > 2)

@@ -1,5 +1,6 @@
 #include "wrap_SpriteBatch.h"
 #include "wrap_Mesh.h"
+#include "common/intsize.h"
 #include "modules/graphics/wrap_Texture.h"
 
 namespace dido
@@ -146,7 +147,7 @@ int w_SpriteBatch_getCount(lua_State *L)
 int w_SpriteBatch_setBufferSize(lua_State *L)
 {
 	SpriteBatch *t = luax_checkspritebatch(L, 1);
-	int size = luax_checkint(L, 2);
+	int size = luax_checkintsize(L, 2, "Invalid SpriteBatch size.");
 	luax_catchexcept(L, [&]() { t->setBufferSize(size); });
 	return 0;
 }

@@ -1,0 +1,7 @@
+function dido.conf(t)
+	t.window.width = 32
+	t.window.height = 32
+	t.modules.audio = false
+	t.modules.physics = false
+	t.modules.joystick = false
+end
