@@ -38,6 +38,10 @@ public:
 	// The glyph of the text's first code point.
 	virtual GlyphData *getGlyphData(const std::string &text) const;
 
+	// The width and height getGlyphData would give the glyph's bitmap, found
+	// without rendering it; false where only rendering tells.
+	virtual bool getGlyphSize(uint32_t glyph, int &width, int &height) const { return false; }
+
 	virtual int getGlyphCount() const = 0;
 	virtual bool hasGlyph(uint32_t glyph) const = 0;
 	// Whether every code point of the text is present; false for an empty text.

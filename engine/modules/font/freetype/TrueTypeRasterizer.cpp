@@ -146,6 +146,20 @@ GlyphData *TrueTypeRasterizer::getGlyphData(uint32_t glyph) const
 	return out;
 }
 
+bool TrueTypeRasterizer::getGlyphSize(uint32_t glyph, int &width, int &height) const
+{
+	thread::Lock lock(mutex);
+	// A load that fails is reported by getGlyphData.
+	if (FT_Load_Glyph(face, FT_Get_Char_Index(face, glyph), loadFlags(hinting)) != 0)
+		return false;
+
+	// Loading an outline glyph presets the slot's bitmap size to what
+	// rendering it in the load's target mode gives; a bitmap glyph has it.
+	width = (int) face->glyph->bitmap.width;
+	height = (int) face->glyph->bitmap.rows;
+	return true;
+}
+
 int TrueTypeRasterizer::getGlyphCount() const
 {
 	return (int) face->num_glyphs;

@@ -26,6 +26,7 @@ public:
 	int getLineHeight() const override;
 	using Rasterizer::getGlyphData;
 	GlyphData *getGlyphData(uint32_t glyph) const override;
+	bool getGlyphSize(uint32_t glyph, int &width, int &height) const override;
 	int getGlyphCount() const override;
 	bool hasGlyph(uint32_t glyph) const override;
 	float getKerning(uint32_t left, uint32_t right) const override;

@@ -27,6 +27,12 @@ bool isWhite(const Color &c)
 	return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
 }
 
+void refuseIfTooLarge(uint32_t glyph, int w, int h, int limit)
+{
+	if (w > limit || h > limit)
+		throw Exception("Glyph U+%04X (%dx%d pixels) is too large for the font's textures.", (unsigned) glyph, w, h);
+}
+
 } // anonymous
 
 Font::Font(font::Rasterizer *r, const Texture::Filter &f)
@@ -215,17 +221,31 @@ font::GlyphData *Font::getRasterizerGlyphData(uint32_t glyph)
 		return new font::GlyphData(glyph, gm, spacegd->getFormat());
 	}
 
+	return getRasterizerFor(glyph)->getGlyphData(glyph);
+}
+
+font::Rasterizer *Font::getRasterizerFor(uint32_t glyph) const
+{
 	for (const StrongRef<font::Rasterizer> &r : rasterizers)
 	{
 		if (r->hasGlyph(glyph))
-			return r->getGlyphData(glyph);
+			return r.get();
 	}
 
-	return rasterizers[0]->getGlyphData(glyph);
+	return rasterizers[0].get();
 }
 
 const Font::Glyph &Font::addGlyph(uint32_t glyph)
 {
+	// A glyph no atlas texture can hold would make new textures for ever. It
+	// is refused from its measured size where the rasterizer can tell that
+	// without rendering it: rendered at a huge size, it alone takes gigabytes.
+	int limit = maxTextureSide() - 2 * TEXTURE_PADDING;
+	int w = 0, h = 0;
+	bool spacesAsTab = glyph == 9 && useSpacesAsTab;
+	if (!textures.empty() && !spacesAsTab && getRasterizerFor(glyph)->getGlyphSize(glyph, w, h))
+		refuseIfTooLarge(glyph, w, h, limit);
+
 	StrongRef<font::GlyphData> gd = adopt(getRasterizerGlyphData(glyph));
 
 	// Without a context the atlas is gone until the next one brings it back:
@@ -239,13 +259,10 @@ const Font::Glyph &Font::addGlyph(uint32_t glyph)
 		return unplacedGlyph;
 	}
 
-	int w = gd->getWidth();
-	int h = gd->getHeight();
+	w = gd->getWidth();
+	h = gd->getHeight();
 
-	// A glyph no atlas texture can hold would make new textures for ever.
-	int limit = maxTextureSide() - 2 * TEXTURE_PADDING;
-	if (w > limit || h > limit)
-		throw Exception("Glyph U+%04X (%dx%d pixels) is too large for the font's textures.", (unsigned) glyph, w, h);
+	refuseIfTooLarge(glyph, w, h, limit);
 
 	if (textureX + w + TEXTURE_PADDING > textureWidth)
 	{

@@ -146,6 +146,7 @@ private:
 	void getNextTextureSize(int &width, int &height) const;
 	GLenum getTextureFormat(FontType fonttype, GLenum *internalformat = nullptr) const;
 	void createTexture();
+	font::Rasterizer *getRasterizerFor(uint32_t glyph) const;
 	font::GlyphData *getRasterizerGlyphData(uint32_t glyph);
 	const Glyph &addGlyph(uint32_t glyph);
 	const Glyph &findGlyph(uint32_t glyph);
