@@ -438,12 +438,78 @@ int luax_getfunction(lua_State *L, const char *module, const char *function)
 	return 0;
 }
 
+namespace
+{
+
+// Those calls nest C frames of their own: the wrapper's, LuaJIT's, Box2D's.
+// Lua's stack limit does not see them, so a callback that calls back without
+// end would run the C stack out before Lua noticed. They are counted per OS
+// thread, as the C stack is: each Lua thread's state runs on a thread of its
+// own, and coroutines run on their state's. At the limit the deepest of them
+// (a ray cast, about 1.8 KiB a level; 3 KiB with the sanitizers) fill less
+// than half of a 512 KiB stack, the size iOS gives a secondary thread.
+const int MAX_NESTED_CALLS = 64;
+thread_local int nestedCalls = 0;
+
+// One level of that nesting for the length of a scope, unless the limit is
+// reached. A Lua error leaving the call unwinds through it as through any
+// C++ scope.
+class NestedCall
+{
+public:
+	NestedCall()
+		: entered(nestedCalls < MAX_NESTED_CALLS)
+	{
+		if (entered)
+			nestedCalls++;
+	}
+	~NestedCall()
+	{
+		if (entered)
+			nestedCalls--;
+	}
+	NestedCall(const NestedCall &) = delete;
+	NestedCall &operator=(const NestedCall &) = delete;
+
+	const bool entered;
+};
+
+void pushNestingError(lua_State *L)
+{
+	lua_pushfstring(L, "Callbacks nested too deep (more than %d levels)", MAX_NESTED_CALLS);
+}
+
+} // anonymous
+
+int luax_pcall(lua_State *L, int nargs, int nresults)
+{
+	NestedCall nested;
+	if (!nested.entered)
+	{
+		lua_pop(L, nargs + 1);
+		pushNestingError(L);
+		return LUA_ERRRUN;
+	}
+	return lua_pcall(L, nargs, nresults, 0);
+}
+
+void luax_call(lua_State *L, int nargs, int nresults)
+{
+	NestedCall nested;
+	if (!nested.entered)
+	{
+		pushNestingError(L);
+		lua_error(L);
+	}
+	lua_call(L, nargs, nresults);
+}
+
 int luax_convobj(lua_State *L, int idx, const char *module, const char *function)
 {
 	idx = luax_absindex(L, idx);
 	luax_getfunction(L, module, function);
 	lua_pushvalue(L, idx);
-	lua_call(L, 1, 2);
+	luax_call(L, 1, 2);
 	if (lua_isnoneornil(L, -2))
 		convfailed(L);
 	lua_pop(L, 1);
@@ -456,7 +522,7 @@ int luax_convobj(lua_State *L, int idxs[], int n, const char *module, const char
 	luax_getfunction(L, module, function);
 	for (int i = 0; i < n; i++)
 		lua_pushvalue(L, idxs[i]);
-	lua_call(L, n, 2);
+	luax_call(L, n, 2);
 	if (lua_isnoneornil(L, -2))
 		convfailed(L);
 	lua_pop(L, 1);
@@ -472,7 +538,7 @@ int luax_pconvobj(lua_State *L, int idx, const char *module, const char *functio
 	idx = luax_absindex(L, idx);
 	luax_getfunction(L, module, function);
 	lua_pushvalue(L, idx);
-	int ret = lua_pcall(L, 1, 1, 0);
+	int ret = luax_pcall(L, 1, 1);
 	if (ret == 0)
 		lua_replace(L, idx);
 	return ret;
@@ -483,7 +549,7 @@ int luax_pconvobj(lua_State *L, int idxs[], int n, const char *module, const cha
 	luax_getfunction(L, module, function);
 	for (int i = 0; i < n; i++)
 		lua_pushvalue(L, idxs[i]);
-	int ret = lua_pcall(L, n, 1, 0);
+	int ret = luax_pcall(L, n, 1);
 	if (ret == 0)
 	{
 		if (n > 0)
@@ -727,7 +793,9 @@ int luax_typerror(lua_State *L, int narg, const char *tname)
 	if (argtype == LUA_TUSERDATA && luaL_getmetafield(L, idx, "type"))
 	{
 		lua_pushvalue(L, idx);
-		if (lua_pcall(L, 1, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING)
+		// A script's own metatable may call back here (an engine function
+		// given the value again).
+		if (luax_pcall(L, 1, 1) == 0 && lua_type(L, -1) == LUA_TSTRING)
 		{
 			const char *name = lua_tostring(L, -1);
 			Type t;

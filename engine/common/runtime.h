@@ -256,6 +256,13 @@ T *luax_liveinstance(lua_State *L, ModuleType kind, const char *name)
 	return instance;
 }
 
+// The engine's calls into a script's functions: callbacks, and module
+// functions a script may have replaced. They nest up to a limit per thread;
+// past it luax_pcall pops the function and its arguments and fails with the
+// nesting message, and luax_call raises it.
+int luax_pcall(lua_State *L, int nargs, int nresults);
+void luax_call(lua_State *L, int nargs, int nresults);
+
 // The exception guard of every wrapper: the Lua error is raised only after the
 // engine exception has been handled and destroyed.
 template <typename F>

@@ -197,7 +197,7 @@ int w_ImageData_encode(lua_State *L)
 		luax_getfunction(L, "filesystem", "write");
 		lua_pushvalue(L, 3);
 		lua_pushvalue(L, -3);
-		lua_call(L, 2, 2);
+		luax_call(L, 2, 2);
 		if (!lua_toboolean(L, -2))
 		{
 			const char *why = lua_tostring(L, -1);
@@ -243,7 +243,7 @@ int w_ImageData__mapPixelUnsafe(lua_State *L)
 			lua_pushnumber(L, c.g);
 			lua_pushnumber(L, c.b);
 			lua_pushnumber(L, c.a);
-			lua_call(L, 6, 4);
+			luax_call(L, 6, 4);
 
 			for (int i = 1; i <= 4; i++)
 			{
@@ -279,7 +279,7 @@ int w_ImageData__performAtomic(lua_State *L)
 
 	thread::Mutex *mutex = t->getMutex();
 	mutex->lock();
-	int status = lua_pcall(L, lua_gettop(L) - 2, LUA_MULTRET, 0);
+	int status = luax_pcall(L, lua_gettop(L) - 2, LUA_MULTRET);
 	mutex->unlock();
 
 	// The callee's error value goes on unchanged.

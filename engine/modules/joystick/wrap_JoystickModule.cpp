@@ -145,7 +145,7 @@ int w_loadGamepadMappings(lua_State *L)
 	{
 		luax_getfunction(L, "filesystem", "isFile");
 		lua_pushvalue(L, 1);
-		lua_call(L, 1, 1);
+		luax_call(L, 1, 1);
 		isfile = luax_toboolean(L, -1);
 		lua_pop(L, 1);
 	}
@@ -175,7 +175,7 @@ int w_saveGamepadMappings(lua_State *L)
 		luax_getfunction(L, "filesystem", "write");
 		lua_pushvalue(L, 1);
 		luax_pushstring(L, mappings);
-		lua_call(L, 2, 2);
+		luax_call(L, 2, 2);
 		if (!lua_toboolean(L, -2))
 		{
 			const char *why = lua_tostring(L, -1);

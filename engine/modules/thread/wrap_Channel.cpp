@@ -90,7 +90,7 @@ int w_Channel_performAtomic(lua_State *L)
 	lua_insert(L, 3);
 
 	c->lockMutex();
-	int status = lua_pcall(L, lua_gettop(L) - 2, LUA_MULTRET, 0);
+	int status = luax_pcall(L, lua_gettop(L) - 2, LUA_MULTRET);
 	c->unlockMutex();
 
 	if (status != 0)

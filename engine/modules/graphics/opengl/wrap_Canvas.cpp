@@ -39,7 +39,7 @@ int w_Canvas_renderTo(lua_State *L)
 	luax_catchexcept(L, [&]() { g->setCanvas(canvas); });
 
 	lua_settop(L, 2);
-	int status = lua_pcall(L, 0, 0, 0);
+	int status = luax_pcall(L, 0, 0);
 
 	luax_catchexcept(L, [&]() { g->setCanvas(previous); });
 	previous.clear();

@@ -393,7 +393,7 @@ void readShaderFile(lua_State *L, int idx)
 
 	luax_getfunction(L, "filesystem", "isFile");
 	lua_pushvalue(L, idx);
-	lua_call(L, 1, 1);
+	luax_call(L, 1, 1);
 	bool isfile = luax_toboolean(L, -1);
 	lua_pop(L, 1);
 
@@ -401,7 +401,7 @@ void readShaderFile(lua_State *L, int idx)
 	{
 		luax_getfunction(L, "filesystem", "read");
 		lua_pushvalue(L, idx);
-		lua_call(L, 1, 1);
+		luax_call(L, 1, 1);
 		lua_replace(L, idx);
 		return;
 	}
@@ -441,7 +441,7 @@ int w_newShader(lua_State *L)
 	luax_getfunction(L, "graphics", "_shaderCodeToGLSL");
 	lua_pushvalue(L, 1);
 	lua_pushvalue(L, 2);
-	if (lua_pcall(L, 2, 2, 0) != 0)
+	if (luax_pcall(L, 2, 2) != 0)
 		return luaL_error(L, "%s", lua_tostring(L, -1));
 
 	Shader::ShaderSource source;
@@ -477,7 +477,7 @@ int w_newShader(lua_State *L)
 		// Compiler messages in a readable form, or as the driver gave them.
 		luax_getfunction(L, "graphics", "_transformGLSLErrorMessages");
 		luax_pushstring(L, error);
-		lua_pcall(L, 1, 1, 0);
+		luax_pcall(L, 1, 1);
 		return lua_error(L);
 	}
 

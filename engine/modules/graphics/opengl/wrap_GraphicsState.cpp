@@ -141,7 +141,7 @@ int w_stencil(lua_State *L)
 
 	// An error in the caller's function must not leave colour writes off.
 	lua_pushvalue(L, 1);
-	int status = lua_pcall(L, 0, 0, 0);
+	int status = luax_pcall(L, 0, 0);
 	instance()->stopDrawToStencilBuffer();
 	if (status != 0)
 		return lua_error(L);

@@ -266,7 +266,7 @@ bool World::call(lua_State *L, int nargs, int nresults)
 		return false;
 	}
 	callbackDepth++;
-	int status = lua_pcall(L, nargs, nresults, 0);
+	int status = luax_pcall(L, nargs, nresults);
 	callbackDepth--;
 	if (status != 0)
 	{
