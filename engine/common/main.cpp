@@ -1,6 +1,7 @@
 #include "runtime.h"
 #include "config.h"
 #include "zv-ios/common/bundle.h"
+#include "modules/thread/LuaThread.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,10 @@ using namespace dido;
 
 namespace
 {
+
+// How long a restart waits for the ended game's threads; one that computes
+// for longer goes on beside the next cycle (whose events it cannot reach).
+const int CYCLE_THREADS_WAIT_MS = 1000;
 
 void buildArgTable(lua_State *L, int argc, char **argv)
 {
@@ -87,6 +92,9 @@ void bootCycle(int argc, char **argv)
 		fprintf(stderr, "%s\n", lua_tostring(L, -1));
 
 	lua_close(L);
+
+	// The game's threads end with its cycle: the next one starts clean.
+	thread::LuaThread::endBootCycle(Module::getBootCycle(), CYCLE_THREADS_WAIT_MS);
 }
 
 } // anonymous

@@ -73,24 +73,60 @@ Event::~Event()
 	Event::clear();
 }
 
+namespace
+{
+
+// Zero for every thread but a Lua thread's run.
+thread_local uint64_t callerCycle = 0;
+
+} // anonymous
+
+uint64_t Event::getCallerCycle()
+{
+	return callerCycle != 0 ? callerCycle : Module::getBootCycle();
+}
+
+void Event::setCallerCycle(uint64_t cycle)
+{
+	callerCycle = cycle;
+}
+
 void Event::push(Message *msg)
 {
 	if (msg == nullptr)
 		return;
 
+	uint64_t cycle = getCallerCycle();
 	thread::Lock lock(mutex);
 	msg->retain();
-	queue.push(msg);
+	queue.push({msg, cycle});
 }
 
 bool Event::poll(Message *&msg)
 {
-	thread::Lock lock(mutex);
-	if (queue.empty())
-		return false;
-	msg = queue.front();
-	queue.pop();
-	return true;
+	// Released after the lock: a message may hold the last reference to an
+	// object whose destructor takes other locks.
+	std::vector<Message *> stale;
+	bool found = false;
+	{
+		uint64_t current = Module::getBootCycle();
+		thread::Lock lock(mutex);
+		while (!queue.empty() && !found)
+		{
+			Queued front = queue.front();
+			queue.pop();
+			if (front.cycle == current)
+			{
+				msg = front.msg;
+				found = true;
+			}
+			else
+				stale.push_back(front.msg);
+		}
+	}
+	for (Message *m : stale)
+		m->release();
+	return found;
 }
 
 void Event::clear()
@@ -98,7 +134,7 @@ void Event::clear()
 	thread::Lock lock(mutex);
 	while (!queue.empty())
 	{
-		queue.front()->release();
+		queue.front().msg->release();
 		queue.pop();
 	}
 }

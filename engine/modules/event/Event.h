@@ -13,6 +13,7 @@
 #include "common/Variant.h"
 #include "common/threads.h"
 
+#include <cstdint>
 #include <queue>
 #include <string>
 #include <vector>
@@ -61,9 +62,13 @@ public:
 
 	ModuleType getModuleType() const override { return MODULE_EVENT; }
 
-	// Queues the message with a reference of the queue's own.
+	// Queues the message with a reference of the queue's own, marked with the
+	// boot cycle the pushing thread works for.
 	void push(Message *msg);
-	// Takes the front message, whose reference passes to the caller; false when empty.
+	// Takes the front message, whose reference passes to the caller; false when
+	// empty. Messages of an earlier boot cycle are dropped on the way: a
+	// restarted game never meets what the last one's threads or platform
+	// events left behind.
 	bool poll(Message *&msg);
 
 	// Drops every queued message.
@@ -74,11 +79,23 @@ public:
 	// caller), or null.
 	virtual Message *wait() = 0;
 
+	// The boot cycle the calling thread works for: a Lua thread's is the one
+	// that started it (set on its own OS thread as its run begins), any other
+	// thread's is the current one. Zero sets the current one again.
+	static uint64_t getCallerCycle();
+	static void setCallerCycle(uint64_t cycle);
+
 protected:
 	Event();
 
+	struct Queued
+	{
+		Message *msg;
+		uint64_t cycle;
+	};
+
 	thread::MutexRef mutex;
-	std::queue<Message *> queue;
+	std::queue<Queued> queue;
 };
 
 } // event

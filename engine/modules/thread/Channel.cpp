@@ -1,6 +1,11 @@
 #include "Channel.h"
+#include "common/Exception.h"
+#include "modules/event/Event.h"
 
+#include <atomic>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace dido
 {
@@ -27,6 +32,46 @@ RecursiveMutex &registryMutex()
 	static RecursiveMutex *m = new RecursiveMutex;
 	return *m;
 }
+
+// The last boot cycle that has ended.
+std::atomic<uint64_t> endedCycle(0);
+
+// The channels some thread waits on right now, one entry per waiter. Lock
+// order: a channel's mutex, then this one; the waker takes the channels'
+// mutexes only after letting this one go.
+struct Waiting
+{
+	RecursiveMutex mutex;
+	std::multiset<Channel *> channels;
+};
+
+Waiting &waiting()
+{
+	static Waiting *w = new Waiting;
+	return *w;
+}
+
+// Registers a waiter for as long as it waits.
+class WaitEntry
+{
+public:
+	explicit WaitEntry(Channel *c)
+	{
+		Waiting &w = waiting();
+		Lock lock(w.mutex);
+		it = w.channels.insert(c);
+	}
+
+	~WaitEntry()
+	{
+		Waiting &w = waiting();
+		Lock lock(w.mutex);
+		w.channels.erase(it);
+	}
+
+private:
+	std::multiset<Channel *>::iterator it;
+};
 
 } // anonymous
 
@@ -95,14 +140,52 @@ void Channel::unlockMutex()
 	mutex.unlock();
 }
 
+void Channel::endBootCycle(uint64_t cycle)
+{
+	endedCycle = cycle;
+
+	std::vector<Channel *> woken;
+	{
+		Waiting &w = waiting();
+		Lock lock(w.mutex);
+		for (Channel *c : w.channels)
+			if ((woken.empty() || woken.back() != c) && c->tryRetain())
+				woken.push_back(c);
+	}
+
+	// Under each channel's mutex, so no waiter is between its check and its wait.
+	for (Channel *c : woken)
+	{
+		{
+			Lock lock(c->mutex);
+			c->cond.broadcast();
+		}
+		c->release();
+	}
+}
+
+void Channel::waitForChange()
+{
+	DIDO_ASSERT(mutex.heldByCaller(), "a channel waits with its mutex held");
+
+	// Registered before the check: an end of the cycle that comes after the
+	// check finds this waiter and wakes it.
+	WaitEntry entry(this);
+	uint64_t ended = endedCycle.load();
+	if (ended != 0 && event::Event::getCallerCycle() <= ended)
+		throw Exception("The game restarted while this thread waited on a channel.");
+
+	// The wait gives back every level held, a performAtomic's too.
+	cond.wait(&mutex, -1);
+}
+
 void Channel::supply(const Variant &var)
 {
 	Lock lock(mutex);
 
 	uint64_t id = push(var);
-	// The wait gives back every level held, a performAtomic's too.
 	while (received < id)
-		cond.wait(&mutex, -1);
+		waitForChange();
 }
 
 void Channel::demand(Variant *var)
@@ -111,7 +194,7 @@ void Channel::demand(Variant *var)
 	{
 		Lock lock(mutex);
 		while (!popLocked(var, releaseSelf))
-			cond.wait(&mutex, -1);
+			waitForChange();
 	}
 	if (releaseSelf)
 		release();

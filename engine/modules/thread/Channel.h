@@ -43,11 +43,19 @@ public:
 	void lockMutex();
 	void unlockMutex();
 
+	// Marks the boot cycle as ended and wakes every thread waiting in supply
+	// or demand: those that work for an ended cycle give up.
+	static void endBootCycle(uint64_t cycle);
+
 	bool isNamed() const { return named; }
 	const std::string &getName() const { return name; }
 
 private:
 	explicit Channel(const std::string &name);
+
+	// Waits on cond for a change. Throws instead when the calling thread's
+	// boot cycle has ended: nothing of that game is left to answer it.
+	void waitForChange();
 
 	// The caller holds mutex.
 	bool popLocked(Variant *var, bool &releaseSelf);

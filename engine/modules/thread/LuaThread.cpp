@@ -1,6 +1,10 @@
 #include "LuaThread.h"
 #include "common/runtime.h"
+#include "Channel.h"
 #include "modules/event/Event.h"
+
+#include <chrono>
+#include <map>
 
 extern "C" int luaopen_dido(lua_State *L);
 
@@ -52,11 +56,44 @@ std::string errorText(lua_State *L)
 	return std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
 }
 
+// How many runs of each boot cycle are still going. Never destroyed: runs may
+// still end as the process exits.
+struct Runs
+{
+	MutexRef mutex;
+	ConditionalRef ended;
+	std::map<uint64_t, int> running;
+};
+
+Runs &runs()
+{
+	static Runs *r = new Runs;
+	return *r;
+}
+
+void addRun(uint64_t cycle)
+{
+	Runs &r = runs();
+	Lock lock(r.mutex);
+	r.running[cycle]++;
+}
+
+void removeRun(uint64_t cycle)
+{
+	Runs &r = runs();
+	Lock lock(r.mutex);
+	auto it = r.running.find(cycle);
+	if (it != r.running.end() && --it->second == 0)
+		r.running.erase(it);
+	r.ended->broadcast();
+}
+
 } // anonymous
 
 LuaThread::LuaThread(const std::string &name, Data *code)
 	: code(code)
 	, name(name)
+	, cycle(0)
 {
 	threadName = name;
 }
@@ -77,8 +114,37 @@ bool LuaThread::start(const std::vector<Variant> &newArgs)
 
 	args = newArgs;
 	error.clear();
-	return Threadable::start();
+
+	// Counted before the OS thread can run, so an end of the cycle that comes
+	// meanwhile waits for it.
+	uint64_t starter = event::Event::getCallerCycle();
+	addRun(starter);
+	cycle = starter;
+	if (Threadable::start())
+		return true;
+	removeRun(starter);
+	return false;
 }
+
+void LuaThread::endBootCycle(uint64_t ended, int timeoutMs)
+{
+	Channel::endBootCycle(ended);
+
+	// Only this cycle's runs: one of an earlier cycle that outlived its own
+	// wait would otherwise hold up every restart after it.
+	typedef std::chrono::steady_clock Clock;
+	Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+	Runs &r = runs();
+	Lock lock(r.mutex);
+	while (r.running.count(ended) != 0)
+	{
+		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+		if (left <= 0)
+			break;
+		r.ended->wait(r.mutex, (int) left);
+	}
+}
+
 
 std::string LuaThread::getError() const
 {
@@ -88,10 +154,13 @@ std::string LuaThread::getError() const
 
 void LuaThread::threadFunction()
 {
+	uint64_t runCycle;
 	{
 		Lock lock(mutex);
 		error.clear();
+		runCycle = cycle;
 	}
+	event::Event::setCallerCycle(runCycle);
 
 	std::string failure;
 	lua_State *L = luax_newstate();
@@ -128,6 +197,9 @@ void LuaThread::threadFunction()
 		}
 		onError(failure);
 	}
+
+	event::Event::setCallerCycle(0);
+	removeRun(runCycle);
 }
 
 void LuaThread::onError(const std::string &message)

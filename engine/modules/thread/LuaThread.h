@@ -30,6 +30,12 @@ public:
 	// The last run's failure, empty when it succeeded or none ran.
 	std::string getError() const;
 
+	// A run works for the boot cycle of whoever started it. When a cycle
+	// ends, its runs' channel waits give up and what they post is dropped;
+	// this waits up to timeoutMs for them to end, so they do not pile up over
+	// restarts. Called by the engine's main loop once a cycle's state is closed.
+	static void endBootCycle(uint64_t cycle, int timeoutMs);
+
 private:
 	void onError(const std::string &message);
 
@@ -41,6 +47,8 @@ private:
 	MutexRef mutex;
 	std::string error;
 	std::vector<Variant> args;
+	// The boot cycle of the current or last run.
+	uint64_t cycle;
 };
 
 } // thread

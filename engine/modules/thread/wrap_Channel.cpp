@@ -29,7 +29,7 @@ int w_Channel_supply(lua_State *L)
 {
 	Channel *c = luax_checkchannel(L, 1);
 	Variant var = checkMessage(L, 2);
-	c->supply(var);
+	luax_catchexcept(L, [&]() { c->supply(var); });
 	return 0;
 }
 
@@ -50,7 +50,7 @@ int w_Channel_demand(lua_State *L)
 {
 	Channel *c = luax_checkchannel(L, 1);
 	Variant var;
-	c->demand(&var);
+	luax_catchexcept(L, [&]() { c->demand(&var); });
 	var.toLua(L);
 	return 1;
 }
