@@ -41,11 +41,28 @@ t.eq("push a", done(C.zcloud_create_request_push_slot("slot_a", 0, "A1", false))
 t.eq("push b", done(C.zcloud_create_request_push_slot("slot_b", 0, "B1", false)), 0)
 t.eq("a push does not touch the cache", cached("slot_a"), "")
 
-local before = os.time()
+-- The refresh time is read from the precise wall clock, so it is checked
+-- against that clock: os.time's whole seconds come from a coarse clock that
+-- runs a few milliseconds behind it. The refresh goes just past a whole
+-- second, where the two disagree.
+ffi.cdef[[
+typedef struct { long tv_sec; long tv_usec; } cloud_test_timeval;
+int gettimeofday(cloud_test_timeval *tv, void *tz);
+]]
+local tv = ffi.new("cloud_test_timeval")
+local function preciseNow()
+	ffi.C.gettimeofday(tv, nil)
+	return tonumber(tv.tv_sec) + tonumber(tv.tv_usec) / 1e6
+end
+local limit = preciseNow() + 1.1
+while math.floor(preciseNow()) <= os.time() and preciseNow() < limit do end
+
+local before = preciseNow()
 t.eq("refresh two keys with an empty piece between", done(C.zcloud_create_request_sync_slots("slot_a,,slot_b", "")), 0)
+local after = preciseNow()
 t.eq("both read", {cached("slot_a"), cached("slot_b")}, {"A1", "B1"})
 local synced = C.zcloud_get_last_sync()
-t.truthy("last sync is now", synced >= before and synced <= os.time() + 1)
+t.truthy(("last sync is now (%.6f within %.6f to %.6f)"):format(synced, before, after), synced >= before and synced <= after)
 t.eq("an empty key list finishes", done(C.zcloud_create_request_sync_slots("", "")), 0)
 t.eq("and leaves the last sync", C.zcloud_get_last_sync(), synced)
 
