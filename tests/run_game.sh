@@ -37,7 +37,7 @@ unset LUA_PATH LUA_CPATH LUA_INIT DIDO_BUNDLE
 
 mkdir -p "$tmp/game"
 cp -r "$src/." "$tmp/game/"
-cp "$here/lib/testing.lua" "$here/lib/services.lua" "$here/lib/sweep.lua" "$tmp/game/"
+cp "$here/lib/testing.lua" "$here/lib/services.lua" "$here/lib/sweep.lua" "$here/lib/temporaries.lua" "$tmp/game/"
 cd "$tmp"
 
 xserver=()

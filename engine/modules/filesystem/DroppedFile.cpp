@@ -86,7 +86,7 @@ FILE *DroppedFile::openReplacement()
 
 	std::string folder = filename.substr(0, filename.rfind('/') + 1);
 	removeStaleReplacements(folder.empty() ? "." : folder);
-	std::string name = folder + REPLACEMENT_PREFIX + newReplacementId();
+	std::string name = folder + REPLACEMENT_PREFIX + newTemporaryId();
 	int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 	if (fd < 0)
 		return errno == EACCES || errno == EPERM ? fopen(filename.c_str(), "wb") : nullptr;

@@ -1,18 +1,11 @@
 #include "replacing.h"
-#include "paths.h"
 #include "common/threads.h"
 
-#include <atomic>
-#include <cctype>
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace dido
 {
@@ -25,88 +18,76 @@ const char STAGING_PREFIX[] = ".dido-";
 namespace
 {
 
-const size_t PREFIX_LENGTH = sizeof(REPLACEMENT_PREFIX) - 1;
-
-// The process id in a replacement's name (either form), 0 for any other name.
-long replacementProcess(const char *name, bool &staging)
+// A staging name is one a game could give too: only an empty file goes.
+const std::vector<TemporaryNames> &replacementNames()
 {
-	staging = strncmp(name, STAGING_PREFIX, PREFIX_LENGTH) == 0;
-	if (!staging && strncmp(name, REPLACEMENT_PREFIX, PREFIX_LENGTH) != 0)
-		return 0;
-	const char *p = name + PREFIX_LENGTH;
-	if (!isdigit((unsigned char) *p))
-		return 0;
-	char *end = nullptr;
-	long pid = strtol(p, &end, 10);
-	if (*end++ != '-' || !isdigit((unsigned char) *end))
-		return 0;
-	while (isdigit((unsigned char) *end))
-		end++;
-	return *end == '\0' ? pid : 0;
+	static const std::vector<TemporaryNames> *names =
+		new std::vector<TemporaryNames>{{REPLACEMENT_PREFIX, true, false}, {STAGING_PREFIX, true, true}};
+	return *names;
+}
+
+// How far the walk of a save folder goes: deeper folders, and those past the
+// count, are swept when the game writes into them.
+const int SWEEP_MAX_DEPTH = 32;
+const int SWEEP_MAX_FOLDERS = 4096;
+
+// Whether folder is swept for the first time in this process. Never freed: a
+// File may be written during exit.
+bool firstSweep(const std::string &folder)
+{
+	static thread::Mutex *mutex = thread::newMutex();
+	static std::set<std::string> *swept = new std::set<std::string>();
+	thread::Lock lock(*mutex);
+	return swept->insert(folder).second;
 }
 
 } // anonymous
 
-std::string newReplacementId()
-{
-	static std::atomic<unsigned long long> count(0);
-	return std::to_string(getpid()) + "-" + std::to_string(++count);
-}
-
 bool isReplacementName(const char *name)
 {
-	bool staging = false;
-	return replacementProcess(name, staging) > 0;
+	for (const TemporaryNames &kind : replacementNames())
+		if (temporaryProcess(name, kind) > 0)
+			return true;
+	return false;
 }
 
 void removeStaleReplacements(const std::string &folder)
 {
-	// Never freed: a File may be written during exit.
-	static thread::Mutex *mutex = thread::newMutex();
-	static std::set<std::string> *swept = new std::set<std::string>();
-	{
-		thread::Lock lock(*mutex);
-		if (!swept->insert(folder).second)
-			return;
-	}
-
-	DIR *dir = opendir(folder.c_str());
-	if (dir == nullptr)
-		return;
-
-	while (const dirent *entry = readdir(dir))
-	{
-		bool staging = false;
-		long pid = replacementProcess(entry->d_name, staging);
-		// Another running engine's saves are its own.
-		if (pid <= 0 || pid == (long) getpid() || kill((pid_t) pid, 0) == 0 || errno != ESRCH)
-			continue;
-		// A staging name is one a game could give too: only an empty file goes.
-		struct stat st;
-		if (staging && (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0
-			|| !S_ISREG(st.st_mode) || st.st_size != 0))
-			continue;
-		unlinkat(dirfd(dir), entry->d_name, 0);
-	}
-
-	closedir(dir);
+	if (firstSweep(folder))
+		sweepTemporaries(folder, replacementNames());
 }
 
-bool finishReplacement(const std::string &temporary, const std::string &target, bool keep)
+void removeStaleReplacementsBelow(const std::string &root)
 {
-	if (!keep || rename(temporary.c_str(), target.c_str()) != 0)
-	{
-		unlink(temporary.c_str());
-		return false;
-	}
+	if (!firstSweep("\n" + root))
+		return;
 
-	int fd = open(getBaseDirectory(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (fd >= 0)
+	// Folders as File names them: root, '/', then each level and '/'.
+	std::vector<std::pair<std::string, int>> pending{{root + "/", 0}};
+	int visited = 0;
+	while (!pending.empty() && visited < SWEEP_MAX_FOLDERS)
 	{
-		fsync(fd);
-		close(fd);
+		std::pair<std::string, int> folder = pending.back();
+		pending.pop_back();
+		visited++;
+		removeStaleReplacements(folder.first);
+		if (folder.second >= SWEEP_MAX_DEPTH)
+			continue;
+
+		DIR *dir = opendir(folder.first.c_str());
+		if (dir == nullptr)
+			continue;
+		while (const dirent *entry = readdir(dir))
+		{
+			const char *name = entry->d_name;
+			if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+				continue;
+			struct stat st;
+			if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+				pending.emplace_back(folder.first + name + "/", folder.second + 1);
+		}
+		closedir(dir);
 	}
-	return true;
 }
 
 } // filesystem

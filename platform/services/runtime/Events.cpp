@@ -2,6 +2,7 @@
 #include "Dispatch.h"
 #include "Log.h"
 #include "Service.h"
+#include "Stores.h"
 #include "uikit/appdelegate.h"
 
 #include <map>
@@ -83,7 +84,10 @@ void scheduleScriptedEvents()
 void ensureStarted()
 {
 	static std::once_flag once;
-	std::call_once(once, []() { scheduleScriptedEvents(); });
+	std::call_once(once, []() {
+		sweepStoreTemporaries();
+		scheduleScriptedEvents();
+	});
 }
 
 } // platform

@@ -1,7 +1,7 @@
 #include "Stores.h"
 #include "foundation/directories.h"
+#include "common/temporaries.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -47,42 +47,16 @@ bool makeParentFolders(const std::string &path)
 
 bool writeFileAtomically(const std::string &path, const std::string &bytes)
 {
-	if (!makeParentFolders(path))
-		return false;
+	return makeParentFolders(path) && dido::writeFileAtomically(path, bytes);
+}
 
-	// A temporary file of each call's own: two threads saving the same file
-	// must not write into one another's.
-	static std::atomic<unsigned long long> writes(0);
-	std::string temp = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++writes);
-	int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-	if (fd < 0)
-		return false;
-
-	size_t done = 0;
-	while (done < bytes.size())
-	{
-		ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			break;
-		done += (size_t) n;
-	}
-	bool ok = done == bytes.size() && fsync(fd) == 0;
-	ok = close(fd) == 0 && ok;
-	if (ok && rename(temp.c_str(), path.c_str()) == 0)
-	{
-		// The rename lasts through a power cut once its folder is synced.
-		int folder = open(path.substr(0, path.rfind('/') + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-		if (folder >= 0)
-		{
-			fsync(folder);
-			close(folder);
-		}
-		return true;
-	}
-	unlink(temp.c_str());
-	return false;
+void sweepStoreTemporaries()
+{
+	// Every folder a store writes into through writeFileAtomically.
+	static const char *const folders[] = {"Library/Preferences", "Library/GameKit", "Library/Mobile Documents",
+		"Library/CrashReports/pending", "Library/Caches"};
+	for (const char *folder : folders)
+		sweepTemporaries(appHomePath(folder), {SUFFIXED_TEMPORARIES});
 }
 
 bool readPlistFile(const std::string &path, PlistValue &out)

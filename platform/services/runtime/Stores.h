@@ -19,9 +19,13 @@ std::string appHomePath(const std::string &relative);
 bool readFile(const std::string &path, std::string &out);
 
 // Writes through a temporary file, synced and renamed into place, so a reader
-// or a crash sees the old file or the new one, never a part. Folders are made
-// as needed.
+// or a crash sees the old file or the new one, never a part
+// (common/temporaries.h). Folders are made as needed.
 bool writeFileAtomically(const std::string &path, const std::string &bytes);
+
+// Removes the temporaries that killed processes left in the stores' folders.
+// Once per process, before the first service call does anything.
+void sweepStoreTemporaries();
 
 // A property list file read whole; false, with out untouched, when it can't
 // be read or is malformed.

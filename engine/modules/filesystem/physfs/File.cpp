@@ -193,7 +193,7 @@ PHYSFS_File *File::openReplacement()
 	struct stat taken;
 	do
 	{
-		id = newReplacementId();
+		id = newTemporaryId();
 		staging = folder + STAGING_PREFIX + id;
 	} while (lstat((real + staging).c_str(), &taken) == 0);
 

@@ -178,6 +178,8 @@ bool Filesystem::setIdentity(const char *ident, bool appendToPath)
 
 	// The folder may not exist yet.
 	PHYSFS_mount(saveDirectory.c_str(), nullptr, appendToPath);
+	// Saves a killed process cut short, in whichever folder they were.
+	removeStaleReplacementsBelow(saveDirectory);
 
 	// The next write sets the write directory up for this identity.
 	PHYSFS_setWriteDir(nullptr);
