@@ -9,7 +9,7 @@ packages=(
 	libsndfile1-dev sox libsox-fmt-base vorbis-tools lame
 	libluajit-5.1-dev libsdl2-dev libphysfs-dev zlib1g-dev liblz4-dev libenet-dev
 	lua-socket-dev libutfcpp-dev libfreetype-dev libopenal-dev libvorbis-dev libogg-dev
-	libtheora-dev libtheora-bin libmodplug-dev libbox2d-dev libgles-dev libegl-dev libgl1-mesa-dri liblodepng-dev
+	libtheora-dev libtheora-bin libmodplug-dev libbox2d-dev libgles-dev libegl-dev libgl1-mesa-dri liblodepng-dev libdeflate-dev
 	libstb-dev libpng-dev libcurl4-openssl-dev openssl clang libclang-rt-14-dev ttf-bitstream-vera python3-glad
 )
 

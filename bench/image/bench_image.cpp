@@ -1,5 +1,6 @@
 // dido.image through Lua beside the raw work on the same 2048 x 2048 picture:
-// PNG decode against lodepng (its own inflate) and libpng, PNG encode against
+// PNG decode against lodepng (its own inflate, and libdeflate through the
+// plainest hook) and libpng, PNG encode against
 // lodepng writing the same colour type through zlib, TGA encode against a
 // plain C writer, and paste against memcpy of the same rows.
 #include "common/runtime.h"
@@ -9,6 +10,7 @@
 #include "modules/image/magpie/PNGHandler.h"
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <lodepng.h>
 #include <png.h>
 #include <zlib.h>
@@ -224,6 +226,60 @@ void BM_PngDecodeLodepng(benchmark::State &state)
 	lua_close(L);
 }
 DIDO_FIGURE(BM_PngDecodeLodepng);
+
+// The plainest libdeflate hook: one call into a buffer of the size the
+// header gives, handed over in the custom context.
+unsigned libdeflateHook(unsigned char **out, size_t *outsize, const unsigned char *in, size_t insize,
+	const LodePNGDecompressSettings *settings)
+{
+	size_t expected = *(const size_t *) settings->custom_context;
+	unsigned char *buffer = (unsigned char *) malloc(expected);
+	libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+	libdeflate_result r = libdeflate_zlib_decompress(d, in, insize, buffer, expected, nullptr);
+	libdeflate_free_decompressor(d);
+	if (r != LIBDEFLATE_SUCCESS)
+	{
+		free(buffer);
+		return 1;
+	}
+	*out = buffer;
+	*outsize = expected;
+	return 0;
+}
+
+double lodepngLibdeflateDecode(Kept &kept)
+{
+	const auto &file = pngFile();
+	kept.reset();
+	return cpuTimeOf([&] {
+		unsigned w = 0, h = 0;
+		lodepng::State header;
+		if (lodepng_inspect(&w, &h, &header, file.data(), file.size()) != 0 || header.info_png.interlace_method != 0)
+			throw bench::Failure("the picture is not a plain PNG");
+		size_t expected = (size_t) h * (1 + ((size_t) w * lodepng_get_bpp(&header.info_png.color) + 7) / 8);
+
+		lodepng::State s;
+		s.info_raw.colortype = LCT_RGBA;
+		s.info_raw.bitdepth = 8;
+		s.decoder.zlibsettings.custom_zlib = libdeflateHook;
+		s.decoder.zlibsettings.custom_context = &expected;
+		unsigned char *out = nullptr;
+		if (lodepng_decode(&out, &w, &h, &s, file.data(), file.size()) != 0)
+			throw bench::Failure("lodepng with libdeflate could not decode");
+		kept.reset(out, (size_t) w * h * 4);
+	});
+}
+
+void BM_PngDecodeLibdeflate(benchmark::State &state)
+{
+	lua_State *L = imageState();
+	Chunk engine(L, "last = image.newImageData(png)");
+	Kept kept;
+	bench::compare(state, bulk("png decode against lodepng + libdeflate", PIXEL_BYTES), std::ref(engine),
+		[&] { return lodepngLibdeflateDecode(kept); }, decodedBoth(L, kept));
+	lua_close(L);
+}
+DIDO_FIGURE(BM_PngDecodeLibdeflate);
 
 // The engine's zlib hook without the header's size: the buffer starts at
 // twice the input and grows in place, within what the input can hold.

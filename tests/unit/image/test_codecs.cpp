@@ -287,3 +287,301 @@ TEST(ImageCodecs, DeflateHookRoundTrips)
 	EXPECT_EQ(back, raw);
 	free(out);
 }
+
+namespace
+{
+
+// What one call of an inflate hook gave back.
+struct Inflated
+{
+	unsigned code = 0;
+	size_t size = 0;
+	std::string bytes;
+
+	bool operator==(const Inflated &o) const { return code == o.code && size == o.size && bytes == o.bytes; }
+};
+
+using Hook = unsigned (*)(unsigned char **, size_t *, const unsigned char *, size_t, const LodePNGDecompressSettings *);
+
+// The hook called on an image stream as the decoder calls it: the header's
+// raw size in the hint, the kit's default settings.
+Inflated inflateImage(Hook hook, const std::string &stream, size_t expected)
+{
+	magpie::InflateHint hint;
+	hint.expected = expected;
+	hint.streamStart = (const unsigned char *) stream.data();
+	hint.streamSize = stream.size();
+	hint.firstChunkSize = stream.size();
+	LodePNGDecompressSettings settings;
+	lodepng_decompress_settings_init(&settings);
+	settings.custom_context = &hint;
+
+	unsigned char *out = nullptr;
+	Inflated r;
+	r.size = SIZE_MAX;
+	r.code = hook(&out, &r.size, (const unsigned char *) stream.data(), stream.size(), &settings);
+	if (out != nullptr)
+		r.bytes.assign((const char *) out, r.size);
+	free(out);
+	return r;
+}
+
+std::ostream &operator<<(std::ostream &o, const Inflated &r)
+{
+	return o << "code " << r.code << ", size " << r.size << ", " << r.bytes.size() << " bytes";
+}
+
+// The image data of a PNG file: its IDAT chunks joined.
+std::string imageStream(const std::string &file)
+{
+	std::string stream;
+	size_t pos = 8;
+	while (pos + 12 <= file.size())
+	{
+		size_t length = (uint32_t) (uint8_t) file[pos] << 24 | (uint32_t) (uint8_t) file[pos + 1] << 16
+			| (uint32_t) (uint8_t) file[pos + 2] << 8 | (uint8_t) file[pos + 3];
+		if (file.compare(pos + 4, 4, "IDAT") == 0)
+			stream += file.substr(pos + 8, length);
+		pos += 12 + length;
+	}
+	return stream;
+}
+
+std::string zlibStream(const std::string &raw, int level, int strategy)
+{
+	z_stream zs;
+	memset(&zs, 0, sizeof(zs));
+	deflateInit2(&zs, level, Z_DEFLATED, 15, 8, strategy);
+	std::string out(deflateBound(&zs, (uLong) raw.size()), '\0');
+	zs.next_in = (Bytef *) raw.data();
+	zs.avail_in = (uInt) raw.size();
+	zs.next_out = (Bytef *) &out[0];
+	zs.avail_out = (uInt) out.size();
+	deflate(&zs, Z_FINISH);
+	out.resize(zs.total_out);
+	deflateEnd(&zs);
+	return out;
+}
+
+// Why zlib refuses a stream, in its own words ("" when it does not).
+std::string zlibRefusal(const std::string &stream)
+{
+	z_stream zs;
+	memset(&zs, 0, sizeof(zs));
+	inflateInit(&zs);
+	zs.next_in = (Bytef *) stream.data();
+	zs.avail_in = (uInt) stream.size();
+	std::string scratch(1 << 16, '\0');
+	int status = Z_OK;
+	while (status == Z_OK)
+	{
+		zs.next_out = (Bytef *) &scratch[0];
+		zs.avail_out = (uInt) scratch.size();
+		status = inflate(&zs, Z_NO_FLUSH);
+	}
+	std::string why = status == Z_STREAM_END || zs.msg == nullptr ? "" : zs.msg;
+	inflateEnd(&zs);
+	return why;
+}
+
+// Deflate's reserved codes, and code lengths running past the last symbol,
+// which libdeflate reads and zlib refuses (see ImageStreamTakesReservedCodesZlibRefuses).
+bool refusedForAReservedCode(const std::string &why)
+{
+	return why == "invalid literal/length code" || why == "invalid distance code"
+		|| why == "too many length or distance symbols" || why == "invalid bit length repeat";
+}
+
+// The same answer from the hook as from zlib alone, for the stream, its
+// damaged copies and sizes the header gets wrong; or else a stream zlib
+// refuses only for a reserved code, now taken.
+void expectSameAsZlib(const std::string &name, const std::string &stream, size_t expected)
+{
+	auto same = [&](const std::string &what, const std::string &s, size_t e) {
+		Inflated zlib = inflateImage(magpie::zlibInflate, s, e);
+		Inflated now = inflateImage(magpie::zlibDecompress, s, e);
+		if (now == zlib)
+			return;
+		std::string why = zlibRefusal(s);
+		EXPECT_TRUE(zlib.code == 10000 && now.code == 0 && now.size == e && refusedForAReservedCode(why))
+			<< name << ", " << what << ": zlib alone " << zlib << " (" << why << "); now " << now;
+	};
+
+	same("as it is", stream, expected);
+	for (size_t e : {expected - 1, expected + 1, expected / 2, expected * 2})
+		same("expecting " + std::to_string(e) + " bytes", stream, e);
+	for (const std::string &extra : {std::string(1, '\0'), std::string("trailing"), stream})
+		same("with " + std::to_string(extra.size()) + " bytes after its end", stream + extra, expected);
+
+	// Every cut of a short stream; of a long one, cuts spread over it and
+	// each of its last bytes (the final block and the checksum).
+	const size_t step = std::max<size_t>(1, stream.size() / 200);
+	for (size_t n = 0; n < stream.size(); n += (n + 16 >= stream.size() ? 1 : step))
+		same("cut to " + std::to_string(n) + " bytes", stream.substr(0, n), expected);
+	for (size_t i = 0; i < stream.size(); i += step)
+	{
+		std::string flipped = stream;
+		flipped[i] ^= (char) (1 << (i % 8));
+		same("bit flipped at byte " + std::to_string(i), flipped, expected);
+	}
+}
+
+} // anonymous
+
+TEST(ImageCodecs, ImageStreamInflatesAsWithZlibAlone)
+{
+	// The fixtures' own streams.
+	int streams = 0;
+	for (const auto &row : manifest("pixels.txt"))
+	{
+		if (row[0].rfind(".png") != row[0].size() - 4)
+			continue;
+		std::string stream = imageStream(readFile(fixturePath("pixels/" + row[0])));
+		Inflated whole = inflateImage(magpie::zlibInflate, stream, SIZE_MAX / 2);
+		ASSERT_EQ(whole.code, 0u) << row[0];
+		expectSameAsZlib(row[0], stream, whole.bytes.size());
+		streams++;
+	}
+	EXPECT_GE(streams, 30);
+
+	// Scanlines large enough for libdeflate's fast loop, in every kind of
+	// block zlib writes: stored, fixed and dynamic codes.
+	std::string raw;
+	uint32_t x = 1;
+	for (int y = 0; y < 256; y++)
+	{
+		raw += '\0';
+		for (int i = 0; i < 256 * 4; i++)
+		{
+			x = x * 1103515245u + 12345u;
+			raw += (char) (y % 64 < 16 ? x >> 24 : (i / 64) * (y / 16));
+		}
+	}
+	const struct
+	{
+		const char *name;
+		int level, strategy;
+	} kinds[] = {
+		{"stored", 0, Z_DEFAULT_STRATEGY}, {"fixed codes", 6, Z_FIXED}, {"level 1", 1, Z_DEFAULT_STRATEGY},
+		{"level 9", 9, Z_DEFAULT_STRATEGY}, {"run lengths", 6, Z_RLE}, {"codes only", 6, Z_HUFFMAN_ONLY},
+	};
+	for (const auto &k : kinds)
+		expectSameAsZlib(k.name, zlibStream(raw, k.level, k.strategy), raw.size());
+}
+
+namespace
+{
+
+// Deflate's bit order: values from the least significant bit, codes from the most.
+struct Bits
+{
+	std::string bytes;
+	int used = 8;
+
+	void put(uint32_t v, int n)
+	{
+		for (int i = 0; i < n; i++)
+		{
+			if (used == 8)
+				bytes += '\0', used = 0;
+			bytes.back() |= (char) (((v >> i) & 1) << used++);
+		}
+	}
+	void code(uint32_t c, int n)
+	{
+		for (int i = n - 1; i >= 0; i--)
+			put(c >> i, 1);
+	}
+};
+
+std::string zlibWrap(const std::string &deflated, const std::string &raw)
+{
+	return "\x78\x9c" + deflated + be32((uint32_t) adler32(1, (const Bytef *) raw.data(), (uInt) raw.size()));
+}
+
+// One dynamic block holding ten 'A's, declaring lit/len and distance code
+// lengths for the given numbers of symbols (every one past 'A', end of block
+// and the first distance code of length 0).
+std::string dynamicBlock(int litlens, int distances)
+{
+	Bits b;
+	b.put(1, 1), b.put(2, 2), b.put(litlens - 257, 5), b.put(distances - 1, 5), b.put(19 - 4, 4);
+	// The code-length code: lengths 0 to 15 in four bits each, so its code for a length is the length.
+	static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+	for (int sym : order)
+		b.put(sym < 16 ? 4 : 0, 3);
+	for (int i = 0; i < litlens + distances; i++)
+		b.code(i == 'A' || i == 256 || i == litlens ? 1 : 0, 4);
+	for (int i = 0; i < 10; i++)
+		b.code(0, 1); // 'A'
+	b.code(1, 1); // end of block
+	return zlibWrap(b.bytes, std::string(10, 'A'));
+}
+
+// The same ten 'A's, no distance codes, the last code length a run of
+// zeros going ten past the last symbol.
+std::string overrunBlock()
+{
+	Bits b;
+	b.put(1, 1), b.put(2, 2), b.put(0, 5), b.put(0, 5), b.put(18 - 4, 4);
+	// The code-length code: 0 as "0", 1 as "10", a run of zeros as "11".
+	static const int order[18] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1};
+	for (int sym : order)
+		b.put(sym == 0 ? 1 : sym == 1 || sym == 18 ? 2 : 0, 3);
+	auto zeros = [&b](int n) { b.code(3, 2), b.put(n - 11, 7); };
+	zeros('A'), b.code(2, 2), zeros(138), zeros(256 - 'A' - 1 - 138), b.code(2, 2), zeros(11);
+	for (int i = 0; i < 10; i++)
+		b.code(0, 1);
+	b.code(1, 1);
+	return zlibWrap(b.bytes, std::string(10, 'A'));
+}
+
+} // anonymous
+
+TEST(ImageCodecs, ImageStreamTakesReservedCodesZlibRefuses)
+{
+	// libdeflate reads the codes deflate reserves, and a run of code lengths
+	// past the last symbol, which zlib refuses: files that no encoder writes,
+	// now decoded instead of refused.
+	const std::string tenAs(10, 'A');
+	EXPECT_EQ(inflateImage(magpie::zlibInflate, dynamicBlock(286, 30), 10).bytes, tenAs);
+
+	// A fixed-code block copying from distance code 30, after 50000 zeros.
+	const std::string zeros(50000, '\0');
+	Bits stored;
+	stored.put(0, 3);
+	std::string lengths = std::string{(char) 0x50, (char) 0xc3} + std::string{(char) ~0x50, (char) ~0xc3};
+	Bits fixed;
+	fixed.put(1, 1), fixed.put(1, 2), fixed.code(1, 7), fixed.code(30, 5), fixed.put(0, 14), fixed.code(0, 7);
+	std::string far = zlibWrap(stored.bytes + lengths + zeros + fixed.bytes, zeros + std::string(3, '\0'));
+
+	// A fixed-code block with an 'A', then lit/len code 286 (read as length 258) at distance 1.
+	Bits long286;
+	long286.put(1, 1), long286.put(1, 2), long286.code(0x30 + 'A', 8), long286.code(0xc0 + 286 - 280, 8);
+	long286.code(0, 5), long286.code(0, 7);
+	const std::string manyAs(259, 'A');
+
+	const struct
+	{
+		const char *name;
+		std::string stream;
+		std::string raw;
+		const char *zlibRefusal;
+	} cases[] = {
+		{"287 lit/len codes", dynamicBlock(287, 30), tenAs, "too many length or distance symbols"},
+		{"288 lit/len codes", dynamicBlock(288, 30), tenAs, "too many length or distance symbols"},
+		{"31 distance codes", dynamicBlock(286, 31), tenAs, "too many length or distance symbols"},
+		{"32 distance codes", dynamicBlock(286, 32), tenAs, "too many length or distance symbols"},
+		{"distance code 30", far, zeros + std::string(3, '\0'), "invalid distance code"},
+		{"lit/len code 286", zlibWrap(long286.bytes, manyAs), manyAs, "invalid literal/length code"},
+		{"code lengths past the last symbol", overrunBlock(), tenAs, "invalid bit length repeat"},
+	};
+	for (const auto &c : cases)
+	{
+		EXPECT_EQ(inflateImage(magpie::zlibInflate, c.stream, c.raw.size()).code, 10000u) << c.name;
+		EXPECT_EQ(zlibRefusal(c.stream), c.zlibRefusal) << c.name;
+		Inflated now = inflateImage(magpie::zlibDecompress, c.stream, c.raw.size());
+		EXPECT_EQ(now.code, 0u) << c.name;
+		EXPECT_TRUE(now.bytes == c.raw) << c.name;
+	}
+}

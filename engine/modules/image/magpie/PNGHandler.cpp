@@ -3,6 +3,7 @@
 #include "common/assertion.h"
 #include "modules/filesystem/FileData.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -127,7 +128,64 @@ bool InflateHint::isImageStream(const unsigned char *in, size_t insize) const
 	return memcmp(in, streamStart, n) == 0;
 }
 
+namespace
+{
+
+// The image stream whose size the header gives, inflated by libdeflate (several
+// times zlib's speed) into a buffer of exactly that size. Null unless it fills
+// the buffer exactly and checks out; the caller then takes the zlib path,
+// which gives every refusal its reason. libdeflate also reads the few codes
+// deflate reserves, which zlib refuses and no encoder writes.
+unsigned char *inflateWhole(const unsigned char *in, size_t insize, size_t expected)
+{
+	unsigned char *buffer = (unsigned char *) malloc(expected);
+	if (buffer == nullptr)
+		return nullptr;
+	libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+	libdeflate_result result = LIBDEFLATE_BAD_DATA;
+	if (d != nullptr)
+	{
+		// No actual size asked for: libdeflate succeeds only on exactly `expected` bytes.
+		result = libdeflate_zlib_decompress(d, in, insize, buffer, expected, nullptr);
+		libdeflate_free_decompressor(d);
+	}
+	if (result != LIBDEFLATE_SUCCESS)
+	{
+		::free(buffer);
+		return nullptr;
+	}
+	return buffer;
+}
+
+} // anonymous
+
 unsigned zlibDecompress(unsigned char **out, size_t *outsize, const unsigned char *in, size_t insize,
+	const LodePNGDecompressSettings *settings)
+{
+	const InflateHint *hint = settings != nullptr ? (const InflateHint *) settings->custom_context : nullptr;
+	// Only where the input can hold what the header promises: a buffer of the
+	// header's size is otherwise never filled, and is not reserved.
+	if (in != nullptr && insize >= 2 && hint != nullptr && hint->expected > 0 && hint->expected <= inflateLimit(insize)
+		&& hint->isImageStream(in, insize))
+	{
+		if (unsigned char *buffer = inflateWhole(in, insize, hint->expected))
+		{
+			if (out != nullptr)
+			{
+				::free(*out);
+				*out = buffer;
+			}
+			else
+				::free(buffer);
+			if (outsize != nullptr)
+				*outsize = hint->expected;
+			return 0;
+		}
+	}
+	return zlibInflate(out, outsize, in, insize, settings);
+}
+
+unsigned zlibInflate(unsigned char **out, size_t *outsize, const unsigned char *in, size_t insize,
 	const LodePNGDecompressSettings *settings)
 {
 	// Nothing shorter than a zlib header can inflate.

@@ -11,7 +11,8 @@ namespace image
 namespace magpie
 {
 
-// PNG read and write through lodepng, with zlib doing all inflating and deflating.
+// PNG read and write through lodepng; the image stream is inflated by
+// libdeflate, everything else inflated and deflated by zlib.
 class PNGHandler : public FormatHandler
 {
 public:
@@ -37,8 +38,12 @@ struct InflateHint
 };
 
 // The kit's zlib hooks. 0 on success; 83 when memory runs out; 10000 for
-// any other zlib failure.
+// any other zlib failure. zlibDecompress inflates the image stream with
+// libdeflate when the header gives its size, and everything else, and every
+// stream libdeflate refuses, with zlibInflate (zlib alone).
 unsigned zlibDecompress(unsigned char **out, size_t *outsize, const unsigned char *in, size_t insize,
+	const LodePNGDecompressSettings *settings);
+unsigned zlibInflate(unsigned char **out, size_t *outsize, const unsigned char *in, size_t insize,
 	const LodePNGDecompressSettings *settings);
 unsigned zlibCompress(unsigned char **out, size_t *outsize, const unsigned char *in, size_t insize,
 	const LodePNGCompressSettings *settings);
