@@ -299,25 +299,70 @@ void BM_CallSetPixel(benchmark::State &state)
 }
 DIDO_FIGURE(BM_CallSetPixel);
 
-// A locked queue of numbers: what a channel between threads must at least do.
+// A locked queue of the values a channel carries, each with its kind, behind
+// a checked self: what a channel between threads must at least do.
+struct BareValue
+{
+	int type = LUA_TNIL;
+	bool boolean = false;
+	double number = 0;
+	void *pointer = nullptr;
+	std::string string;
+};
+
 struct BareQueue
 {
 	std::mutex m;
-	std::deque<double> q;
+	std::deque<BareValue> q;
 };
+
+// The queue behind argument 1, whose metatable must be the closure's upvalue.
+BareQueue *checkBareQueue(lua_State *L)
+{
+	if (!lua_getmetatable(L, 1) || !lua_rawequal(L, -1, lua_upvalueindex(1)))
+		luaL_typerror(L, 1, "Queue");
+	lua_pop(L, 1);
+	return *(BareQueue **) lua_touserdata(L, 1);
+}
 
 int bare_push(lua_State *L)
 {
-	BareQueue *b = *(BareQueue **) lua_touserdata(L, 1);
-	double v = luaL_checknumber(L, 2);
+	BareQueue *b = checkBareQueue(L);
+	BareValue v;
+	v.type = lua_type(L, 2);
+	switch (v.type)
+	{
+	case LUA_TNIL:
+	case LUA_TNONE:
+		v.type = LUA_TNIL;
+		break;
+	case LUA_TBOOLEAN:
+		v.boolean = lua_toboolean(L, 2);
+		break;
+	case LUA_TNUMBER:
+		v.number = lua_tonumber(L, 2);
+		break;
+	case LUA_TSTRING:
+	{
+		size_t len;
+		const char *p = lua_tolstring(L, 2, &len);
+		v.string.assign(p, len);
+		break;
+	}
+	case LUA_TLIGHTUSERDATA:
+		v.pointer = lua_touserdata(L, 2);
+		break;
+	default:
+		return luaL_argerror(L, 2, "boolean, number, string or light userdata expected");
+	}
 	std::lock_guard<std::mutex> l(b->m);
-	b->q.push_back(v);
+	b->q.push_back(std::move(v));
 	return 0;
 }
 
 int bare_pop(lua_State *L)
 {
-	BareQueue *b = *(BareQueue **) lua_touserdata(L, 1);
+	BareQueue *b = checkBareQueue(L);
 	std::unique_lock<std::mutex> l(b->m);
 	if (b->q.empty())
 	{
@@ -325,10 +370,26 @@ int bare_pop(lua_State *L)
 		lua_pushnil(L);
 		return 1;
 	}
-	double v = b->q.front();
+	BareValue v = std::move(b->q.front());
 	b->q.pop_front();
 	l.unlock();
-	lua_pushnumber(L, v);
+	switch (v.type)
+	{
+	case LUA_TBOOLEAN:
+		lua_pushboolean(L, v.boolean);
+		break;
+	case LUA_TNUMBER:
+		lua_pushnumber(L, v.number);
+		break;
+	case LUA_TSTRING:
+		lua_pushlstring(L, v.string.data(), v.string.size());
+		break;
+	case LUA_TLIGHTUSERDATA:
+		lua_pushlightuserdata(L, v.pointer);
+		break;
+	default:
+		lua_pushnil(L);
+	}
 	return 1;
 }
 
@@ -338,8 +399,18 @@ void BM_CallChannelPushPop(benchmark::State &state)
 	check(L, luaL_dostring(L, "return dido.thread.newChannel()"));
 	Loop engine(L, "o:pop()", "o:push(i)");
 	BareQueue queue;
-	const luaL_Reg m[] = {{"push", bare_push}, {"pop", bare_pop}, {nullptr, nullptr}};
-	*pushBare<BareQueue *>(L, "bare.Queue", m) = &queue;
+	*(BareQueue **) lua_newuserdata(L, sizeof(BareQueue *)) = &queue;
+	// The methods check their self against the metatable, their upvalue.
+	lua_newtable(L);
+	lua_pushvalue(L, -1);
+	lua_setfield(L, -2, "__index");
+	for (const luaL_Reg &r : {luaL_Reg{"push", bare_push}, luaL_Reg{"pop", bare_pop}})
+	{
+		lua_pushvalue(L, -1);
+		lua_pushcclosure(L, r.func, 1);
+		lua_setfield(L, -2, r.name);
+	}
+	lua_setmetatable(L, -2);
 	Loop raw(L, "o:pop()", "o:push(i)");
 	Figure f = calls("Channel:push + Channel:pop");
 	f.unit = "pair";
@@ -363,44 +434,97 @@ void BM_PushCachedProxy(benchmark::State &state)
 }
 BENCHMARK(BM_PushCachedProxy);
 
-// A new proxy against a plain full userdata with a metatable: the least a
-// binding can do per push.
+// The plain C binding's proxy: a full userdata holding a reference to the
+// object, with a metatable whose collector releases it, kept in a weak cache
+// by the object's address; the cache and the metatable as integer registry
+// references.
+struct BareBinding
+{
+	int cache = LUA_NOREF, metatable = LUA_NOREF;
+
+	static int gc(lua_State *L)
+	{
+		Object **p = (Object **) lua_touserdata(L, 1);
+		if (p[1] != nullptr)
+			p[1]->release();
+		p[1] = nullptr;
+		return 0;
+	}
+
+	explicit BareBinding(lua_State *L)
+	{
+		lua_newtable(L);
+		lua_newtable(L);
+		lua_pushliteral(L, "v");
+		lua_setfield(L, -2, "__mode");
+		lua_setmetatable(L, -2);
+		cache = luaL_ref(L, LUA_REGISTRYINDEX);
+		lua_newtable(L);
+		lua_pushcfunction(L, gc);
+		lua_setfield(L, -2, "__gc");
+		metatable = luaL_ref(L, LUA_REGISTRYINDEX);
+	}
+
+	// The object's proxy, from the cache or new.
+	void push(lua_State *L, Object *o)
+	{
+		lua_rawgeti(L, LUA_REGISTRYINDEX, cache);
+		lua_pushlightuserdata(L, o);
+		lua_rawget(L, -2);
+		if (lua_type(L, -1) == LUA_TUSERDATA && ((Object **) lua_touserdata(L, -1))[1] == o)
+		{
+			lua_remove(L, -2);
+			return;
+		}
+		lua_pop(L, 1);
+		Object **p = (Object **) lua_newuserdata(L, sizeof(void *) * 2);
+		p[0] = nullptr;
+		p[1] = o;
+		o->retain();
+		lua_rawgeti(L, LUA_REGISTRYINDEX, metatable);
+		lua_setmetatable(L, -2);
+		lua_pushlightuserdata(L, o);
+		lua_pushvalue(L, -2);
+		lua_rawset(L, -4);
+		lua_remove(L, -2);
+	}
+};
+
+// A new proxy against the plain C binding's push of the same.
 void BM_PushNewProxy(benchmark::State &state)
 {
 	lua_State *L = engineState();
-	luaL_newmetatable(L, "bare");
-	lua_pop(L, 1);
+	BareBinding bare(L);
 	const int N = 4000;
-	std::vector<Thing *> things(N);
 	Figure f;
 	f.name = "new object proxy";
 	f.items = N;
 	f.unit = "push";
-	f.goal = 2.0;
+	f.goal = 1.2;
 	f.turns = 21;
-	// Each side counts the userdata it made. The collector runs during the
-	// timing and may already have taken some of the engine's proxies, so after
-	// it, with the collector stopped, every object is pushed again: each must
-	// then be held by a proxy (a live one from the cache or a new one; an old
-	// one may still wait for its collector).
+	// Each side counts the proxies it made. The collector runs during the
+	// timing and may already have taken some of the proxies, so after it,
+	// with the collector stopped, every object is pushed again: each must then
+	// be held by a proxy (a live one from the cache or a new one; an old one
+	// may still wait for its collector).
 	double engineMade = 0, rawMade = 0;
-	auto engine = [&] {
+	auto side = [&](double &made, const std::function<void(Thing *)> &push, const std::function<bool(Thing *)> &holds) {
+		std::vector<Thing *> things(N);
 		for (auto &t : things)
 			t = new Thing();
 		double s = bench::cpuTimeOf([&] {
 			for (Thing *t : things)
 			{
-				luax_pushtype(L, TYPE_QUAD, t);
+				push(t);
 				lua_pop(L, 1);
 			}
 		});
 		lua_gc(L, LUA_GCSTOP, 0);
-		engineMade = 0;
+		made = 0;
 		for (Thing *t : things)
 		{
-			luax_pushtype(L, TYPE_QUAD, t);
-			Proxy *p = (Proxy *) lua_touserdata(L, -1);
-			engineMade += p != nullptr && p->object == t && t->getReferenceCount() >= 2;
+			push(t);
+			made += holds(t) && t->getReferenceCount() >= 2;
 			lua_pop(L, 1);
 			t->release();
 		}
@@ -408,23 +532,23 @@ void BM_PushNewProxy(benchmark::State &state)
 		lua_gc(L, LUA_GCCOLLECT, 0);
 		return s;
 	};
-	auto raw = [&] {
-		int made = 0;
-		double s = bench::cpuTimeOf([&] {
-			for (int i = 0; i < N; i++, made++)
-			{
-				void **p = (void **) lua_newuserdata(L, sizeof(void *) * 2);
-				p[0] = nullptr;
-				luaL_getmetatable(L, "bare");
-				lua_setmetatable(L, -2);
-				lua_pop(L, 1);
-			}
-		});
-		rawMade = made;
-		lua_gc(L, LUA_GCCOLLECT, 0);
-		return s;
+	auto engine = [&] {
+		return side(engineMade, [&](Thing *t) { luax_pushtype(L, TYPE_QUAD, t); },
+			[&](Thing *t) {
+				Proxy *p = (Proxy *) lua_touserdata(L, -1);
+				return p != nullptr && p->object == t;
+			});
 	};
-	bench::compare(state, f, std::ref(engine), std::ref(raw), [&] { return bench::same("userdata made", engineMade, rawMade); });
+	auto raw = [&] {
+		return side(rawMade, [&](Thing *t) { bare.push(L, t); },
+			[&](Thing *t) {
+				Object **p = (Object **) lua_touserdata(L, -1);
+				return p != nullptr && p[1] == t;
+			});
+	};
+	bench::compare(state, f, std::ref(engine), std::ref(raw), [&] {
+		return bench::same("proxies made by the engine", engineMade, N) + bench::same("proxies made", engineMade, rawMade);
+	});
 	lua_close(L);
 }
 DIDO_FIGURE(BM_PushNewProxy);

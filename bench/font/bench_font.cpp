@@ -2,8 +2,8 @@
 // and mono hinting, through getGlyphData from Lua and from C++, each against
 // a bare FreeType face on the same bytes doing what a C program must to hand
 // a glyph on: FT_Load_Char(..., FT_LOAD_RENDER), then the bitmap copied out
-// as luminance-alpha pixels with its metrics (into a userdata with a
-// metatable from Lua, a heap block from C++). Both sides' glyphs are
+// as luminance-alpha pixels with its metrics into one heap block (held from
+// Lua by a userdata with a metatable and a finalizer that frees it). Both sides' glyphs are
 // compared byte for byte. All in memory on one thread: CPU time.
 #include "common/runtime.h"
 #include "modules/font/Font.h"
@@ -118,14 +118,28 @@ struct BareFace
 	}
 };
 
+// From Lua the raw glyph is a heap block (metrics, then pixels) held by a
+// userdata whose finalizer frees it, as a C binding hands its objects on.
+int bare_GlyphData_gc(lua_State *L)
+{
+	BareGlyph **p = (BareGlyph **) lua_touserdata(L, 1);
+	free(*p);
+	*p = nullptr;
+	return 0;
+}
+
 int bare_getGlyphData(lua_State *L)
 {
 	BareFace *face = *(BareFace **) lua_touserdata(L, 1);
 	size_t size = face->render((int) luaL_checknumber(L, 2));
-	auto *g = (BareGlyph *) lua_newuserdata(L, sizeof(BareGlyph) + size);
-	face->copy(g);
+	BareGlyph **p = (BareGlyph **) lua_newuserdata(L, sizeof(BareGlyph *));
+	*p = nullptr;
 	luaL_getmetatable(L, "bare.GlyphData");
 	lua_setmetatable(L, -2);
+	*p = (BareGlyph *) malloc(sizeof(BareGlyph) + size);
+	if (*p == nullptr)
+		return luaL_error(L, "out of memory");
+	face->copy(*p);
 	return 1;
 }
 
@@ -147,6 +161,8 @@ struct LuaLoop
 		if (bare != nullptr)
 		{
 			luaL_newmetatable(L, "bare.GlyphData");
+			lua_pushcfunction(L, bare_GlyphData_gc);
+			lua_setfield(L, -2, "__gc");
 			lua_pop(L, 1);
 			*(BareFace **) lua_newuserdata(L, sizeof(BareFace *)) = bare;
 			luaL_newmetatable(L, "bare.Face");
@@ -185,8 +201,8 @@ struct LuaLoop
 			lua_rawgeti(L, -1, c);
 			if (auto *g = luax_totype<font::GlyphData>(L, -1, TYPE_GLYPH_DATA))
 				d.add(g->getWidth(), g->getHeight(), g->getAdvance(), g->getBearingX(), g->getBearingY(), g->getData());
-			else if (auto *b = (BareGlyph *) luaL_testudata(L, -1, "bare.GlyphData"))
-				d.add(b->width, b->height, b->advance, b->bearingX, b->bearingY, b->pixels());
+			else if (auto *p = (BareGlyph **) luaL_testudata(L, -1, "bare.GlyphData"))
+				d.add((*p)->width, (*p)->height, (*p)->advance, (*p)->bearingX, (*p)->bearingY, (*p)->pixels());
 			lua_pop(L, 1);
 		}
 		lua_pop(L, 1);

@@ -101,7 +101,7 @@ void BM_Particles(benchmark::State &state)
 	f.name = "10,000 particles: ParticleSystem vs C++ loop";
 	f.items = PARTICLES;
 	f.unit = "particle";
-	f.goal = 1.2;
+	f.goal = 1.1;
 
 	double engineCount = 0, rawCount = 0;
 	bench::compare(state, f,

@@ -374,18 +374,33 @@ struct StdQueue
 	}
 };
 
-double makeNumber(int i)
+// What a plain program's queue between threads carries when it may hold
+// any of a channel's kinds: the kind, then the value.
+struct Tagged
 {
-	return i;
+	int kind = LUA_TNIL;
+	double number = 0;
+	std::string string;
+};
+
+Tagged makeNumber(int i)
+{
+	Tagged t;
+	t.kind = LUA_TNUMBER;
+	t.number = i;
+	return t;
 }
 
-template <typename T>
-double baselineRun(StdQueue<T> &queue, Producer<StdQueue<T>> &producer, int n, T &last)
+double baselineRun(StdQueue<Tagged> &queue, Producer<StdQueue<Tagged>> &producer, int n, double &last)
 {
 	Clock::time_point start = Clock::now();
 	producer.ask(n);
 	for (int i = 0; i < n; i++)
-		last = queue.consume();
+	{
+		Tagged t = queue.consume();
+		if (t.kind == LUA_TNUMBER)
+			last = t.number;
+	}
 	return seconds(start);
 }
 
@@ -429,7 +444,7 @@ double nativeRun(NativeChannel &queue, Producer<NativeChannel> &producer, int n,
 	{
 		Variant v;
 		queue.channel->demand(&v);
-		if (i == n - 1)
+		if (v.getKind() == Variant::KIND_NUMBER)
 			last = v.getNumber();
 	}
 	return seconds(start);
@@ -475,12 +490,13 @@ void BM_ChannelSmallTables(benchmark::State &state)
 DIDO_FIGURE(BM_ChannelSmallTables);
 
 // The queue alone, Variants between two std::threads against the plain
-// queue between two std::threads: what the Lua ends add is the rest.
+// queue of tagged values between two std::threads: what the Lua ends add is
+// the rest.
 void BM_NativeChannelNumbers(benchmark::State &state)
 {
 	const int n = 100000;
-	StdQueue<double> queue(makeNumber);
-	Producer<StdQueue<double>> producer(queue);
+	StdQueue<Tagged> queue(makeNumber);
+	Producer<StdQueue<Tagged>> producer(queue);
 	NativeChannel nativeQueue(KIND_NUMBERS);
 	Producer<NativeChannel> nativeProducer(nativeQueue);
 	double engineLast = -1, rawLast = -1;

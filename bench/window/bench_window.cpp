@@ -1,7 +1,9 @@
 // Events from SDL's queue to the game's Lua callbacks: the engine's pump, the
 // boot loop's poll and a handler per event, beside a C loop of SDL_PollEvent
-// reading the same fields (and the engine's translation and queue alone,
-// without Lua, beside the same loop). And the time to make the window with
+// that translates each event as the engine must (the name, the arguments in
+// pixels, the touch list kept) and calls one Lua function per event through
+// lua_pcall, which hands it to the same handlers; and the engine's
+// translation and queue alone, without Lua, beside a loop that only polls. And the time to make the window with
 // its GL context, beside a plain SDL program making the same window and
 // context and reading back what it got. In turns; wall time, as SDL and the
 // driver may use threads.
@@ -13,9 +15,11 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 extern "C" int luaopen_dido(lua_State *L);
 
@@ -88,7 +92,7 @@ const char *LOOP = R"(
 		mousereleased = function(x, y, b, t) buttons = buttons + b end,
 	}, {__index = function() return ignore end})
 	local pump, poll = dido.event.pump, dido.event.poll
-	return function()
+	local function frame()
 		touches, moves, sx, buttons = 0, 0, 0, 0
 		pump()
 		for name, a, b, c, d, e, f in poll() do
@@ -96,7 +100,21 @@ const char *LOOP = R"(
 		end
 		return touches, moves, sx, buttons
 	end
+	-- The plain C loop's side: one call per event, to the same handlers.
+	local function dispatch(name, a, b, c, d, e, f)
+		handlers[name](a, b, c, d, e, f)
+	end
+	local function reset() touches, moves, sx, buttons = 0, 0, 0, 0 end
+	local function tally() return touches, moves, sx, buttons end
+	return frame, dispatch, reset, tally
 )";
+
+// What the plain loop keeps of a finger, as the touch list must.
+struct PlainTouch
+{
+	int64_t id;
+	double x, y, dx, dy, pressure;
+};
 
 // Whatever an earlier benchmark left in SDL's queue (a window's events) goes
 // before a batch is pushed, so every side sees the batch alone.
@@ -110,9 +128,10 @@ void drainQueue()
 struct EventLoop
 {
 	lua_State *L = nullptr;
-	int frame = LUA_NOREF;
+	int frame = LUA_NOREF, dispatch = LUA_NOREF, reset = LUA_NOREF, tally = LUA_NOREF;
 	event::Event *queue = nullptr;
 	Tally engine, raw;
+	std::vector<PlainTouch> touches;
 
 	explicit EventLoop(benchmark::State &state)
 	{
@@ -121,11 +140,14 @@ struct EventLoop
 		luax_preload(L, luaopen_dido, "dido");
 		luax_require(L, "dido");
 		lua_pop(L, 1);
-		if (luaL_loadstring(L, LOOP) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+		if (luaL_loadstring(L, LOOP) != 0 || lua_pcall(L, 0, 4, 0) != 0)
 		{
 			bench::fail(state, lua_tostring(L, -1));
 			return;
 		}
+		tally = luaL_ref(L, LUA_REGISTRYINDEX);
+		reset = luaL_ref(L, LUA_REGISTRYINDEX);
+		dispatch = luaL_ref(L, LUA_REGISTRYINDEX);
 		frame = luaL_ref(L, LUA_REGISTRYINDEX);
 		queue = Module::getInstance<event::Event>(Module::MODULE_EVENT);
 		if (queue == nullptr)
@@ -134,7 +156,8 @@ struct EventLoop
 
 	~EventLoop()
 	{
-		luaL_unref(L, LUA_REGISTRYINDEX, frame);
+		for (int ref : {frame, dispatch, reset, tally})
+			luaL_unref(L, LUA_REGISTRYINDEX, ref);
 		lua_close(L);
 	}
 
@@ -181,6 +204,85 @@ struct EventLoop
 		});
 	}
 
+	void call(int args, int results)
+	{
+		if (lua_pcall(L, args, results, 0) != 0)
+			throw bench::Failure(lua_tostring(L, -1));
+	}
+
+	// The plain C program's loop: SDL's events translated into a name and
+	// Lua values in pixels (the drawable's size read once a frame), the touch
+	// list kept, and one Lua call per event to the same handlers.
+	double plainLua()
+	{
+		drainQueue();
+		pushBatch();
+		double t = bench::timeOf([&] {
+			lua_rawgeti(L, LUA_REGISTRYINDEX, reset);
+			call(0, 0);
+			double w = 1, h = 1, sx = 1, sy = 1;
+			SDL_Event e;
+			while (SDL_PollEvent(&e))
+			{
+				lua_rawgeti(L, LUA_REGISTRYINDEX, dispatch);
+				int n = 0;
+				switch (e.type)
+				{
+				case SDL_FINGERDOWN:
+				case SDL_FINGERUP:
+				case SDL_FINGERMOTION:
+				{
+					PlainTouch f = {(int64_t) e.tfinger.fingerId, e.tfinger.x * w, e.tfinger.y * h, e.tfinger.dx * w,
+						e.tfinger.dy * h, e.tfinger.pressure};
+					for (PlainTouch &p : touches)
+						if (p.id == f.id)
+							p = f;
+					lua_pushstring(L, e.type == SDL_FINGERDOWN ? "touchpressed" : e.type == SDL_FINGERUP ? "touchreleased" : "touchmoved");
+					lua_pushlightuserdata(L, (void *) (intptr_t) f.id);
+					lua_pushnumber(L, f.x);
+					lua_pushnumber(L, f.y);
+					lua_pushnumber(L, f.dx);
+					lua_pushnumber(L, f.dy);
+					lua_pushnumber(L, f.pressure);
+					n = 7;
+					break;
+				}
+				case SDL_MOUSEMOTION:
+					lua_pushstring(L, "mousemoved");
+					lua_pushnumber(L, e.motion.x * sx);
+					lua_pushnumber(L, e.motion.y * sy);
+					lua_pushnumber(L, e.motion.xrel * sx);
+					lua_pushnumber(L, e.motion.yrel * sy);
+					lua_pushboolean(L, e.motion.which == SDL_TOUCH_MOUSEID);
+					n = 6;
+					break;
+				case SDL_MOUSEBUTTONDOWN:
+				case SDL_MOUSEBUTTONUP:
+				{
+					int b = e.button.button == SDL_BUTTON_RIGHT ? 2 : e.button.button == SDL_BUTTON_MIDDLE ? 3 : e.button.button;
+					lua_pushstring(L, e.type == SDL_MOUSEBUTTONDOWN ? "mousepressed" : "mousereleased");
+					lua_pushnumber(L, e.button.x * sx);
+					lua_pushnumber(L, e.button.y * sy);
+					lua_pushnumber(L, b);
+					lua_pushboolean(L, e.button.which == SDL_TOUCH_MOUSEID);
+					n = 5;
+					break;
+				}
+				default:
+					// Nothing the frame takes: no call.
+					lua_pop(L, 1);
+					continue;
+				}
+				call(n, 0);
+			}
+			lua_rawgeti(L, LUA_REGISTRYINDEX, tally);
+			call(0, 4);
+		});
+		raw = Tally{lua_tonumber(L, -4), lua_tonumber(L, -3), lua_tonumber(L, -2), lua_tonumber(L, -1)};
+		lua_pop(L, 4);
+		return t;
+	}
+
 	double sdl()
 	{
 		drainQueue();
@@ -209,15 +311,13 @@ struct EventLoop
 	}
 };
 
-// The raw loop translates nothing and makes no Lua values: shown for what
-// the engine's part costs per event, with no goal of its own.
-bench::Figure eventFigure(const char *name)
+bench::Figure eventFigure(const char *name, double goal)
 {
 	bench::Figure f;
 	f.name = name;
 	f.items = BATCH;
 	f.unit = "event";
-	f.goal = 0;
+	f.goal = goal;
 	f.turns = 41;
 	return f;
 }
@@ -227,8 +327,8 @@ void BM_EventsToLuaCallbacks(benchmark::State &state)
 	EventLoop loop(state);
 	if (!loop.ready())
 		return;
-	bench::compare(state, eventFigure("events to Lua callbacks vs SDL_PollEvent"), [&] { return loop.lua(); },
-		[&] { return loop.sdl(); }, loop.check());
+	bench::compare(state, eventFigure("events to Lua callbacks vs C translating", 1.5), [&] { return loop.lua(); },
+		[&] { return loop.plainLua(); }, loop.check());
 }
 DIDO_FIGURE(BM_EventsToLuaCallbacks);
 
@@ -237,7 +337,9 @@ void BM_EventsTranslated(benchmark::State &state)
 	EventLoop loop(state);
 	if (!loop.ready())
 		return;
-	bench::compare(state, eventFigure("events translated, no Lua, vs SDL_PollEvent"),
+	// The raw loop translates nothing: shown for what the engine's part costs
+	// per event.
+	bench::compare(state, eventFigure("events translated, no Lua, vs SDL_PollEvent", 0),
 		[&] { return loop.native(); }, [&] { return loop.sdl(); }, loop.check());
 }
 DIDO_FIGURE(BM_EventsTranslated);
