@@ -465,8 +465,9 @@ struct BareBinding
 		metatable = luaL_ref(L, LUA_REGISTRYINDEX);
 	}
 
-	// The object's proxy, from the cache or new.
-	void push(lua_State *L, Object *o)
+	// The object's proxy, from the cache or new. Not inlined, so that an
+	// instruction count can find it.
+	__attribute__((noinline)) void push(lua_State *L, Object *o)
 	{
 		lua_rawgeti(L, LUA_REGISTRYINDEX, cache);
 		lua_pushlightuserdata(L, o);

@@ -91,21 +91,50 @@ void setBaseMetamethods(lua_State *L, int mt, const char *typeName)
 	lua_setfield(L, mt, "__tostring");
 }
 
-// Registry keys by address for what every new proxy reads: the object cache
-// and each type's metatable (which, once made, stays the table its name
-// holds), found without interning a name on every push.
-const char objectCacheKey = 0;
-const char metatableKeys[TYPE_COUNT] = {};
+// Integer registry slots that every state the engine makes claims first, in
+// order: a marker saying they are the engine's, the object cache, then each
+// type's metatable (which, once made, stays the table its name holds). What
+// a new proxy reads is found by array index, without hashing a key; a state
+// made elsewhere has no marker and finds both by name.
+enum
+{
+	SLOT_MARKER = 1,
+	SLOT_CACHE,
+	SLOT_METATABLES,
+	SLOT_END = SLOT_METATABLES + TYPE_COUNT
+};
+
+const char slotMarker = 0;
+
+void claimSlots(lua_State *L)
+{
+	for (int slot = SLOT_MARKER; slot < SLOT_END; slot++)
+	{
+		lua_pushboolean(L, 0);
+		// Someone took a reference first: the state goes without slots.
+		if (luaL_ref(L, LUA_REGISTRYINDEX) != slot)
+			return;
+	}
+	lua_pushlightuserdata(L, (void *) &slotMarker);
+	lua_rawseti(L, LUA_REGISTRYINDEX, SLOT_MARKER);
+}
+
+bool hasSlots(lua_State *L)
+{
+	lua_rawgeti(L, LUA_REGISTRYINDEX, SLOT_MARKER);
+	bool ours = lua_touserdata(L, -1) == &slotMarker;
+	lua_pop(L, 1);
+	return ours;
+}
 
 // Pushes the type's metatable, made (with the collector every proxy needs)
 // when the state has none under its name yet.
-void pushProxyMetatable(lua_State *L, Type type)
+void pushProxyMetatable(lua_State *L, Type type, bool slots)
 {
-	bool keyed = type < TYPE_COUNT;
+	bool keyed = slots && type < TYPE_COUNT;
 	if (keyed)
 	{
-		lua_pushlightuserdata(L, (void *) &metatableKeys[type]);
-		lua_rawget(L, LUA_REGISTRYINDEX);
+		lua_rawgeti(L, LUA_REGISTRYINDEX, SLOT_METATABLES + (int) type);
 		if (lua_istable(L, -1))
 			return;
 		lua_pop(L, 1);
@@ -121,35 +150,39 @@ void pushProxyMetatable(lua_State *L, Type type)
 	}
 	if (keyed)
 	{
-		lua_pushlightuserdata(L, (void *) &metatableKeys[type]);
-		lua_pushvalue(L, -2);
-		lua_rawset(L, LUA_REGISTRYINDEX);
+		lua_pushvalue(L, -1);
+		lua_rawseti(L, LUA_REGISTRYINDEX, SLOT_METATABLES + (int) type);
 	}
 }
 
-void newProxy(lua_State *L, Type type, Object *object)
+void newProxy(lua_State *L, Type type, Object *object, bool slots)
 {
 	newUserdataProxy(L, type, object);
 	object->retain();
-	pushProxyMetatable(L, type);
+	pushProxyMetatable(L, type, slots);
 	lua_setmetatable(L, -2);
 }
 
-// Pushes the state's object cache, or nil when it has none yet.
-void pushObjectCache(lua_State *L)
+// Pushes the state's object cache and answers true, or pushes nil (or
+// whatever is under its name) and answers false when it has none yet.
+bool pushObjectCache(lua_State *L, bool slots)
 {
-	lua_pushlightuserdata(L, (void *) &objectCacheKey);
-	lua_rawget(L, LUA_REGISTRYINDEX);
-	if (lua_istable(L, -1))
-		return;
-	lua_pop(L, 1);
-	lua_getfield(L, LUA_REGISTRYINDEX, OBJECT_CACHE);
-	if (lua_istable(L, -1))
+	if (slots)
 	{
-		lua_pushlightuserdata(L, (void *) &objectCacheKey);
-		lua_pushvalue(L, -2);
-		lua_rawset(L, LUA_REGISTRYINDEX);
+		lua_rawgeti(L, LUA_REGISTRYINDEX, SLOT_CACHE);
+		if (lua_istable(L, -1))
+			return true;
+		lua_pop(L, 1);
 	}
+	lua_getfield(L, LUA_REGISTRYINDEX, OBJECT_CACHE);
+	if (!lua_istable(L, -1))
+		return false;
+	if (slots)
+	{
+		lua_pushvalue(L, -1);
+		lua_rawseti(L, LUA_REGISTRYINDEX, SLOT_CACHE);
+	}
+	return true;
 }
 
 // Raises the converter's message verbatim, never as a format.
@@ -373,11 +406,11 @@ void luax_pushtype(lua_State *L, Type type, Object *object)
 		return;
 	}
 
-	pushObjectCache(L);
-	if (!lua_istable(L, -1))
+	bool slots = hasSlots(L);
+	if (!pushObjectCache(L, slots))
 	{
 		lua_pop(L, 1);
-		newProxy(L, type, object);
+		newProxy(L, type, object, slots);
 		return;
 	}
 
@@ -392,7 +425,7 @@ void luax_pushtype(lua_State *L, Type type, Object *object)
 	}
 	lua_pop(L, 1);
 
-	newProxy(L, type, object);
+	newProxy(L, type, object, slots);
 	lua_pushlightuserdata(L, object);
 	lua_pushvalue(L, -2);
 	lua_rawset(L, -4);
@@ -401,7 +434,7 @@ void luax_pushtype(lua_State *L, Type type, Object *object)
 
 void luax_rawnewtype(lua_State *L, Type type, Object *object)
 {
-	newProxy(L, type, object);
+	newProxy(L, type, object, hasSlots(L));
 }
 
 bool luax_istype(lua_State *L, int idx, Type type)
@@ -727,6 +760,7 @@ lua_State *luax_newstate()
 		return nullptr;
 	luaL_openlibs(L);
 	luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+	claimSlots(L);
 
 	// Scripts come from the engine and the game's folders (the filesystem's
 	// searcher), never from the process's working directory.

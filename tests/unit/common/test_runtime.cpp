@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 using namespace dido;
 
@@ -90,6 +91,53 @@ TEST(Runtime, OneProxyPerObject)
 	EXPECT_EQ(L.run("c = nil collectgarbage() collectgarbage()"), "");
 	EXPECT_EQ(p->getReferenceCount(), 1);
 	p->release();
+}
+
+// Proxies find their cache and metatables however the state came to be: one
+// the engine made (whose own references come after its slots), and one made
+// elsewhere whose registry references were all taken before the engine's
+// types were registered.
+TEST(Runtime, ProxiesFindTheirTablesInAnyState)
+{
+	for (bool engineMade : {true, false})
+	{
+		SCOPED_TRACE(engineMade ? "engine state" : "plain state");
+		lua_State *L = engineMade ? luax_newstate() : luaL_newstate();
+		luaL_openlibs(L);
+		std::vector<int> refs;
+		for (int i = 0; i < 80; i++)
+		{
+			lua_newtable(L);
+			refs.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+		}
+		registerTypes(L);
+		Probe *p = new Probe();
+		luax_pushtype(L, TYPE_IMAGE, p);
+		luax_pushtype(L, TYPE_IMAGE, p);
+		EXPECT_TRUE(lua_rawequal(L, -1, -2));
+		lua_getmetatable(L, -1);
+		luaL_getmetatable(L, "Image");
+		EXPECT_TRUE(lua_rawequal(L, -1, -2));
+		lua_pop(L, 3);
+		// The cache the pushes used is the one under its name.
+		lua_getfield(L, LUA_REGISTRYINDEX, "_didoobjects");
+		lua_pushlightuserdata(L, p);
+		lua_rawget(L, -2);
+		EXPECT_EQ(luax_totype<Probe>(L, -1, TYPE_IMAGE), p);
+		lua_pop(L, 3);
+		// The references taken are left as they were.
+		for (int r : refs)
+		{
+			lua_rawgeti(L, LUA_REGISTRYINDEX, r);
+			EXPECT_TRUE(lua_istable(L, -1)) << r;
+			EXPECT_EQ(lua_getmetatable(L, -1), 0) << r;
+			lua_pop(L, 1);
+			luaL_unref(L, LUA_REGISTRYINDEX, r);
+		}
+		lua_close(L);
+		EXPECT_EQ(p->getReferenceCount(), 1);
+		p->release();
+	}
 }
 
 TEST(Runtime, TypeOfFollowsTheHierarchy)
