@@ -226,14 +226,14 @@ GlyphData *BMFontRasterizer::getGlyphData(uint32_t glyph) const
 {
 	auto it = characters.find(glyph);
 	if (it == characters.end())
-		return new GlyphData(glyph, GlyphMetrics{0, 0, 0, 0, 0}, GlyphData::FORMAT_RGBA);
+		return GlyphData::create(glyph, GlyphMetrics{0, 0, 0, 0, 0}, GlyphData::FORMAT_RGBA);
 
 	const BMFontCharacter &c = it->second;
 	auto page = images.find(c.page);
 	if (page == images.end() || !page->second)
-		return new GlyphData(glyph, GlyphMetrics{0, 0, 0, 0, 0}, GlyphData::FORMAT_RGBA);
+		return GlyphData::create(glyph, GlyphMetrics{0, 0, 0, 0, 0}, GlyphData::FORMAT_RGBA);
 
-	GlyphData *g = new GlyphData(glyph, c.metrics, GlyphData::FORMAT_RGBA);
+	GlyphData *g = GlyphData::create(glyph, c.metrics, GlyphData::FORMAT_RGBA);
 	if (g->getData() == nullptr)
 		return g;
 

@@ -1,24 +1,52 @@
 #include "GlyphData.h"
 #include "unicode.h"
 
+#include <new>
+
 namespace dido
 {
 namespace font
 {
+
+size_t GlyphData::pixelBytes(const GlyphMetrics &metrics, Format format)
+{
+	if (metrics.width <= 0 || metrics.height <= 0)
+		return 0;
+	return (format == FORMAT_RGBA ? 4 : 2) * (size_t) metrics.width * (size_t) metrics.height;
+}
+
+GlyphData *GlyphData::create(uint32_t glyph, GlyphMetrics metrics, Format format)
+{
+	size_t bytes = pixelBytes(metrics, format);
+	uint8_t *block = (uint8_t *) ::operator new(sizeof(GlyphData) + bytes);
+	return new (block) GlyphData(glyph, metrics, format, bytes > 0 ? block + sizeof(GlyphData) : nullptr);
+}
+
+GlyphData::GlyphData(uint32_t glyph, GlyphMetrics metrics, Format format, uint8_t *pixels)
+	: glyph(glyph)
+	, metrics(metrics)
+	, data(pixels)
+	, format(format)
+	, ownBlock(false)
+{
+}
 
 GlyphData::GlyphData(uint32_t glyph, GlyphMetrics metrics, Format format)
 	: glyph(glyph)
 	, metrics(metrics)
 	, data(nullptr)
 	, format(format)
+	, ownBlock(true)
 {
-	if (metrics.width > 0 && metrics.height > 0)
-		data = new uint8_t[getPixelSize() * (size_t) metrics.width * (size_t) metrics.height];
+	size_t bytes = pixelBytes(metrics, format);
+	if (bytes > 0)
+		data = new uint8_t[bytes];
 }
 
 GlyphData::~GlyphData()
 {
-	delete[] data;
+	if (ownBlock)
+		delete[] data;
 }
 
 void *GlyphData::getData() const
@@ -30,7 +58,7 @@ size_t GlyphData::getSize() const
 {
 	if (data == nullptr)
 		return 0;
-	return getPixelSize() * (size_t) metrics.width * (size_t) metrics.height;
+	return pixelBytes(metrics, format);
 }
 
 int GlyphData::getHeight() const

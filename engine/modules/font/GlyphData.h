@@ -34,10 +34,20 @@ public:
 		FORMAT_MAX_ENUM
 	};
 
-	// The pixels are allocated, uninitialised, only when width and height are
-	// both positive; the rasterizer fills every byte.
+	// A new glyph (owned by the caller) whose pixels, when width and height
+	// are both positive, follow it in the same allocation, uninitialised: the
+	// rasterizer fills every byte.
+	static GlyphData *create(uint32_t glyph, GlyphMetrics metrics, Format format);
+
+	// The same with the pixels in a block of their own.
 	GlyphData(uint32_t glyph, GlyphMetrics metrics, Format format);
 	virtual ~GlyphData();
+
+	// Whatever made the glyph, its memory goes back as a whole, whose size
+	// only the allocator knows.
+	static void *operator new(size_t size) { return ::operator new(size); }
+	static void *operator new(size_t, void *at) { return at; }
+	static void operator delete(void *p) { ::operator delete(p); }
 
 	// Null for an empty glyph.
 	void *getData() const override;
@@ -68,10 +78,17 @@ public:
 	static bool getConstant(Format in, const char *&out);
 
 private:
+	GlyphData(uint32_t glyph, GlyphMetrics metrics, Format format, uint8_t *pixels);
+
+	// Bytes of the pixels of a glyph of that size and format.
+	static size_t pixelBytes(const GlyphMetrics &metrics, Format format);
+
 	uint32_t glyph;
 	GlyphMetrics metrics;
 	uint8_t *data;
 	Format format;
+	// The pixels are a block of their own, not the allocation's tail.
+	bool ownBlock;
 
 	static StringMap<Format, FORMAT_MAX_ENUM>::Entry formatEntries[];
 	static StringMap<Format, FORMAT_MAX_ENUM> formats;

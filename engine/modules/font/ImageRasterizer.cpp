@@ -75,7 +75,7 @@ GlyphData *ImageRasterizer::getGlyphData(uint32_t glyph) const
 		gm.advance = (int) std::min<int64_t>(INT_MAX, std::max<int64_t>(INT_MIN, (int64_t) gm.width + extraSpacing));
 	}
 
-	GlyphData *g = new GlyphData(glyph, gm, GlyphData::FORMAT_RGBA);
+	GlyphData *g = GlyphData::create(glyph, gm, GlyphData::FORMAT_RGBA);
 	if (gm.width == 0 || g->getData() == nullptr)
 		return g;
 

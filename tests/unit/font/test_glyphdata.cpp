@@ -3,6 +3,7 @@
 #include "modules/font/GlyphData.h"
 #include "modules/font/Rasterizer.h"
 
+#include <cstring>
 #include <set>
 
 using namespace dido;
@@ -49,13 +50,23 @@ TEST(GlyphData, SizesAndPixelAddresses)
 	};
 	for (const Case &c : cases)
 	{
-		auto g = adopt(new GlyphData(65, GlyphMetrics{c.h, c.w, 0, 0, 0}, c.format));
-		EXPECT_EQ(g->getSize(), c.size) << c.w << "x" << c.h;
-		EXPECT_EQ(g->getData() != nullptr, c.pixels) << c.w << "x" << c.h;
-		if (c.pixels)
+		// Made by a rasterizer (pixels after the object) and by hand.
+		for (bool created : {true, false})
 		{
-			uint8_t *base = (uint8_t *) g->getData();
-			EXPECT_EQ((uint8_t *) g->getData(2, 1), base + g->getPixelSize() * (1 * c.w + 2));
+			GlyphMetrics m{c.h, c.w, 0, 0, 0};
+			auto g = adopt(created ? GlyphData::create(65, m, c.format) : new GlyphData(65, m, c.format));
+			EXPECT_EQ(g->getSize(), c.size) << c.w << "x" << c.h;
+			EXPECT_EQ(g->getData() != nullptr, c.pixels) << c.w << "x" << c.h;
+			if (c.pixels)
+			{
+				uint8_t *base = (uint8_t *) g->getData();
+				EXPECT_EQ((uint8_t *) g->getData(2, 1), base + g->getPixelSize() * (1 * c.w + 2));
+				memset(base, 0xab, g->getSize());
+				if (created)
+				{
+					EXPECT_EQ(base, (uint8_t *) g.get() + sizeof(GlyphData));
+				}
+			}
 		}
 	}
 }

@@ -99,7 +99,7 @@ GlyphData *TrueTypeRasterizer::getGlyphData(uint32_t glyph) const
 	gm.bearingX = slot->bitmap_left;
 	gm.bearingY = slot->bitmap_top;
 
-	GlyphData *out = new GlyphData(glyph, gm, GlyphData::FORMAT_LUMINANCE_ALPHA);
+	GlyphData *out = GlyphData::create(glyph, gm, GlyphData::FORMAT_LUMINANCE_ALPHA);
 	if (out->getData() == nullptr)
 		return out;
 
