@@ -189,7 +189,7 @@ struct EventLoop
 			while (queue->poll(m))
 			{
 				const std::string &name = m->getName();
-				const std::vector<Variant> &args = m->getArguments();
+				event::Message::Arguments args = m->getArguments();
 				if (name == "touchmoved")
 					engine.touches++;
 				else if (name == "mousemoved")

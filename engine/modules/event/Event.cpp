@@ -2,35 +2,161 @@
 #include "sdl/Event.h"
 #include "common/backends.h"
 #include "common/runtime.h"
+#include "common/RecursiveMutex.h"
+
+#include <new>
+#include <set>
 
 namespace dido
 {
 namespace event
 {
 
-Message::Message(const std::string &name, const std::vector<Variant> &args)
-	: name(name)
-	, args(args)
+namespace
 {
+
+// The memory of the messages a thread let go, for the next it makes. Plain
+// data, so that it is still there while the thread's other objects are
+// destroyed at its end; the keeper frees the blocks then.
+struct FreeBlocks
+{
+	void *head;
+	size_t count;
+	bool ended;
+};
+
+thread_local FreeBlocks freeBlocks = {nullptr, 0, false};
+
+// What a thread keeps at most: the messages of a busy frame.
+const size_t MAX_FREE_BLOCKS = 1024;
+
+struct FreeBlocksKeeper
+{
+	bool armed = false;
+
+	~FreeBlocksKeeper()
+	{
+		while (freeBlocks.head != nullptr)
+		{
+			void *next = *(void **) freeBlocks.head;
+			::operator delete(freeBlocks.head);
+			freeBlocks.head = next;
+		}
+		freeBlocks.count = 0;
+		freeBlocks.ended = true;
+	}
+};
+
+thread_local FreeBlocksKeeper freeBlocksKeeper;
+
+} // anonymous
+
+Message *Message::create(Name name, std::initializer_list<Variant> args)
+{
+	void *block = freeBlocks.head;
+	if (block == nullptr)
+		return new Message(name, args);
+	freeBlocks.head = *(void **) block;
+	freeBlocks.count--;
+	try
+	{
+		return new (block) Message(name, args);
+	}
+	catch (...)
+	{
+		::operator delete(block);
+		throw;
+	}
 }
 
-Message::Message(const std::string &name, std::vector<Variant> &&args)
-	: name(name)
-	, args(std::move(args))
+__attribute__((noinline)) void *Message::operator new(size_t size)
 {
+	return ::operator new(size);
+}
+
+void Message::operator delete(void *p, size_t size)
+{
+	if (p == nullptr)
+		return;
+	if (size != sizeof(Message) || freeBlocks.ended || freeBlocks.count >= MAX_FREE_BLOCKS)
+	{
+		::operator delete(p);
+		return;
+	}
+	// The first block kept makes sure the thread frees them at its end.
+	if (freeBlocks.count == 0)
+		freeBlocksKeeper.armed = true;
+	*(void **) p = freeBlocks.head;
+	freeBlocks.head = p;
+	freeBlocks.count++;
+}
+
+Message::Name Message::intern(const char *name)
+{
+	// Never destroyed: messages made as the process ends still name them.
+	static thread::RecursiveMutex *mutex = new thread::RecursiveMutex;
+	static std::set<std::string> *names = new std::set<std::string>();
+	thread::Lock lock(*mutex);
+	return Name(&*names->insert(name).first);
+}
+
+Message::Message(Name name, std::initializer_list<Variant> list)
+	: name(name.text)
+{
+	copy(list.begin(), list.size());
+}
+
+Message::Message(const std::string &name, const std::vector<Variant> &list)
+	: name(&ownName)
+	, ownName(name)
+{
+	copy(list.data(), list.size());
+}
+
+Message::Message(const std::string &name, std::vector<Variant> &&list)
+	: name(&ownName)
+	, ownName(name)
+{
+	if (list.size() > INLINE_ARGUMENTS)
+	{
+		moreArgs = std::move(list);
+		args = moreArgs.data();
+		count = moreArgs.size();
+		return;
+	}
+	for (Variant &v : list)
+		new (&args[count++]) Variant(std::move(v));
+}
+
+void Message::copy(const Variant *first, size_t n)
+{
+	if (n > INLINE_ARGUMENTS)
+	{
+		moreArgs.assign(first, first + n);
+		args = moreArgs.data();
+		count = n;
+		return;
+	}
+	for (; count < n; count++)
+		new (&args[count]) Variant(first[count]);
 }
 
 Message::~Message()
 {
+	if (args == inlineArgs())
+	{
+		for (size_t i = 0; i < count; i++)
+			args[i].~Variant();
+	}
 }
 
 int Message::toLua(lua_State *L) const
 {
-	luaL_checkstack(L, (int) args.size() + 1, "too many event arguments");
-	luax_pushstring(L, name);
-	for (const Variant &v : args)
-		v.toLua(L);
-	return (int) args.size() + 1;
+	luaL_checkstack(L, (int) count + 1, "too many event arguments");
+	lua_pushlstring(L, name->data(), name->size());
+	for (size_t i = 0; i < count; i++)
+		args[i].toLua(L);
+	return (int) count + 1;
 }
 
 Message *Message::fromLua(lua_State *L, int n)
@@ -100,6 +226,30 @@ void Event::push(Message *msg)
 	thread::Lock lock(mutex);
 	msg->retain();
 	queue.push({msg, cycle});
+}
+
+void Event::pushAdopted(Message *const *msgs, size_t count)
+{
+	uint64_t cycle = getCallerCycle();
+	size_t queued = 0;
+	try
+	{
+		thread::Lock lock(mutex);
+		for (; queued < count; queued++)
+		{
+			if (msgs[queued] != nullptr)
+				queue.push({msgs[queued], cycle});
+		}
+	}
+	catch (...)
+	{
+		for (; queued < count; queued++)
+		{
+			if (msgs[queued] != nullptr)
+				msgs[queued]->release();
+		}
+		throw;
+	}
 }
 
 bool Event::poll(Message *&msg)

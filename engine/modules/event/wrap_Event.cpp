@@ -76,9 +76,9 @@ int w_clear(lua_State *L)
 int w_quit(lua_State *L)
 {
 	Event *e = instance(L);
-	std::vector<Variant> args = {Variant::fromLua(L, 1, true)};
-	StrongRef<Message> m = adopt(new Message("quit", args));
-	e->push(m.get());
+	static const Message::Name quit = Message::intern("quit");
+	Message *m = Message::create(quit, {Variant::fromLua(L, 1, true)});
+	e->pushAdopted(&m, 1);
 	luax_pushboolean(L, true);
 	return 1;
 }

@@ -295,3 +295,49 @@ TEST(Message, ToLuaPushesNameThenArguments)
 	EXPECT_STREQ(lua_tostring(L, 4), "three");
 }
 
+
+// Up to six arguments live in the message, more in a list of their own; a
+// message made in the memory of one let go carries only its own.
+TEST(Message, ArgumentsWhateverTheirNumber)
+{
+	LuaState L;
+	Message::Name name = Message::intern("x");
+	EXPECT_EQ(&Message::intern("x").str(), &name.str());
+	for (int round = 0; round < 3; round++)
+	{
+		std::vector<Message *> made;
+		for (size_t n = 0; n <= 9; n++)
+		{
+			std::vector<Variant> args;
+			for (size_t i = 0; i < n; i++)
+				args.push_back(i % 2 ? Variant((double) (i + round)) : Variant("a string longer than short", 26));
+			if (n <= 6)
+			{
+				Message *m = Message::create(name);
+				m->release();
+			}
+			made.push_back(round % 2 ? new Message("x", args) : new Message("x", std::move(args)));
+			made.push_back(Message::create(name, {Variant((double) n), Variant(true)}));
+		}
+		for (size_t n = 0; n <= 9; n++)
+		{
+			Message *m = made[n * 2];
+			ASSERT_EQ(m->getArguments().size(), n);
+			EXPECT_EQ(m->toLua(L), (int) n + 1);
+			for (size_t i = 0; i < n; i++)
+			{
+				if (i % 2)
+					EXPECT_EQ(lua_tonumber(L, (int) i + 2), (double) (i + round)) << n << " " << i;
+				else
+					EXPECT_STREQ(lua_tostring(L, (int) i + 2), "a string longer than short") << n << " " << i;
+			}
+			lua_settop(L, 0);
+			Message *c = made[n * 2 + 1];
+			EXPECT_EQ(c->getName(), "x");
+			ASSERT_EQ(c->getArguments().size(), 2u);
+			EXPECT_EQ(c->getArguments()[0].getNumber(), (double) n);
+		}
+		for (Message *m : made)
+			m->release();
+	}
+}

@@ -292,3 +292,29 @@ TEST_F(TranslationTest, KeysAreNamedAndRepeatsFollowTheKeyboardModule)
 		{"repeat on marks them", key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, true), "keypressed(\"space\", \"space\", true)"},
 	});
 }
+
+// SDL's queue is read in batches: a pump of several keeps every event, in
+// order, with the ones that give no message left out.
+TEST_F(TranslationTest, APumpOfManyEventsKeepsTheirOrder)
+{
+	const int COUNT = 300;
+	for (int i = 0; i < COUNT; i++)
+	{
+		SDL_Event e = typed(i % 3 == 2 ? SDL_USEREVENT : SDL_MOUSEWHEEL);
+		e.wheel.x = i;
+		e.wheel.y = -i;
+		ASSERT_EQ(SDL_PushEvent(&e), 1);
+	}
+	events->pump();
+
+	std::vector<std::string> got, expected;
+	for (int i = 0; i < COUNT; i++)
+	{
+		if (i % 3 != 2)
+			expected.push_back("wheelmoved(" + std::to_string(i) + ", " + std::to_string(-i) + ")");
+	}
+	event::Message *m = nullptr;
+	while (events->poll(m))
+		got.push_back(render(m));
+	EXPECT_EQ(got, expected);
+}

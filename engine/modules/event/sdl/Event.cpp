@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <exception>
 #include <cstring>
 
 namespace dido
@@ -71,6 +72,45 @@ const char *scancodeName(SDL_Scancode code)
 	return name;
 }
 
+// Every name the translation gives, interned once.
+struct Names
+{
+	Message::Name quit = Message::intern("quit");
+	Message::Name lowmemory = Message::intern("lowmemory");
+	Message::Name keypressed = Message::intern("keypressed");
+	Message::Name keyreleased = Message::intern("keyreleased");
+	Message::Name textedited = Message::intern("textedited");
+	Message::Name textinput = Message::intern("textinput");
+	Message::Name mousemoved = Message::intern("mousemoved");
+	Message::Name mousepressed = Message::intern("mousepressed");
+	Message::Name mousereleased = Message::intern("mousereleased");
+	Message::Name wheelmoved = Message::intern("wheelmoved");
+	Message::Name touchpressed = Message::intern("touchpressed");
+	Message::Name touchreleased = Message::intern("touchreleased");
+	Message::Name touchmoved = Message::intern("touchmoved");
+	Message::Name directorydropped = Message::intern("directorydropped");
+	Message::Name filedropped = Message::intern("filedropped");
+	Message::Name visible = Message::intern("visible");
+	Message::Name focus = Message::intern("focus");
+	Message::Name mousefocus = Message::intern("mousefocus");
+	Message::Name resize = Message::intern("resize");
+	Message::Name joystickpressed = Message::intern("joystickpressed");
+	Message::Name joystickreleased = Message::intern("joystickreleased");
+	Message::Name joystickaxis = Message::intern("joystickaxis");
+	Message::Name joystickhat = Message::intern("joystickhat");
+	Message::Name gamepadpressed = Message::intern("gamepadpressed");
+	Message::Name gamepadreleased = Message::intern("gamepadreleased");
+	Message::Name gamepadaxis = Message::intern("gamepadaxis");
+	Message::Name joystickadded = Message::intern("joystickadded");
+	Message::Name joystickremoved = Message::intern("joystickremoved");
+};
+
+const Names &names()
+{
+	static const Names n;
+	return n;
+}
+
 bool isDropEvent(Uint32 type)
 {
 	return type == SDL_DROPFILE || type == SDL_DROPTEXT || type == SDL_DROPBEGIN || type == SDL_DROPCOMPLETE;
@@ -102,16 +142,36 @@ void Event::pump()
 	// State changes the system asked for outside the main thread.
 	lifecycle::dispatchPending();
 
-	SDL_Event e;
-	while (SDL_PollEvent(&e))
+	// SDL's queue is read a batch at a time once the platform's events are
+	// in, and each batch's messages are queued under one lock.
+	SDL_PumpEvents();
+	const int BATCH = 64;
+	SDL_Event events[BATCH];
+	Message *msgs[BATCH];
+	std::exception_ptr error;
+	int n;
+	while ((n = SDL_PeepEvents(events, BATCH, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
 	{
-		Message *msg = convert(e);
-		if (msg != nullptr)
+		size_t count = 0;
+		for (int i = 0; i < n; i++)
 		{
-			push(msg);
-			msg->release();
+			// A failing event is the pump's error, but the events after it
+			// still reach the game.
+			try
+			{
+				if (Message *msg = convert(events[i]))
+					msgs[count++] = msg;
+			}
+			catch (...)
+			{
+				if (!error)
+					error = std::current_exception();
+			}
 		}
+		pushAdopted(msgs, count);
 	}
+	if (error)
+		std::rethrow_exception(error);
 }
 
 Message *Event::wait()
@@ -137,19 +197,16 @@ void Event::clear()
 
 Message *Event::convert(const SDL_Event &e) const
 {
-	// Room for the longest list (a touch's six), so none grows.
-	std::vector<Variant> vargs;
-	vargs.reserve(6);
-
+	const Names &n = names();
 	window::Window *win = loaded<window::Window>(Module::MODULE_WINDOW);
 
 	switch (e.type)
 	{
 	case SDL_QUIT:
 	case SDL_APP_TERMINATING:
-		return new Message("quit");
+		return Message::create(n.quit);
 	case SDL_APP_LOWMEMORY:
-		return new Message("lowmemory");
+		return Message::create(n.lowmemory);
 	case SDL_WINDOWEVENT:
 		return convertWindowEvent(e);
 	case SDL_KEYDOWN:
@@ -160,23 +217,15 @@ Message *Event::convert(const SDL_Event &e) const
 			if (kb != nullptr && !kb->hasKeyRepeat())
 				return nullptr;
 		}
-		vargs.push_back(stringArg(keyName(e.key.keysym.sym)));
-		vargs.push_back(stringArg(scancodeName(e.key.keysym.scancode)));
-		vargs.push_back(Variant(e.key.repeat != 0));
-		return new Message("keypressed", std::move(vargs));
+		return Message::create(n.keypressed, {stringArg(keyName(e.key.keysym.sym)), stringArg(scancodeName(e.key.keysym.scancode)),
+			Variant(e.key.repeat != 0)});
 	}
 	case SDL_KEYUP:
-		vargs.push_back(stringArg(keyName(e.key.keysym.sym)));
-		vargs.push_back(stringArg(scancodeName(e.key.keysym.scancode)));
-		return new Message("keyreleased", std::move(vargs));
+		return Message::create(n.keyreleased, {stringArg(keyName(e.key.keysym.sym)), stringArg(scancodeName(e.key.keysym.scancode))});
 	case SDL_TEXTEDITING:
-		vargs.push_back(stringArg(e.edit.text));
-		vargs.push_back(Variant((double) e.edit.start));
-		vargs.push_back(Variant((double) e.edit.length));
-		return new Message("textedited", std::move(vargs));
+		return Message::create(n.textedited, {stringArg(e.edit.text), Variant((double) e.edit.start), Variant((double) e.edit.length)});
 	case SDL_TEXTINPUT:
-		vargs.push_back(stringArg(e.text.text));
-		return new Message("textinput", std::move(vargs));
+		return Message::create(n.textinput, {stringArg(e.text.text)});
 	case SDL_MOUSEMOTION:
 	{
 		double x = e.motion.x, y = e.motion.y;
@@ -186,12 +235,7 @@ Message *Event::convert(const SDL_Event &e) const
 			win->windowToPixelCoords(&x, &y);
 			win->windowToPixelCoords(&dx, &dy);
 		}
-		vargs.push_back(Variant(x));
-		vargs.push_back(Variant(y));
-		vargs.push_back(Variant(dx));
-		vargs.push_back(Variant(dy));
-		vargs.push_back(Variant(e.motion.which == SDL_TOUCH_MOUSEID));
-		return new Message("mousemoved", std::move(vargs));
+		return Message::create(n.mousemoved, {Variant(x), Variant(y), Variant(dx), Variant(dy), Variant(e.motion.which == SDL_TOUCH_MOUSEID)});
 	}
 	case SDL_MOUSEBUTTONDOWN:
 	case SDL_MOUSEBUTTONUP:
@@ -199,16 +243,11 @@ Message *Event::convert(const SDL_Event &e) const
 		double x = e.button.x, y = e.button.y;
 		if (win != nullptr)
 			win->windowToPixelCoords(&x, &y);
-		vargs.push_back(Variant(x));
-		vargs.push_back(Variant(y));
-		vargs.push_back(Variant(gameButton(e.button.button)));
-		vargs.push_back(Variant(e.button.which == SDL_TOUCH_MOUSEID));
-		return new Message(e.type == SDL_MOUSEBUTTONDOWN ? "mousepressed" : "mousereleased", std::move(vargs));
+		return Message::create(e.type == SDL_MOUSEBUTTONDOWN ? n.mousepressed : n.mousereleased,
+			{Variant(x), Variant(y), Variant(gameButton(e.button.button)), Variant(e.button.which == SDL_TOUCH_MOUSEID)});
 	}
 	case SDL_MOUSEWHEEL:
-		vargs.push_back(Variant((double) e.wheel.x));
-		vargs.push_back(Variant((double) e.wheel.y));
-		return new Message("wheelmoved", std::move(vargs));
+		return Message::create(n.wheelmoved, {Variant((double) e.wheel.x), Variant((double) e.wheel.y)});
 	case SDL_JOYAXISMOTION:
 	case SDL_JOYBALLMOTION:
 	case SDL_JOYHATMOTION:
@@ -247,15 +286,9 @@ Message *Event::convert(const SDL_Event &e) const
 		if (auto *touchmodule = Module::getInstance<touch::Touch>(Module::MODULE_TOUCH))
 			touchmodule->onEvent(phase, info);
 
-		vargs.push_back(Variant((void *) (intptr_t) info.id));
-		vargs.push_back(Variant(info.x));
-		vargs.push_back(Variant(info.y));
-		vargs.push_back(Variant(info.dx));
-		vargs.push_back(Variant(info.dy));
-		vargs.push_back(Variant(info.pressure));
-
-		const char *name = e.type == SDL_FINGERDOWN ? "touchpressed" : e.type == SDL_FINGERUP ? "touchreleased" : "touchmoved";
-		return new Message(name, std::move(vargs));
+		const Message::Name &name = e.type == SDL_FINGERDOWN ? n.touchpressed : e.type == SDL_FINGERUP ? n.touchreleased : n.touchmoved;
+		return Message::create(name, {Variant((void *) (intptr_t) info.id), Variant(info.x), Variant(info.y), Variant(info.dx),
+			Variant(info.dy), Variant(info.pressure)});
 	}
 	case SDL_DROPFILE:
 	{
@@ -269,14 +302,10 @@ Message *Event::convert(const SDL_Event &e) const
 
 		fs->allowMountingForPath(path);
 		if (fs->isRealDirectory(path))
-		{
-			vargs.push_back(Variant(path.data(), path.size()));
-			return new Message("directorydropped", std::move(vargs));
-		}
+			return Message::create(n.directorydropped, {Variant(path.data(), path.size())});
 
 		StrongRef<filesystem::DroppedFile> file = adopt(new filesystem::DroppedFile(path));
-		vargs.push_back(objectArg(TYPE_DROPPED_FILE, file.get()));
-		return new Message("filedropped", std::move(vargs));
+		return Message::create(n.filedropped, {objectArg(TYPE_DROPPED_FILE, file.get())});
 	}
 	case SDL_DROPTEXT:
 	case SDL_DROPBEGIN:
@@ -291,33 +320,26 @@ Message *Event::convert(const SDL_Event &e) const
 
 Message *Event::convertWindowEvent(const SDL_Event &e) const
 {
-	std::vector<Variant> vargs;
-	vargs.reserve(4);
+	const Names &n = names();
 
 	switch (e.window.event)
 	{
 	case SDL_WINDOWEVENT_SHOWN:
 	case SDL_WINDOWEVENT_HIDDEN:
-		vargs.push_back(Variant(e.window.event == SDL_WINDOWEVENT_SHOWN));
-		return new Message("visible", std::move(vargs));
+		return Message::create(n.visible, {Variant(e.window.event == SDL_WINDOWEVENT_SHOWN)});
 	case SDL_WINDOWEVENT_FOCUS_GAINED:
 	case SDL_WINDOWEVENT_FOCUS_LOST:
-		vargs.push_back(Variant(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED));
-		return new Message("focus", std::move(vargs));
+		return Message::create(n.focus, {Variant(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)});
 	case SDL_WINDOWEVENT_ENTER:
 	case SDL_WINDOWEVENT_LEAVE:
-		vargs.push_back(Variant(e.window.event == SDL_WINDOWEVENT_ENTER));
-		return new Message("mousefocus", std::move(vargs));
+		return Message::create(n.mousefocus, {Variant(e.window.event == SDL_WINDOWEVENT_ENTER)});
 	case SDL_WINDOWEVENT_RESIZED:
 	{
 		int px = e.window.data1, py = e.window.data2;
 		if (SDL_Window *w = SDL_GetWindowFromID(e.window.windowID))
 			SDL_GL_GetDrawableSize(w, &px, &py);
-		vargs.push_back(Variant((double) px));
-		vargs.push_back(Variant((double) py));
-		vargs.push_back(Variant((double) e.window.data1));
-		vargs.push_back(Variant((double) e.window.data2));
-		return new Message("resize", std::move(vargs));
+		return Message::create(n.resize, {Variant((double) px), Variant((double) py), Variant((double) e.window.data1),
+			Variant((double) e.window.data2)});
 	}
 	case SDL_WINDOWEVENT_SIZE_CHANGED:
 		if (auto *win = loaded<window::Window>(Module::MODULE_WINDOW))
@@ -335,9 +357,7 @@ Message *Event::convertJoystickEvent(const SDL_Event &e) const
 		return nullptr;
 
 	using joystick::Joystick;
-
-	std::vector<Variant> vargs;
-	vargs.reserve(4);
+	const Names &n = names();
 
 	Joystick *stick = nullptr;
 
@@ -348,19 +368,15 @@ Message *Event::convertJoystickEvent(const SDL_Event &e) const
 		stick = joymodule->getJoystickFromID(e.jbutton.which);
 		if (stick == nullptr)
 			return nullptr;
-		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
-		vargs.push_back(Variant((double) (e.jbutton.button + 1)));
-		return new Message(e.type == SDL_JOYBUTTONDOWN ? "joystickpressed" : "joystickreleased", std::move(vargs));
+		return Message::create(e.type == SDL_JOYBUTTONDOWN ? n.joystickpressed : n.joystickreleased,
+			{objectArg(TYPE_JOYSTICK, stick), Variant((double) (e.jbutton.button + 1))});
 	case SDL_JOYAXISMOTION:
 	{
 		stick = joymodule->getJoystickFromID(e.jaxis.which);
 		if (stick == nullptr)
 			return nullptr;
 		float value = Joystick::clampval(e.jaxis.value / 32768.0f);
-		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
-		vargs.push_back(Variant((double) (e.jaxis.axis + 1)));
-		vargs.push_back(Variant((double) value));
-		return new Message("joystickaxis", std::move(vargs));
+		return Message::create(n.joystickaxis, {objectArg(TYPE_JOYSTICK, stick), Variant((double) (e.jaxis.axis + 1)), Variant((double) value)});
 	}
 	case SDL_JOYHATMOTION:
 	{
@@ -371,10 +387,7 @@ Message *Event::convertJoystickEvent(const SDL_Event &e) const
 		stick = joymodule->getJoystickFromID(e.jhat.which);
 		if (stick == nullptr)
 			return nullptr;
-		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
-		vargs.push_back(Variant((double) (e.jhat.hat + 1)));
-		vargs.push_back(stringArg(name));
-		return new Message("joystickhat", std::move(vargs));
+		return Message::create(n.joystickhat, {objectArg(TYPE_JOYSTICK, stick), Variant((double) (e.jhat.hat + 1)), stringArg(name)});
 	}
 	case SDL_CONTROLLERBUTTONDOWN:
 	case SDL_CONTROLLERBUTTONUP:
@@ -386,9 +399,8 @@ Message *Event::convertJoystickEvent(const SDL_Event &e) const
 		stick = joymodule->getJoystickFromID(e.cbutton.which);
 		if (stick == nullptr)
 			return nullptr;
-		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
-		vargs.push_back(stringArg(name));
-		return new Message(e.type == SDL_CONTROLLERBUTTONDOWN ? "gamepadpressed" : "gamepadreleased", std::move(vargs));
+		return Message::create(e.type == SDL_CONTROLLERBUTTONDOWN ? n.gamepadpressed : n.gamepadreleased,
+			{objectArg(TYPE_JOYSTICK, stick), stringArg(name)});
 	}
 	case SDL_CONTROLLERAXISMOTION:
 	{
@@ -400,25 +412,20 @@ Message *Event::convertJoystickEvent(const SDL_Event &e) const
 		if (stick == nullptr)
 			return nullptr;
 		float value = Joystick::clampval(e.caxis.value / 32768.0f);
-		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
-		vargs.push_back(stringArg(name));
-		vargs.push_back(Variant((double) value));
-		return new Message("gamepadaxis", std::move(vargs));
+		return Message::create(n.gamepadaxis, {objectArg(TYPE_JOYSTICK, stick), stringArg(name), Variant((double) value)});
 	}
 	case SDL_JOYDEVICEADDED:
 		// The device's index, not an instance id.
 		stick = joymodule->addJoystick(e.jdevice.which);
 		if (stick == nullptr)
 			return nullptr;
-		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
-		return new Message("joystickadded", std::move(vargs));
+		return Message::create(n.joystickadded, {objectArg(TYPE_JOYSTICK, stick)});
 	case SDL_JOYDEVICEREMOVED:
 		stick = joymodule->getJoystickFromID(e.jdevice.which);
 		if (stick == nullptr)
 			return nullptr;
 		joymodule->removeJoystick(stick);
-		vargs.push_back(objectArg(TYPE_JOYSTICK, stick));
-		return new Message("joystickremoved", std::move(vargs));
+		return Message::create(n.joystickremoved, {objectArg(TYPE_JOYSTICK, stick)});
 	default:
 		return nullptr;
 	}
