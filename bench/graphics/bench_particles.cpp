@@ -2,7 +2,8 @@
 // loop written out in C++ with one quad buffer upload and one indexed draw,
 // on the same Mesa OpenGL ES context. The particles move differently (the
 // system's are random), so the sides are checked by count: as many live
-// particles updated and as many quad indices drawn.
+// particles updated and as many quad indices drawn. Once in wall time, once
+// in the drawing thread's CPU time.
 #include "compare.h"
 #include "es_window.h"
 #include "modules/graphics/opengl/Graphics.h"
@@ -58,12 +59,20 @@ Scene &scene()
 }
 
 // What the plain side keeps per particle: the same motion and colour ramp.
+template <typename F>
+double timed(bool cpu, F &&f)
+{
+	return cpu ? bench::cpuTimeOf(f) : bench::timeOf(f);
+}
+
 struct Plain
 {
 	float x, y, vx, vy, life, lifetime;
 };
 
-void BM_Particles(benchmark::State &state)
+// Wall time, or the drawing thread's CPU time: on a loaded machine the
+// latter leaves out other programs' turns and the driver's own threads.
+void particles(benchmark::State &state, bool cpu)
 {
 	Scene &s = scene();
 
@@ -98,7 +107,7 @@ void BM_Particles(benchmark::State &state)
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
 	bench::Figure f;
-	f.name = "10,000 particles: ParticleSystem vs C++ loop";
+	f.name = cpu ? "10,000 particles, drawing thread's CPU" : "10,000 particles: ParticleSystem vs C++ loop";
 	f.items = PARTICLES;
 	f.unit = "particle";
 	f.goal = 1.1;
@@ -106,7 +115,7 @@ void BM_Particles(benchmark::State &state)
 	double engineCount = 0, rawCount = 0;
 	bench::compare(state, f,
 		[&]() {
-			double t = bench::timeOf([&]() {
+			double t = timed(cpu, [&]() {
 				ps->update(DT);
 				ps->draw(0, 0, 0, 1, 1, 0, 0, 0, 0);
 				glFinish();
@@ -116,7 +125,7 @@ void BM_Particles(benchmark::State &state)
 		},
 		[&]() {
 			rawCount = 0;
-			return bench::timeOf([&]() {
+			return timed(cpu, [&]() {
 				const Vertex *src = s.texture->getVertices();
 				for (int i = 0; i < PARTICLES; i++)
 				{
@@ -163,6 +172,17 @@ void BM_Particles(benchmark::State &state)
 	glDeleteBuffers(1, &vbo);
 	glDeleteBuffers(1, &ibo);
 }
+
+void BM_Particles(benchmark::State &state)
+{
+	particles(state, false);
+}
 DIDO_FIGURE(BM_Particles);
+
+void BM_ParticlesCpu(benchmark::State &state)
+{
+	particles(state, true);
+}
+DIDO_FIGURE(BM_ParticlesCpu);
 
 } // anonymous

@@ -346,6 +346,13 @@ void ParticleSystem::update(float dt)
 	if (!pool || dt == 0.0f)
 		return;
 
+	// What the whole list shares is read once. A setting at zero (or a
+	// single size or colour) gives the same values without its arithmetic.
+	const size_t sizeCount = sizes.size();
+	const size_t colorCount = colors.size();
+	const size_t quadCount = quads.size();
+	const bool relative = relativeRotation;
+
 	Particle *p = head;
 	while (p)
 	{
@@ -356,40 +363,58 @@ void ParticleSystem::update(float dt)
 			continue;
 		}
 
-		Vector r = p->position - p->origin;
-		r.normalize();
-		Vector accel = p->linearAcceleration + r * p->radialAcceleration
-			+ Vector(-r.y, r.x) * p->tangentialAcceleration;
+		Vector accel = p->linearAcceleration;
+		if (p->radialAcceleration != 0.0f || p->tangentialAcceleration != 0.0f)
+		{
+			Vector r = p->position - p->origin;
+			r.normalize();
+			accel = accel + r * p->radialAcceleration + Vector(-r.y, r.x) * p->tangentialAcceleration;
+		}
 
 		Vector v = p->velocity + accel * dt;
-		float damping = 1.0f + p->linearDamping * dt;
-		p->velocity = Vector(v.x / damping, v.y / damping);
-		p->position = p->position + p->velocity * dt;
+		if (p->linearDamping != 0.0f)
+		{
+			float damping = 1.0f + p->linearDamping * dt;
+			v = Vector(v.x / damping, v.y / damping);
+		}
+		p->velocity = v;
+		p->position = p->position + v * dt;
 
 		float t = clampUnit(1.0f - p->life / p->lifetime);
 
-		p->rotation += (p->spinStart * (1.0f - t) + p->spinEnd * t) * dt;
+		if (p->spinStart != 0.0f || p->spinEnd != 0.0f)
+			p->rotation += (p->spinStart * (1.0f - t) + p->spinEnd * t) * dt;
 		p->angle = p->rotation;
-		if (relativeRotation)
+		if (relative)
 			p->angle += std::atan2(p->velocity.y, p->velocity.x);
 
 		size_t i, k;
 		float f;
-		rampIndex((p->sizeOffset + t * p->sizeIntervalSize) * (float) (sizes.size() - 1), sizes.size(), i, k, f);
-		p->size = sizes[i] * (1.0f - f) + sizes[k] * f;
-
-		rampIndex(t * (float) (colors.size() - 1), colors.size(), i, k, f);
-		const ColorT<float> &c0 = colors[i];
-		const ColorT<float> &c1 = colors[k];
-		p->color.r = c0.r * (1.0f - f) + c1.r * f;
-		p->color.g = c0.g * (1.0f - f) + c1.g * f;
-		p->color.b = c0.b * (1.0f - f) + c1.b * f;
-		p->color.a = c0.a * (1.0f - f) + c1.a * f;
-
-		if (!quads.empty())
+		if (sizeCount > 1)
 		{
-			float q = std::max(t * (float) quads.size(), 0.0f);
-			p->quadIndex = (int) std::min((size_t) q, quads.size() - 1);
+			rampIndex((p->sizeOffset + t * p->sizeIntervalSize) * (float) (sizeCount - 1), sizeCount, i, k, f);
+			p->size = sizes[i] * (1.0f - f) + sizes[k] * f;
+		}
+		else
+			p->size = sizes[0];
+
+		if (colorCount > 1)
+		{
+			rampIndex(t * (float) (colorCount - 1), colorCount, i, k, f);
+			const ColorT<float> &c0 = colors[i];
+			const ColorT<float> &c1 = colors[k];
+			p->color.r = c0.r * (1.0f - f) + c1.r * f;
+			p->color.g = c0.g * (1.0f - f) + c1.g * f;
+			p->color.b = c0.b * (1.0f - f) + c1.b * f;
+			p->color.a = c0.a * (1.0f - f) + c1.a * f;
+		}
+		else
+			p->color = colors[0];
+
+		if (quadCount > 0)
+		{
+			float q = std::max(t * (float) quadCount, 0.0f);
+			p->quadIndex = (int) std::min((size_t) q, quadCount - 1);
 		}
 
 		p = p->next;

@@ -105,6 +105,7 @@ void ParticleSystem::draw(float x, float y, float angle, float sx, float sy, flo
 	} pop;
 
 	const Vertex *textureVerts = texture->getVertices();
+	const size_t quadCount = quads.size();
 	Vertex *out = particleVerts.get();
 	Matrix3 m;
 
@@ -112,28 +113,46 @@ void ParticleSystem::draw(float x, float y, float angle, float sx, float sy, flo
 	{
 		const Vertex *src = textureVerts;
 		// The quad list may have shrunk since the particle's last update.
-		if (!quads.empty())
+		if (quadCount > 0)
 		{
 			size_t qi = p->quadIndex < 0 ? 0 : (size_t) p->quadIndex;
-			if (qi >= quads.size())
-				qi = quads.size() - 1;
+			if (qi >= quadCount)
+				qi = quadCount - 1;
 			src = quads[qi]->getVertices();
 		}
-
-		m.setTransformation(p->position.x, p->position.y, p->angle, p->size, p->size, offset.x, offset.y, 0.0f, 0.0f);
-		const float *e = m.getElements();
 
 		unsigned char r = toByte(p->color.r), g = toByte(p->color.g), b = toByte(p->color.b), a = toByte(p->color.a);
 		for (int i = 0; i < 4; i++)
 		{
-			out[i].x = e[0] * src[i].x + e[3] * src[i].y + e[6];
-			out[i].y = e[1] * src[i].x + e[4] * src[i].y + e[7];
 			out[i].s = src[i].s;
 			out[i].t = src[i].t;
 			out[i].r = r;
 			out[i].g = g;
 			out[i].b = b;
 			out[i].a = a;
+		}
+
+		if (p->angle == 0.0f)
+		{
+			// An unturned quad is scaled and moved: the matrix's values
+			// without its zero terms.
+			float size = p->size;
+			float tx = p->position.x - offset.x * size;
+			float ty = p->position.y - offset.y * size;
+			for (int i = 0; i < 4; i++)
+			{
+				out[i].x = size * src[i].x + tx;
+				out[i].y = size * src[i].y + ty;
+			}
+			continue;
+		}
+
+		m.setTransformation(p->position.x, p->position.y, p->angle, p->size, p->size, offset.x, offset.y, 0.0f, 0.0f);
+		const float *e = m.getElements();
+		for (int i = 0; i < 4; i++)
+		{
+			out[i].x = e[0] * src[i].x + e[3] * src[i].y + e[6];
+			out[i].y = e[1] * src[i].x + e[4] * src[i].y + e[7];
 		}
 	}
 
