@@ -3,7 +3,8 @@
 // on the same Mesa OpenGL ES context. The particles move differently (the
 // system's are random), so the sides are checked by count: as many live
 // particles updated and as many quad indices drawn. Once in wall time, once
-// in the drawing thread's CPU time.
+// in the drawing thread's CPU time, and once the update and the quads' fill
+// alone.
 #include "compare.h"
 #include "es_window.h"
 #include "modules/graphics/opengl/Graphics.h"
@@ -58,21 +59,29 @@ Scene &scene()
 	return s;
 }
 
-// What the plain side keeps per particle: the same motion and colour ramp.
-template <typename F>
-double timed(bool cpu, F &&f)
+// Wall time of the update and draw; the drawing thread's CPU time of them,
+// which on a loaded machine leaves out other programs' turns and the
+// driver's own threads; or the update and the quads' fill alone, no GL.
+enum Mode
 {
-	return cpu ? bench::cpuTimeOf(f) : bench::timeOf(f);
+	WALL,
+	CPU,
+	NO_GL
+};
+
+template <typename F>
+double timed(Mode mode, F &&f)
+{
+	return mode == WALL ? bench::timeOf(f) : bench::cpuTimeOf(f);
 }
 
+// What the plain side keeps per particle: the same motion and colour ramp.
 struct Plain
 {
 	float x, y, vx, vy, life, lifetime;
 };
 
-// Wall time, or the drawing thread's CPU time: on a loaded machine the
-// latter leaves out other programs' turns and the driver's own threads.
-void particles(benchmark::State &state, bool cpu)
+void particles(benchmark::State &state, Mode mode)
 {
 	Scene &s = scene();
 
@@ -107,7 +116,9 @@ void particles(benchmark::State &state, bool cpu)
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
 	bench::Figure f;
-	f.name = cpu ? "10,000 particles, drawing thread's CPU" : "10,000 particles: ParticleSystem vs C++ loop";
+	const char *names[] = {"10,000 particles: ParticleSystem vs C++ loop", "10,000 particles, drawing thread's CPU",
+		"10,000 particles updated and filled, no GL"};
+	f.name = names[mode];
 	f.items = PARTICLES;
 	f.unit = "particle";
 	f.goal = 1.1;
@@ -115,8 +126,13 @@ void particles(benchmark::State &state, bool cpu)
 	double engineCount = 0, rawCount = 0;
 	bench::compare(state, f,
 		[&]() {
-			double t = timed(cpu, [&]() {
+			double t = timed(mode, [&]() {
 				ps->update(DT);
+				if (mode == NO_GL)
+				{
+					benchmark::DoNotOptimize(ps->fillVertices());
+					return;
+				}
 				ps->draw(0, 0, 0, 1, 1, 0, 0, 0, 0);
 				glFinish();
 			});
@@ -125,7 +141,7 @@ void particles(benchmark::State &state, bool cpu)
 		},
 		[&]() {
 			rawCount = 0;
-			return timed(cpu, [&]() {
+			return timed(mode, [&]() {
 				const Vertex *src = s.texture->getVertices();
 				for (int i = 0; i < PARTICLES; i++)
 				{
@@ -152,6 +168,11 @@ void particles(benchmark::State &state, bool cpu)
 						v.a = 255;
 					}
 				}
+				if (mode == NO_GL)
+				{
+					benchmark::DoNotOptimize(verts.data());
+					return;
+				}
 				gl.bindTexture(s.texture->getHandle());
 				gl.prepareDraw();
 				gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | ATTRIBFLAG_COLOR);
@@ -175,14 +196,20 @@ void particles(benchmark::State &state, bool cpu)
 
 void BM_Particles(benchmark::State &state)
 {
-	particles(state, false);
+	particles(state, WALL);
 }
 DIDO_FIGURE(BM_Particles);
 
 void BM_ParticlesCpu(benchmark::State &state)
 {
-	particles(state, true);
+	particles(state, CPU);
 }
 DIDO_FIGURE(BM_ParticlesCpu);
+
+void BM_ParticlesNoGL(benchmark::State &state)
+{
+	particles(state, NO_GL);
+}
+DIDO_FIGURE(BM_ParticlesNoGL);
 
 } // anonymous

@@ -34,9 +34,8 @@ float random(float min, float max)
 // A ramp position in [0, 1]; NaN (a zero lifetime stepped backwards) counts as the start.
 float clampUnit(float t)
 {
-	if (!(t > 0.0f))
-		return 0.0f;
-	return std::min(t, 1.0f);
+	t = t > 0.0f ? t : 0.0f;
+	return t < 1.0f ? t : 1.0f;
 }
 
 // Index, next index and blend for position s along a list of n entries.

@@ -44,15 +44,21 @@ public:
 
 	static const uint32_t MAX_PARTICLES = 536870911;
 
-	struct Particle
+	// What a draw reads comes first, so that it fills one cache line.
+	struct alignas(64) Particle
 	{
 		Particle *prev;
 		Particle *next;
 
+		Vector position;
+		float size;
+		float angle;
+		ColorT<float> color;
+		int quadIndex;
+
 		float lifetime;
 		float life;
 
-		Vector position;
 		Vector origin;
 		Vector velocity;
 		Vector linearAcceleration;
@@ -60,17 +66,12 @@ public:
 		float tangentialAcceleration;
 		float linearDamping;
 
-		float size;
 		float sizeOffset;
 		float sizeIntervalSize;
 
 		float rotation;
-		float angle;
 		float spinStart;
 		float spinEnd;
-
-		ColorT<float> color;
-		int quadIndex;
 	};
 
 	ParticleSystem(Texture *texture, uint32_t size);

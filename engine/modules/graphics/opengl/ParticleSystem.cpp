@@ -6,6 +6,7 @@
 #include "common/memory.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace dido
@@ -82,29 +83,21 @@ void ParticleSystem::setBufferSize(uint32_t size)
 
 unsigned char ParticleSystem::toByte(float c)
 {
+	// Without branches; NaN counts as nothing.
 	float v = c * 255.0f;
-	if (!(v > 0.0f))
-		return 0;
-	if (v >= 255.0f)
-		return 255;
+	v = v > 0.0f ? v : 0.0f;
+	v = v < 255.0f ? v : 255.0f;
 	return (unsigned char) v;
 }
 
-void ParticleSystem::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
+const Vertex *ParticleSystem::fillVertices()
 {
-	if (activeParticles == 0 || !texture || !pool || !particleVerts)
-		return;
-
-	DebugGroup group("ParticleSystem draw");
-
-	gl.pushTransform();
-	gl.getTransform() *= Matrix4(x, y, angle, sx, sy, ox, oy, kx, ky);
-	struct PopTransform
-	{
-		~PopTransform() { gl.popTransform(); }
-	} pop;
-
-	const Vertex *textureVerts = texture->getVertices();
+	if (!texture || !particleVerts)
+		return nullptr;
+	// The texture's corners are read once, not through a pointer the
+	// vertices written might alias.
+	Vertex textureVerts[4];
+	memcpy(textureVerts, texture->getVertices(), sizeof(textureVerts));
 	const size_t quadCount = quads.size();
 	Vertex *out = particleVerts.get();
 	Matrix3 m;
@@ -158,6 +151,24 @@ void ParticleSystem::draw(float x, float y, float angle, float sx, float sy, flo
 
 	// The indices drawn cover exactly the quads written.
 	DIDO_ASSERT(out == particleVerts.get() + (size_t) activeParticles * 4, "the particle list holds every live particle once");
+	return particleVerts.get();
+}
+
+void ParticleSystem::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
+{
+	if (activeParticles == 0 || !texture || !pool || !particleVerts)
+		return;
+
+	DebugGroup group("ParticleSystem draw");
+
+	gl.pushTransform();
+	gl.getTransform() *= Matrix4(x, y, angle, sx, sy, ox, oy, kx, ky);
+	struct PopTransform
+	{
+		~PopTransform() { gl.popTransform(); }
+	} pop;
+
+	fillVertices();
 
 	gl.bindTexture(texture->getHandle());
 	gl.prepareDraw();

@@ -25,6 +25,10 @@ public:
 	void setBufferSize(uint32_t size) override;
 	void draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky) override;
 
+	// Writes every live particle's quad, in drawing order, into the vertices
+	// draw hands to GL; returns them (four per live particle).
+	const Vertex *fillVertices();
+
 	// A colour channel on the 0 to 1 scale as a vertex byte, saturated.
 	static unsigned char toByte(float c);
 
