@@ -351,9 +351,21 @@ int luax_register_module(lua_State *L, const WrappedModule &m)
 	return 1;
 }
 
+namespace
+{
+thread_local std::vector<Type> *watchedTypes = nullptr;
+}
+
+void luax_watchtypes(std::vector<Type> *list)
+{
+	watchedTypes = list;
+}
+
 int luax_register_type(lua_State *L, Type type, const char *name, ...)
 {
 	addTypeName(type, name);
+	if (watchedTypes != nullptr)
+		watchedTypes->push_back(type);
 
 	lua_getfield(L, LUA_REGISTRYINDEX, OBJECT_CACHE);
 	if (!lua_istable(L, -1))

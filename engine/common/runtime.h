@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 // Exported under their plain names for scripts and libraries.
 DIDO_EXPORT int luax_typerror(lua_State *L, int narg, const char *tname);
@@ -131,6 +132,9 @@ int luax_register_module(lua_State *L, const WrappedModule &m);
 int luax_register_type(lua_State *L, Type type, const char *name, ...);
 void luax_gettypemetatable(lua_State *L, Type type);
 void luax_setfuncs(lua_State *L, const luaL_Reg *l);
+// While a list is set, luax_register_type on this thread adds each type it
+// registers to it (null stops).
+void luax_watchtypes(std::vector<Type> *list);
 
 // Objects.
 void luax_pushtype(lua_State *L, Type type, Object *object);

@@ -1,6 +1,7 @@
 #include "wrap_Event.h"
 #include "Event.h"
 #include "common/StrongRef.h"
+#include "common/mainthread.h"
 
 namespace dido
 {
@@ -104,6 +105,10 @@ DIDO_EXPORT int luaopen_dido_event(lua_State *L)
 	Module *instance = luax_instantiate(L, Module::MODULE_EVENT, event::Event::create);
 
 	WrappedModule w = {instance, "event", TYPE_EVENT_MODULE, event::functions, nullptr};
+	int n = luax_register_module(L, w);
 
-	return luax_register_module(L, w);
+	// Any thread may push and poll; SDL's events belong to the main thread.
+	static const char *const sdlFunctions[] = {"pump", "wait", "clear", nullptr};
+	luax_mainonly(L, "event", sdlFunctions);
+	return n;
 }

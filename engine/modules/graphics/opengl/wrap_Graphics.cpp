@@ -14,6 +14,7 @@
 #include "wrap_ParticleSystem.h"
 #include "wrap_Mesh.h"
 #include "modules/graphics/wrap_Texture.h"
+#include "common/mainthread.h"
 
 #include <algorithm>
 #include <vector>
@@ -359,6 +360,9 @@ const lua_CFunction types[] =
 	nullptr
 };
 
+// What the module's chunk adds; off the main thread it is not run.
+const char *const chunkFunctions[] = {"newVideo", "_shaderCodeToGLSL", "_transformGLSLErrorMessages", nullptr};
+
 } // anonymous
 
 } // opengl
@@ -369,6 +373,16 @@ using namespace dido;
 
 DIDO_EXPORT int luaopen_dido_graphics(lua_State *L)
 {
+	// The GL context, and every object's GL names and unlocked state, belong
+	// to the main thread.
+	if (!isMainThread())
+	{
+		WrappedModule w = {nullptr, "graphics", TYPE_GRAPHICS_MODULE, graphics::opengl::functions, graphics::opengl::types};
+		int n = luax_register_mainonly(L, w);
+		luax_mainonly(L, "graphics", graphics::opengl::chunkFunctions);
+		return n;
+	}
+
 	Module *instance = luax_instantiate(L, Module::MODULE_GRAPHICS, graphics::Graphics::create);
 
 	WrappedModule w = {instance, "graphics", TYPE_GRAPHICS_MODULE, graphics::opengl::functions, graphics::opengl::types};
