@@ -14,7 +14,7 @@ public:
 
 	// Called by the window: after a context was made current, before it is
 	// destroyed, and when the drawable's size changes.
-	virtual bool setMode(int width, int height) = 0;
+	virtual void setMode(int width, int height) = 0;
 	virtual void unSetMode() = 0;
 	virtual void setViewportSize(int width, int height) = 0;
 	// Called by the event module as the application leaves or enters the background.

@@ -39,11 +39,10 @@ class RecordingGraphics : public graphics::Graphics
 public:
 	const char *getName() const override { return "dido.graphics.recording"; }
 	void setViewportSize(int w, int h) override { record("setViewportSize", w, h); }
-	bool setMode(int w, int h) override
+	void setMode(int w, int h) override
 	{
 		record("setMode", w, h);
 		created = true;
-		return true;
 	}
 	void unSetMode() override
 	{

@@ -15,11 +15,10 @@ public:
 	const char *getName() const override { return "dido.graphics.fake"; }
 
 	void setViewportSize(int width, int height) override { record("setViewportSize", width, height); }
-	bool setMode(int width, int height) override
+	void setMode(int width, int height) override
 	{
 		record("setMode", width, height);
 		active = true;
-		return true;
 	}
 	void unSetMode() override { calls.push_back("unSetMode"); }
 	void setActive(bool enable) override

@@ -79,7 +79,7 @@ Graphics::~Graphics()
 	quadIndices.reset();
 }
 
-bool Graphics::setMode(int w, int h)
+void Graphics::setMode(int w, int h)
 {
 	currentWindow.set(Module::getInstance<window::Window>(MODULE_WINDOW));
 
@@ -154,8 +154,6 @@ bool Graphics::setMode(int w, int h)
 	states.erase(states.begin(), states.end() - 1);
 
 	createDefaultShaders();
-
-	return true;
 }
 
 void Graphics::createDefaultShaders()

@@ -96,7 +96,7 @@ public:
 	const char *getName() const override { return "dido.graphics.opengl"; }
 
 	void setViewportSize(int width, int height) override;
-	bool setMode(int width, int height) override;
+	void setMode(int width, int height) override;
 	void unSetMode() override;
 	void setActive(bool active) override;
 	bool isActive() const override;

@@ -382,10 +382,27 @@ bool Window::setWindow(int width, int height, WindowSettings *settings)
 			x = y = SDL_WINDOWPOS_UNDEFINED_DISPLAY(f.display);
 	}
 
+	// What to make again when the new mode cannot be had, so that the game
+	// keeps a window.
+	bool hadWindow = window != nullptr;
+	int oldWidth = 0, oldHeight = 0;
+	WindowSettings old;
+	if (hadWindow)
+	{
+		updateSettings(this->settings, false);
+		oldWidth = windowWidth;
+		oldHeight = windowHeight;
+		old = this->settings;
+	}
+
 	close();
 
 	if (!createWindowAndContext(x, y, width, height, sdlflags, f.msaa))
+	{
+		if (hadWindow)
+			setWindow(oldWidth, oldHeight, &old);
 		return false;
+	}
 
 	if (icon.get() != nullptr)
 		setIcon(icon.get());
