@@ -75,7 +75,9 @@ double timed(Mode mode, F &&f)
 	return mode == WALL ? bench::timeOf(f) : bench::cpuTimeOf(f);
 }
 
-// What the plain side keeps per particle: the same motion and colour ramp.
+// What the plain side keeps per particle: the same motion, size and colour
+// ramp. The settings it reads are values it cannot fold, as the engine's
+// are: two colours blended in all four channels, a size and an offset.
 struct Plain
 {
 	float x, y, vx, vy, life, lifetime;
@@ -143,6 +145,13 @@ void particles(benchmark::State &state, Mode mode)
 			rawCount = 0;
 			return timed(mode, [&]() {
 				const Vertex *src = s.texture->getVertices();
+				float c0[4] = {1, 0, 0, 1}, c1[4] = {0, 0, 1, 1};
+				float size = 1.0f, ox = 4.0f, oy = 4.0f;
+				benchmark::DoNotOptimize(c0);
+				benchmark::DoNotOptimize(c1);
+				benchmark::DoNotOptimize(size);
+				benchmark::DoNotOptimize(ox);
+				benchmark::DoNotOptimize(oy);
 				for (int i = 0; i < PARTICLES; i++)
 				{
 					Plain &p = plain[i];
@@ -152,20 +161,22 @@ void particles(benchmark::State &state, Mode mode)
 					p.x += p.vx * DT;
 					p.y += p.vy * DT;
 					float t = 1.0f - p.life / p.lifetime;
-					unsigned char r = (unsigned char) ((1.0f - t) * 255.0f), b = (unsigned char) (t * 255.0f);
-					float c = std::cos(0.0f), sn = std::sin(0.0f);
+					unsigned char c[4];
+					for (int k = 0; k < 4; k++)
+						c[k] = (unsigned char) ((c0[k] * (1.0f - t) + c1[k] * t) * 255.0f);
+					// Unturned: scaled about the offset and moved.
+					float tx = p.x - ox * size, ty = p.y - oy * size;
 					for (int k = 0; k < 4; k++)
 					{
 						Vertex &v = verts[i * 4 + k];
-						float lx = src[k].x - 4.0f, ly = src[k].y - 4.0f;
-						v.x = c * lx - sn * ly + p.x;
-						v.y = sn * lx + c * ly + p.y;
+						v.x = size * src[k].x + tx;
+						v.y = size * src[k].y + ty;
 						v.s = src[k].s;
 						v.t = src[k].t;
-						v.r = r;
-						v.g = 0;
-						v.b = b;
-						v.a = 255;
+						v.r = c[0];
+						v.g = c[1];
+						v.b = c[2];
+						v.a = c[3];
 					}
 				}
 				if (mode == NO_GL)
