@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace dido
 {
@@ -31,6 +36,33 @@ float random(float min, float max)
 	return (float) (min + u * ((double) max - min));
 }
 
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+
+// The blend of two colours at f as vertex bytes: toByte of each channel's
+// blend, the four channels at once.
+Color blendToBytes(const ColorT<float> &a, const ColorT<float> &b, float f)
+{
+	static_assert(sizeof(ColorT<float>) == sizeof(Float4), "a colour is four packed floats");
+	Float4 c0, c1;
+	memcpy(&c0, &a, sizeof(c0));
+	memcpy(&c1, &b, sizeof(c1));
+	Float4 v = (c0 * (1.0f - f) + c1 * f) * 255.0f;
+	v = v > 0.0f ? v : 0.0f;
+	v = v < 255.0f ? v : 255.0f;
+	Int4 n = __builtin_convertvector(v, Int4);
+	Color out;
+#ifdef __SSE2__
+	// Each lane is 0 to 255 already, so saturating packs keep it.
+	__m128i w = _mm_packs_epi32((__m128i) n, (__m128i) n);
+	int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(w, w));
+	memcpy(static_cast<void *>(&out), &bytes, sizeof(out));
+#else
+	out = Color((unsigned char) n[0], (unsigned char) n[1], (unsigned char) n[2], (unsigned char) n[3]);
+#endif
+	return out;
+}
+
 // A ramp position in [0, 1]; NaN (a zero lifetime stepped backwards) counts as the start.
 float clampUnit(float t)
 {
@@ -41,14 +73,15 @@ float clampUnit(float t)
 // Index, next index and blend for position s along a list of n entries.
 void rampIndex(float s, size_t n, size_t &i, size_t &k, float &f)
 {
-	if (!(s > 0.0f))
-		s = 0.0f;
+	// NaN counts as the start; the same clamps without branches.
+	s = s > 0.0f ? s : 0.0f;
 	float last = (float) (n - 1);
-	if (s > last)
-		s = last;
-	i = std::min((size_t) s, n - 1);
+	s = s < last ? s : last;
+	// s is a number within the list here, so signed conversions are exact.
+	int64_t whole = (int64_t) s;
+	i = std::min((size_t) whole, n - 1);
 	k = (i == n - 1) ? i : i + 1;
-	f = s - (float) i;
+	f = s - (float) (int64_t) i;
 }
 
 } // anonymous
@@ -124,12 +157,14 @@ ParticleSystem::~ParticleSystem()
 void ParticleSystem::resizePool(uint32_t size)
 {
 	// The old pool stays until the new one exists, so a failure changes nothing.
-	if (!fitsInMemory(size, sizeof(Particle)))
+	if (!fitsInMemory(size, sizeof(Particle) + sizeof(ParticleExtra)))
 		throw Exception("Out of memory");
-	Particle *fresh = new (std::nothrow) Particle[size];
-	if (fresh == nullptr)
+	std::unique_ptr<Particle[]> fresh(new (std::nothrow) Particle[size]);
+	std::unique_ptr<ParticleExtra[]> freshExtras(new (std::nothrow) ParticleExtra[size]);
+	if (!fresh || !freshExtras)
 		throw Exception("Out of memory");
-	pool.reset(fresh);
+	pool = std::move(fresh);
+	extras = std::move(freshExtras);
 	maxParticles = size;
 	reset();
 }
@@ -150,6 +185,7 @@ void ParticleSystem::reset()
 	activeParticles = 0;
 	emitterLife = emitterLifetime;
 	emitCounter = 0;
+	anyAccelerated = anyDamped = anySpun = anyTurned = false;
 }
 
 void ParticleSystem::start()
@@ -234,6 +270,7 @@ void ParticleSystem::addParticle(float t)
 
 void ParticleSystem::initParticle(Particle *p, float t)
 {
+	ParticleExtra *x = &extras[p - pool.get()];
 	Vector e = prevPosition + (position - prevPosition) * t;
 
 	float life = particleLifeMin;
@@ -265,7 +302,7 @@ void ParticleSystem::initParticle(Particle *p, float t)
 		break;
 	}
 
-	p->origin = e;
+	x->origin = e;
 
 	float speed = random(speedMin, speedMax);
 	float dirMin = direction - spread / 2.0f;
@@ -276,32 +313,38 @@ void ParticleSystem::initParticle(Particle *p, float t)
 	p->linearAcceleration.x = random(linearAccelerationMin.x, linearAccelerationMax.x);
 	p->linearAcceleration.y = random(linearAccelerationMin.y, linearAccelerationMax.y);
 
-	p->radialAcceleration = random(radialAccelerationMin, radialAccelerationMax);
-	p->tangentialAcceleration = random(tangentialAccelerationMin, tangentialAccelerationMax);
-	p->linearDamping = random(linearDampingMin, linearDampingMax);
+	x->radialAcceleration = random(radialAccelerationMin, radialAccelerationMax);
+	x->tangentialAcceleration = random(tangentialAccelerationMin, tangentialAccelerationMax);
+	x->linearDamping = random(linearDampingMin, linearDampingMax);
 
-	p->sizeOffset = (float) (uniform() * sizeVariation);
-	p->sizeIntervalSize = (float) (1.0 - uniform() * sizeVariation) - p->sizeOffset;
+	x->sizeOffset = (float) (uniform() * sizeVariation);
+	x->sizeIntervalSize = (float) (1.0 - uniform() * sizeVariation) - x->sizeOffset;
 	p->size = sizes[0];
 
 	// Each end's half-width comes from the other end's value.
 	float u = (float) uniform();
 	float low = spinStart - (spinEnd / 2.0f) * spinVariation;
 	float high = spinStart + (spinEnd / 2.0f) * spinVariation;
-	p->spinStart = low * (1.0f - u) + high * u;
+	x->spinStart = low * (1.0f - u) + high * u;
 
 	u = (float) uniform();
 	low = spinEnd - (spinStart / 2.0f) * spinVariation;
 	high = spinEnd + (spinStart / 2.0f) * spinVariation;
-	p->spinEnd = low * (1.0f - u) + high * u;
+	x->spinEnd = low * (1.0f - u) + high * u;
 
-	p->rotation = random(rotationMin, rotationMax);
-	p->angle = p->rotation;
+	x->rotation = random(rotationMin, rotationMax);
+	p->angle = x->rotation;
 	if (relativeRotation)
 		p->angle += std::atan2(p->velocity.y, p->velocity.x);
 
-	p->color = colors[0];
+	const ColorT<float> &c = colors[0];
+	p->color = Color(toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
 	p->quadIndex = 0;
+
+	anyAccelerated = anyAccelerated || x->radialAcceleration != 0.0f || x->tangentialAcceleration != 0.0f;
+	anyDamped = anyDamped || x->linearDamping != 0.0f;
+	anySpun = anySpun || x->spinStart != 0.0f || x->spinEnd != 0.0f;
+	anyTurned = anyTurned || relativeRotation;
 }
 
 ParticleSystem::Particle *ParticleSystem::removeParticle(Particle *p)
@@ -324,6 +367,7 @@ ParticleSystem::Particle *ParticleSystem::removeParticle(Particle *p)
 	{
 		// Keep the pool compact: the last live particle fills the hole.
 		*p = *pFree;
+		extras[p - pool.get()] = extras[pFree - pool.get()];
 		if (next == pFree)
 			next = p;
 		if (p->prev)
@@ -340,17 +384,26 @@ ParticleSystem::Particle *ParticleSystem::removeParticle(Particle *p)
 	return next;
 }
 
-void ParticleSystem::update(float dt)
+template <bool full>
+void ParticleSystem::updateParticles(float dt)
 {
-	if (!pool || dt == 0.0f)
-		return;
-
 	// What the whole list shares is read once. A setting at zero (or a
-	// single size or colour) gives the same values without its arithmetic.
+	// single size or colour) gives the same values without its arithmetic,
+	// and a term no live particle has is not looked at.
 	const size_t sizeCount = sizes.size();
 	const size_t colorCount = colors.size();
 	const size_t quadCount = quads.size();
 	const bool relative = relativeRotation;
+	const bool accelerated = full && anyAccelerated, damped = full && anyDamped, spun = full && anySpun;
+	const bool turning = full;
+	const float sizeLast = (float) (sizeCount - 1), colorLast = (float) (colorCount - 1);
+	const float firstSize = sizes[0];
+	const Color firstColor(toByte(colors[0].r), toByte(colors[0].g), toByte(colors[0].b), toByte(colors[0].a));
+	bool seenAccelerated = false, seenDamped = false, seenSpun = false;
+
+	// Read once: the particles written cannot be these pointers.
+	Particle *const base = pool.get();
+	ParticleExtra *const extra = extras.get();
 
 	Particle *p = head;
 	while (p)
@@ -362,18 +415,21 @@ void ParticleSystem::update(float dt)
 			continue;
 		}
 
+		ParticleExtra &x = extra[p - base];
 		Vector accel = p->linearAcceleration;
-		if (p->radialAcceleration != 0.0f || p->tangentialAcceleration != 0.0f)
+		if (accelerated && (x.radialAcceleration != 0.0f || x.tangentialAcceleration != 0.0f))
 		{
-			Vector r = p->position - p->origin;
+			seenAccelerated = true;
+			Vector r = p->position - x.origin;
 			r.normalize();
-			accel = accel + r * p->radialAcceleration + Vector(-r.y, r.x) * p->tangentialAcceleration;
+			accel = accel + r * x.radialAcceleration + Vector(-r.y, r.x) * x.tangentialAcceleration;
 		}
 
 		Vector v = p->velocity + accel * dt;
-		if (p->linearDamping != 0.0f)
+		if (damped && x.linearDamping != 0.0f)
 		{
-			float damping = 1.0f + p->linearDamping * dt;
+			seenDamped = true;
+			float damping = 1.0f + x.linearDamping * dt;
 			v = Vector(v.x / damping, v.y / damping);
 		}
 		p->velocity = v;
@@ -381,34 +437,36 @@ void ParticleSystem::update(float dt)
 
 		float t = clampUnit(1.0f - p->life / p->lifetime);
 
-		if (p->spinStart != 0.0f || p->spinEnd != 0.0f)
-			p->rotation += (p->spinStart * (1.0f - t) + p->spinEnd * t) * dt;
-		p->angle = p->rotation;
-		if (relative)
-			p->angle += std::atan2(p->velocity.y, p->velocity.x);
+		// Without spin or relative rotation the angle already is the rotation.
+		if (turning)
+		{
+			if (spun && (x.spinStart != 0.0f || x.spinEnd != 0.0f))
+			{
+				seenSpun = true;
+				x.rotation += (x.spinStart * (1.0f - t) + x.spinEnd * t) * dt;
+			}
+			p->angle = x.rotation;
+			if (relative)
+				p->angle += std::atan2(p->velocity.y, p->velocity.x);
+		}
 
 		size_t i, k;
 		float f;
 		if (sizeCount > 1)
 		{
-			rampIndex((p->sizeOffset + t * p->sizeIntervalSize) * (float) (sizeCount - 1), sizeCount, i, k, f);
+			rampIndex((x.sizeOffset + t * x.sizeIntervalSize) * sizeLast, sizeCount, i, k, f);
 			p->size = sizes[i] * (1.0f - f) + sizes[k] * f;
 		}
 		else
-			p->size = sizes[0];
+			p->size = firstSize;
 
 		if (colorCount > 1)
 		{
-			rampIndex(t * (float) (colorCount - 1), colorCount, i, k, f);
-			const ColorT<float> &c0 = colors[i];
-			const ColorT<float> &c1 = colors[k];
-			p->color.r = c0.r * (1.0f - f) + c1.r * f;
-			p->color.g = c0.g * (1.0f - f) + c1.g * f;
-			p->color.b = c0.b * (1.0f - f) + c1.b * f;
-			p->color.a = c0.a * (1.0f - f) + c1.a * f;
+			rampIndex(t * colorLast, colorCount, i, k, f);
+			p->color = blendToBytes(colors[i], colors[k], f);
 		}
 		else
-			p->color = colors[0];
+			p->color = firstColor;
 
 		if (quadCount > 0)
 		{
@@ -418,6 +476,27 @@ void ParticleSystem::update(float dt)
 
 		p = p->next;
 	}
+
+	if (full)
+	{
+		anyAccelerated = seenAccelerated;
+		anyDamped = seenDamped;
+		anySpun = seenSpun;
+		anyTurned = relative;
+	}
+}
+
+void ParticleSystem::update(float dt)
+{
+	if (!pool || dt == 0.0f)
+		return;
+
+	// While no live particle has a term that is zero for most systems, nor
+	// an angle apart from its rotation, those terms are compiled out.
+	if (anyAccelerated || anyDamped || anySpun || anyTurned || relativeRotation)
+		updateParticles<true>(dt);
+	else
+		updateParticles<false>(dt);
 
 	if (active)
 	{

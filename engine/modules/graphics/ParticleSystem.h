@@ -44,24 +44,29 @@ public:
 
 	static const uint32_t MAX_PARTICLES = 536870911;
 
-	// What a draw reads comes first, so that it fills one cache line.
+	// What every update and draw reads, in one cache line; the colour is
+	// already in a vertex's bytes.
 	struct alignas(64) Particle
 	{
 		Particle *prev;
 		Particle *next;
 
 		Vector position;
-		float size;
-		float angle;
-		ColorT<float> color;
-		int quadIndex;
-
-		float lifetime;
-		float life;
-
-		Vector origin;
 		Vector velocity;
 		Vector linearAcceleration;
+		float life;
+		float lifetime;
+		float size;
+		float angle;
+		Color color;
+		int quadIndex;
+	};
+
+	// The rest, in a pool beside the particles': read only by the terms
+	// whose settings were not zero when some live particle was born.
+	struct ParticleExtra
+	{
+		Vector origin;
 		float radialAcceleration;
 		float tangentialAcceleration;
 		float linearDamping;
@@ -178,6 +183,17 @@ public:
 
 	// The drawing list, head first.
 	const Particle *getHead() const { return head; }
+	const ParticleExtra &getExtra(const Particle *p) const { return extras[p - pool.get()]; }
+
+	// A colour channel on the 0 to 1 scale as a vertex byte, saturated
+	// without branches; NaN counts as nothing.
+	static unsigned char toByte(float c)
+	{
+		float v = c * 255.0f;
+		v = v > 0.0f ? v : 0.0f;
+		v = v < 255.0f ? v : 255.0f;
+		return (unsigned char) v;
+	}
 
 	// Shared by every system. Scripts never reseed it; tests do.
 	static math::RandomGenerator &getRandomGenerator();
@@ -189,6 +205,7 @@ public:
 
 protected:
 	std::unique_ptr<Particle[]> pool;
+	std::unique_ptr<ParticleExtra[]> extras;
 	Particle *pFree = nullptr;
 	Particle *head = nullptr;
 	Particle *tail = nullptr;
@@ -248,9 +265,19 @@ protected:
 	bool relativeRotation = false;
 
 private:
+	// Whether some live particle may have a radial or tangential
+	// acceleration, a damping, a spin, or an angle apart from its rotation;
+	// while none does, the update leaves those terms out.
+	bool anyAccelerated = false;
+	bool anyDamped = false;
+	bool anySpun = false;
+	bool anyTurned = false;
+
 	static void checkSize(uint32_t size);
 	void resizePool(uint32_t size);
 	void resetOffset();
+	template <bool full>
+	void updateParticles(float dt);
 	void addParticle(float t);
 	void initParticle(Particle *p, float t);
 	Particle *removeParticle(Particle *p);

@@ -145,16 +145,17 @@ TEST(Particles, RampsAtTheirEndsAndMiddles)
 	ps.setColor(colors);
 	ps.emit(1);
 	const ParticleSystem::Particle *p = ps.getHead();
+	// Colours are kept as the vertex bytes they draw with.
 	EXPECT_EQ(p->size, 1.0f);
-	EXPECT_EQ(p->color.r, 1.0f);
+	EXPECT_EQ(p->color.r, 255);
 	ps.update(1.0f);
 	EXPECT_NEAR(p->size, 2.0f, 1e-6);
-	EXPECT_NEAR(p->color.r, 0.5f, 1e-6);
-	EXPECT_NEAR(p->color.b, 0.5f, 1e-6);
-	EXPECT_NEAR(p->color.a, 1.0f, 1e-6);
+	EXPECT_EQ(p->color.r, 127);
+	EXPECT_EQ(p->color.b, 127);
+	EXPECT_EQ(p->color.a, 255);
 	ps.update(0.999f);
 	EXPECT_NEAR(p->size, 3.0f, 1e-2);
-	EXPECT_NEAR(p->color.b, 1.0f, 1e-2);
+	EXPECT_NEAR(p->color.b, 255, 3);
 	ps.update(0.01f);
 	EXPECT_EQ(ps.getCount(), 0u);
 
@@ -197,8 +198,8 @@ TEST(Particles, BackwardStepsAndOddLifetimesStayInTheLists)
 			EXPECT_FALSE(std::isnan(p->size)) << c.lifetime;
 			EXPECT_GE(p->size, 1.0f);
 			EXPECT_LE(p->size, 3.0f);
-			EXPECT_GE(p->color.r, 0.0f);
-			EXPECT_LE(p->color.r, 1.0f);
+			// A backward step pins the ramp at its start.
+			EXPECT_EQ(p->color.r, 0) << c.lifetime;
 		}
 	}
 }
@@ -299,12 +300,65 @@ TEST(Particles, SpinVariationWidthComesFromTheOtherEnd)
 	bool spread = false;
 	for (const ParticleSystem::Particle *p : list(ps))
 	{
-		EXPECT_GE(p->spinStart, -5.0f);
-		EXPECT_LE(p->spinStart, 5.0f);
-		EXPECT_NEAR(p->spinEnd, 10.0f, 1e-5);
-		spread = spread || std::fabs(p->spinStart) > 1.0f;
+		const ParticleSystem::ParticleExtra &x = ps.getExtra(p);
+		EXPECT_GE(x.spinStart, -5.0f);
+		EXPECT_LE(x.spinStart, 5.0f);
+		EXPECT_NEAR(x.spinEnd, 10.0f, 1e-5);
+		spread = spread || std::fabs(x.spinStart) > 1.0f;
 	}
 	EXPECT_TRUE(spread);
+}
+
+TEST(Particles, ATermSetToZeroStillActsOnTheParticlesBornWithIt)
+{
+	// Each case: a setting given to the first particle, then zeroed for the
+	// second; the first must still feel it, the second not.
+	struct Case
+	{
+		const char *name;
+		void (*set)(ParticleSystem &, float);
+		float (*read)(const ParticleSystem::Particle &);
+	};
+	const Case cases[] = {
+		{"spin", [](ParticleSystem &ps, float v) { ps.setSpin(v); }, [](const ParticleSystem::Particle &p) { return p.angle; }},
+		{"radial", [](ParticleSystem &ps, float v) { ps.setRadialAcceleration(v); },
+			[](const ParticleSystem::Particle &p) { return p.velocity.x - 10.0f; }},
+		{"tangential", [](ParticleSystem &ps, float v) { ps.setTangentialAcceleration(v); },
+			[](const ParticleSystem::Particle &p) { return p.velocity.y; }},
+		{"damping", [](ParticleSystem &ps, float v) { ps.setLinearDamping(v, v); },
+			[](const ParticleSystem::Particle &p) { return 10.0f - p.velocity.x; }},
+	};
+	for (const Case &c : cases)
+	{
+		Sim ps(4);
+		ps.setParticleLifetime(10);
+		ps.setSpeed(10);
+		c.set(ps, 2);
+		ps.emit(1);
+		ps.update(0.1f);
+		c.set(ps, 0);
+		ps.emit(1);
+		ps.update(0.1f);
+		auto l = list(ps);
+		ASSERT_EQ(l.size(), 2u);
+		float before = c.read(*l[0]);
+		ps.update(0.1f);
+		EXPECT_GT(c.read(*l[0]) - before, 0.01f) << c.name;
+		EXPECT_EQ(c.read(*l[1]), 0.0f) << c.name;
+	}
+
+	// An angle turned with the motion returns to the rotation once relative rotation is off.
+	Sim rel(4);
+	rel.setParticleLifetime(10);
+	rel.setSpeed(10);
+	rel.setDirection(1);
+	rel.setRotation(0.25f);
+	rel.setRelativeRotation(true);
+	rel.emit(1);
+	EXPECT_NEAR(rel.getHead()->angle, 1.25f, 1e-5);
+	rel.setRelativeRotation(false);
+	rel.update(0.1f);
+	EXPECT_EQ(rel.getHead()->angle, 0.25f);
 }
 
 TEST(Particles, SettingsCloneWithoutParticlesAndUpdateZeroIsANoOp)

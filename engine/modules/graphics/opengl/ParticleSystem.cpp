@@ -28,7 +28,8 @@ uint32_t checkCapacity(uint32_t size)
 		return size;
 	if (size > QuadIndices::MAX_QUADS)
 		throw Exception("Invalid number of quads.");
-	if (!fitsInMemory(size, sizeof(graphics::ParticleSystem::Particle) + sizeof(Vertex) * 4 + QuadIndices::MEMORY_PER_QUAD))
+	const size_t perParticle = sizeof(graphics::ParticleSystem::Particle) + sizeof(graphics::ParticleSystem::ParticleExtra);
+	if (!fitsInMemory(size, perParticle + sizeof(Vertex) * 4 + QuadIndices::MEMORY_PER_QUAD))
 		throw Exception("Out of memory");
 	return size;
 }
@@ -81,15 +82,6 @@ void ParticleSystem::setBufferSize(uint32_t size)
 	particleVerts = std::move(verts);
 }
 
-unsigned char ParticleSystem::toByte(float c)
-{
-	// Without branches; NaN counts as nothing.
-	float v = c * 255.0f;
-	v = v > 0.0f ? v : 0.0f;
-	v = v < 255.0f ? v : 255.0f;
-	return (unsigned char) v;
-}
-
 const Vertex *ParticleSystem::fillVertices()
 {
 	if (!texture || !particleVerts)
@@ -99,6 +91,7 @@ const Vertex *ParticleSystem::fillVertices()
 	Vertex textureVerts[4];
 	memcpy(textureVerts, texture->getVertices(), sizeof(textureVerts));
 	const size_t quadCount = quads.size();
+	const Vector origin = offset;
 	Vertex *out = particleVerts.get();
 	Matrix3 m;
 
@@ -114,15 +107,15 @@ const Vertex *ParticleSystem::fillVertices()
 			src = quads[qi]->getVertices();
 		}
 
-		unsigned char r = toByte(p->color.r), g = toByte(p->color.g), b = toByte(p->color.b), a = toByte(p->color.a);
+		const Color c = p->color;
 		for (int i = 0; i < 4; i++)
 		{
 			out[i].s = src[i].s;
 			out[i].t = src[i].t;
-			out[i].r = r;
-			out[i].g = g;
-			out[i].b = b;
-			out[i].a = a;
+			out[i].r = c.r;
+			out[i].g = c.g;
+			out[i].b = c.b;
+			out[i].a = c.a;
 		}
 
 		if (p->angle == 0.0f)
@@ -130,8 +123,8 @@ const Vertex *ParticleSystem::fillVertices()
 			// An unturned quad is scaled and moved: the matrix's values
 			// without its zero terms.
 			float size = p->size;
-			float tx = p->position.x - offset.x * size;
-			float ty = p->position.y - offset.y * size;
+			float tx = p->position.x - origin.x * size;
+			float ty = p->position.y - origin.y * size;
 			for (int i = 0; i < 4; i++)
 			{
 				out[i].x = size * src[i].x + tx;
@@ -140,7 +133,7 @@ const Vertex *ParticleSystem::fillVertices()
 			continue;
 		}
 
-		m.setTransformation(p->position.x, p->position.y, p->angle, p->size, p->size, offset.x, offset.y, 0.0f, 0.0f);
+		m.setTransformation(p->position.x, p->position.y, p->angle, p->size, p->size, origin.x, origin.y, 0.0f, 0.0f);
 		const float *e = m.getElements();
 		for (int i = 0; i < 4; i++)
 		{

@@ -29,9 +29,6 @@ public:
 	// draw hands to GL; returns them (four per live particle).
 	const Vertex *fillVertices();
 
-	// A colour channel on the 0 to 1 scale as a vertex byte, saturated.
-	static unsigned char toByte(float c);
-
 private:
 	std::unique_ptr<Vertex[]> particleVerts;
 	std::unique_ptr<QuadIndices> quadIndices;
