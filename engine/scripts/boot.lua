@@ -6,6 +6,20 @@ local dido = require("dido")
 -- Set by dido.boot when the game holds neither main.lua nor conf.lua.
 local no_game_code = false
 
+-- Set by dido.boot to the reason a game archive was refused (the error screen
+-- shows it, where a missing game would show the no-game screen).
+local source_error = nil
+
+local function try_source(path)
+	local ok, err = pcall(dido.filesystem.setSource, path)
+	if ok then
+		source_error = nil
+	elseif err ~= "Could not set source." then
+		source_error = err
+	end
+	return ok
+end
+
 -- An error value as text. Converting may itself fail (a __tostring that
 -- raises or gives no string): the handlers must still report something.
 local function error_text(msg)
@@ -226,7 +240,7 @@ function dido.boot()
 		exepath = arg0
 	end
 
-	local can_has_game = pcall(dido.filesystem.setSource, exepath)
+	local can_has_game = try_source(exepath)
 	dido.filesystem.setFused(can_has_game or options.fused.set == true)
 
 	local identity
@@ -238,7 +252,7 @@ function dido.boot()
 			end)
 		end
 		local full_source = dido.path.getfull(nouri)
-		can_has_game = pcall(dido.filesystem.setSource, full_source)
+		can_has_game = try_source(full_source)
 		identity = dido.path.leaf(full_source)
 	else
 		identity = dido.path.leaf(exepath)
@@ -261,7 +275,7 @@ function dido.boot()
 		no_game_code = true
 	end
 
-	if not can_has_game then
+	if not can_has_game and not source_error then
 		local nogame = require("dido.nogame")
 		nogame()
 	end
@@ -329,7 +343,7 @@ function dido.init()
 
 	-- A configuration error is raised once the modules are open, so the error screen can show it.
 	local confok, conferr = true, nil
-	if not dido.conf and dido.filesystem and dido.filesystem.isFile("conf.lua") then
+	if not dido.conf and not source_error and dido.filesystem and dido.filesystem.isFile("conf.lua") then
 		confok, conferr = pcall(require, "conf")
 	end
 	if dido.conf then
@@ -405,9 +419,13 @@ function dido.init()
 	if dido.filesystem then
 		dido.filesystem._setAndroidSaveExternal(c.externalstorage)
 		dido.filesystem.setIdentity(c.identity or dido.filesystem.getIdentity(), c.appendidentity)
-		if dido.filesystem.isFile("main.lua") then
+		if not source_error and dido.filesystem.isFile("main.lua") then
 			require("main")
 		end
+	end
+
+	if source_error then
+		error(source_error, 0)
 	end
 
 	if no_game_code then

@@ -46,6 +46,8 @@ public:
 	virtual bool setIdentity(const char *name, bool appendToPath = false) = 0;
 	virtual std::string getIdentity() const = 0;
 
+	// false when it cannot be mounted; throws, with the reason, for an
+	// archive refused for what its directory holds (archives.h).
 	virtual bool setSource(const char *source) = 0;
 	virtual std::string getSource() const = 0;
 

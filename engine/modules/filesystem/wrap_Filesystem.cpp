@@ -90,7 +90,9 @@ int w_setSource(lua_State *L)
 	Filesystem *fs = checkinstance(L);
 	const char *arg = checkPath(L, 1);
 
-	if (!fs->setSource(arg))
+	bool ok = false;
+	luax_catchexcept(L, [&]() { ok = fs->setSource(arg); });
+	if (!ok)
 		return luaL_error(L, "Could not set source.");
 
 	return 0;

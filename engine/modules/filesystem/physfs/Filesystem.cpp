@@ -1,5 +1,6 @@
 #include "Filesystem.h"
 #include "File.h"
+#include "modules/filesystem/archives.h"
 #include "modules/filesystem/b64.h"
 #include "modules/filesystem/paths.h"
 #include "modules/filesystem/replacing.h"
@@ -33,6 +34,20 @@ typedef thread::Lock Locked;
 std::vector<std::string> defaultRequirePath()
 {
 	return {"?.lua", "?/init.lua"};
+}
+
+// Every archive reaches PhysicsFS through here: one whose directory would
+// have it recurse or grind is refused first, with the reason.
+bool mountArchive(const std::string &path, const char *mountpoint, bool appendToPath, std::string *refusal)
+{
+	std::string why = checkArchive(path);
+	if (!why.empty())
+	{
+		if (refusal != nullptr)
+			*refusal = "Could not mount " + path + ": " + why + ".";
+		return false;
+	}
+	return PHYSFS_mount(path.c_str(), mountpoint, appendToPath) != 0;
 }
 
 // Owns a new File for the length of a call.
@@ -204,8 +219,13 @@ bool Filesystem::setSource(const char *path)
 	if (!source.empty())
 		return false;
 
-	if (!PHYSFS_mount(path, nullptr, 1))
+	std::string refusal;
+	if (!mountArchive(path, nullptr, true, &refusal))
+	{
+		if (!refusal.empty())
+			throw Exception("%s", refusal.c_str());
 		return false;
+	}
 
 	source = path;
 	return true;
@@ -306,7 +326,7 @@ bool Filesystem::mount(const char *archive, const char *mountpoint, bool appendT
 	if (realPath.empty())
 		return false;
 
-	return PHYSFS_mount(realPath.c_str(), mountpoint, appendToPath) != 0;
+	return mountArchive(realPath, mountpoint, appendToPath, nullptr);
 }
 
 bool Filesystem::unmount(const char *archive)

@@ -1,0 +1,197 @@
+#include "archives.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace dido
+{
+namespace filesystem
+{
+
+namespace
+{
+
+const uint32_t END_SIG = 0x06054b50;
+const uint32_t ZIP64_LOCATOR_SIG = 0x07064b50;
+const uint32_t ZIP64_END_SIG = 0x06064b50;
+const uint32_t ENTRY_SIG = 0x02014b50;
+const size_t END_SIZE = 22;
+const size_t MAX_COMMENT = 65535;
+// The file type in the Unix mode an entry's external attributes carry.
+const uint32_t UNIX_TYPE_MASK = 0170000;
+const uint32_t UNIX_SYMLINK = 0120000;
+
+
+struct FileCloser
+{
+	void operator()(FILE *f) const { fclose(f); }
+};
+
+uint64_t little(const unsigned char *p, int bytes)
+{
+	uint64_t v = 0;
+	for (int i = bytes - 1; i >= 0; i--)
+		v = (v << 8) | p[i];
+	return v;
+}
+
+bool readAt(FILE *f, uint64_t pos, unsigned char *buf, size_t size)
+{
+	return fseeko(f, (off_t) pos, SEEK_SET) == 0 && fread(buf, 1, size, f) == size;
+}
+
+// PhysicsFS reads a '\' made on some hosts as '/': both count as separators.
+bool isSeparator(char c)
+{
+	return c == '/' || c == '\\';
+}
+
+// Where the central directory ends (the record that describes it), and what
+// that record says of it; PhysicsFS finds both the same way.
+struct Directory
+{
+	uint64_t end = 0;
+	uint64_t size = 0;
+	uint64_t entries = 0;
+};
+
+// false when the file holds no end record; lost is set when its 64-bit record
+// cannot be found where its locator says.
+bool findDirectory(FILE *f, uint64_t fileSize, Directory &dir, bool &lost)
+{
+	size_t tail = (size_t) std::min<uint64_t>(fileSize, MAX_COMMENT + END_SIZE);
+	std::vector<unsigned char> buf(tail);
+	if (!readAt(f, fileSize - tail, buf.data(), tail))
+		return false;
+
+	// The last record in the file counts, as for PhysicsFS.
+	size_t i = tail - END_SIZE + 1;
+	do
+	{
+		if (i-- == 0)
+			return false;
+	} while (little(&buf[i], 4) != END_SIG);
+
+	uint64_t endPos = fileSize - tail + i;
+	const unsigned char *rec = &buf[i];
+	dir.end = endPos;
+	dir.entries = std::max(little(rec + 8, 2), little(rec + 10, 2));
+	dir.size = little(rec + 12, 4);
+
+	// A 64-bit record, when its locator sits just before: at the offset the
+	// locator gives, or where a version 1 or 2 record would start before it.
+	unsigned char loc[20];
+	if (endPos < 20 || !readAt(f, endPos - 20, loc, 20) || little(loc, 4) != ZIP64_LOCATOR_SIG)
+		return true;
+
+	uint64_t locPos = endPos - 20;
+	uint64_t candidates[] = {little(loc + 8, 8), locPos - 56, locPos - 84};
+	for (uint64_t pos : candidates)
+	{
+		unsigned char z[56];
+		if (pos > locPos || locPos - pos < 56 || !readAt(f, pos, z, 56) || little(z, 4) != ZIP64_END_SIG)
+			continue;
+		dir.end = pos;
+		dir.entries = std::max(little(z + 24, 8), little(z + 32, 8));
+		dir.size = little(z + 40, 8);
+		return true;
+	}
+
+	lost = true;
+	return true;
+}
+
+} // anonymous
+
+std::string checkArchive(const std::string &path)
+{
+	struct stat st;
+	if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+		return std::string();
+
+	std::unique_ptr<FILE, FileCloser> f(fopen(path.c_str(), "rb"));
+	if (!f || st.st_size < (off_t) END_SIZE)
+		return std::string();
+
+	// A directory that cannot be read here cannot be read by PhysicsFS either,
+	// which then refuses the file or reads it as another format; bytes that
+	// only look like an end record (in an executable, say) are no zip. Only a
+	// 64-bit record PhysicsFS might still hunt down is refused.
+	Directory dir;
+	bool lost = false;
+	if (!findDirectory(f.get(), (uint64_t) st.st_size, dir, lost))
+		return std::string();
+	if (lost)
+		return "its 64-bit zip directory cannot be found";
+	if (dir.size > dir.end)
+		return std::string();
+
+	// Refused before a single entry is read.
+	if (dir.entries > ArchiveLimits::MAX_NODES)
+		return "it holds more than " + std::to_string(ArchiveLimits::MAX_NODES) + " files and folders";
+
+	if (fseeko(f.get(), (off_t) (dir.end - dir.size), SEEK_SET) != 0)
+		return std::string();
+
+	// Every distinct path, folders only implied by deeper paths included:
+	// what PhysicsFS will file.
+	std::unordered_set<std::string> nodes;
+	uint64_t pathBytes = 0;
+	uint64_t symlinks = 0;
+	std::string name;
+
+	for (uint64_t n = 0; n < dir.entries; n++)
+	{
+		unsigned char h[46];
+		if (fread(h, 1, sizeof(h), f.get()) != sizeof(h) || little(h, 4) != ENTRY_SIG)
+			return std::string();
+
+		size_t nameLength = (size_t) little(h + 28, 2);
+		long skip = (long) (little(h + 30, 2) + little(h + 32, 2));
+		uint32_t mode = (uint32_t) (little(h + 38, 4) >> 16);
+
+		name.resize(nameLength);
+		if ((nameLength > 0 && fread(&name[0], 1, nameLength, f.get()) != nameLength) ||
+		    fseek(f.get(), skip, SEEK_CUR) != 0)
+			return std::string();
+
+		// Counted whatever the host that made the entry: more links than
+		// PhysicsFS sees, never fewer.
+		if ((mode & UNIX_TYPE_MASK) == UNIX_SYMLINK && ++symlinks > ArchiveLimits::MAX_SYMLINKS)
+			return "it holds more than " + std::to_string(ArchiveLimits::MAX_SYMLINKS) + " symbolic links";
+
+		while (!name.empty() && isSeparator(name.back()))
+			name.pop_back();
+		if (name.empty())
+			continue;
+
+		if (std::count_if(name.begin(), name.end(), isSeparator) > ArchiveLimits::MAX_DEPTH)
+			return "a path in it lies more than " + std::to_string(ArchiveLimits::MAX_DEPTH) + " folders deep";
+
+		// A path already filed has its folders filed too.
+		std::string node = name;
+		while (nodes.insert(node).second)
+		{
+			pathBytes += node.size();
+			if (nodes.size() > ArchiveLimits::MAX_NODES)
+				return "it holds more than " + std::to_string(ArchiveLimits::MAX_NODES) + " files and folders";
+			if (pathBytes > ArchiveLimits::MAX_PATH_BYTES)
+				return "its paths take more than " + std::to_string(ArchiveLimits::MAX_PATH_BYTES >> 20) + " MiB";
+
+			size_t sep = node.find_last_of("/\\");
+			if (sep == std::string::npos)
+				break;
+			node.resize(sep);
+		}
+	}
+
+	return std::string();
+}
+
+} // filesystem
+} // dido

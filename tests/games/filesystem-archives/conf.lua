@@ -1,0 +1,4 @@
+function dido.conf(t)
+	t.identity = "archives"
+	require("testing").only(t, "event", "timer")
+end

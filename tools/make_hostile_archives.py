@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Writes game archives built to hurt the code that mounts them, and fair ones
+near the same limits.
+
+    tools/make_hostile_archives.py FOLDER
+
+FOLDER/archives.txt has one line per archive: name <TAB> expectation, where
+expectation is "ok" (it mounts and its main.lua reads back as
+"print('<name>')") or the end of the error that refuses it. Each main.lua
+prints its archive's name.
+"""
+
+import io
+import os
+import stat
+import sys
+import zipfile
+
+MAX_NODES = 131072
+MAX_DEPTH = 64
+MAX_SYMLINKS = 256
+MAX_PATH_MIB = 64
+
+
+def link(z, name, target):
+    info = zipfile.ZipInfo(name)
+    info.create_system = 3  # Unix
+    info.external_attr = (stat.S_IFLNK | 0o777) << 16
+    z.writestr(info, target)
+
+
+def folder(z, name):
+    info = zipfile.ZipInfo(name.rstrip("/") + "/")
+    info.external_attr = (stat.S_IFDIR | 0o755) << 16
+    z.writestr(info, "")
+
+
+def main_lua(name):
+    return "print('%s')\n" % name
+
+
+# Each writer fills an open ZipFile for the archive called name.
+
+def link_chain(length):
+    # main.lua is the first of `length` links, each to the next; the last
+    # points at the code.
+    def write(z, name):
+        link(z, "main.lua", "l1" if length > 1 else "code.lua")
+        for i in range(1, length):
+            link(z, "l%d" % i, "l%d" % (i + 1) if i + 1 < length else "code.lua")
+        z.writestr("code.lua", main_lua(name))
+    return write
+
+
+def deep(files, depth):
+    # `files` files, each in its own chain of `depth` folders.
+    def write(z, name):
+        z.writestr("main.lua", main_lua(name))
+        for i in range(files):
+            z.writestr("a%d/" % i + "d/" * (depth - 1) + "f.txt", "")
+    return write
+
+
+def flat(entries):
+    def write(z, name):
+        z.writestr("main.lua", main_lua(name))
+        for i in range(1, entries):
+            z.writestr("e%d" % i, "")
+    return write
+
+
+def long_paths(files):
+    # 64 folders of 1,000 bytes each above every file: about 2 MiB of
+    # distinct paths per file.
+    def write(z, name):
+        z.writestr("main.lua", main_lua(name))
+        for i in range(files):
+            z.writestr("%04d" % i + ("/" + "x" * 1000) * (MAX_DEPTH - 1) + "/f", "")
+    return write
+
+
+def game(files_per_stage):
+    # What a big game ships, as `zip -r` writes it: folders listed, a few
+    # nesting levels, one short link (PhysicsFS reads its target from the root).
+    def write(z, name):
+        z.writestr("main.lua", main_lua(name))
+        z.writestr("conf.lua", "")
+        folder(z, "assets")
+        for w in range(10):
+            folder(z, "assets/world%d" % w)
+            for s in range(50):
+                stage = "assets/world%d/stage%d" % (w, s)
+                folder(z, stage)
+                for f in range(files_per_stage):
+                    z.writestr("%s/tile%d.png" % (stage, f), "png %d %d %d" % (w, s, f))
+        link(z, "assets/first.png", "assets/world0/stage0/tile0.png")
+    return write
+
+
+def exact_limits(z, name):
+    # A chain of as many links as allowed and a path as deep as allowed.
+    link_chain(MAX_SYMLINKS)(z, name)
+    z.writestr("d/" * MAX_DEPTH + "deepest.txt", "deepest\n")
+
+
+def zip64(entries):
+    # More entries than a zip lists without its 64-bit records.
+    def write(z, name):
+        z.writestr("main.lua", main_lua(name))
+        for i in range(1, entries):
+            z.writestr("f%d/e%d" % (i % 70, i), "")
+    return write
+
+
+ARCHIVES = [
+    # name, writer, stub bytes before the zip (a fused executable), expectation
+    ("links.dido", link_chain(30000), b"", "it holds more than %d symbolic links." % MAX_SYMLINKS),
+    ("links-257.dido", link_chain(MAX_SYMLINKS + 1), b"", "it holds more than %d symbolic links." % MAX_SYMLINKS),
+    ("links-stub.dido", link_chain(30000), b"\x7fELF" + b"\0" * 4092, "it holds more than %d symbolic links." % MAX_SYMLINKS),
+    ("deep.dido", deep(30, 4000), b"", "a path in it lies more than %d folders deep." % MAX_DEPTH),
+    ("deep-65.dido", deep(1, MAX_DEPTH + 1), b"", "a path in it lies more than %d folders deep." % MAX_DEPTH),
+    ("many.dido", flat(300000), b"", "it holds more than %d files and folders." % MAX_NODES),
+    ("folders.dido", deep(4000, MAX_DEPTH), b"", "it holds more than %d files and folders." % MAX_NODES),
+    ("long.dido", long_paths(40), b"", "its paths take more than %d MiB." % MAX_PATH_MIB),
+    ("game.dido", game(40), b"", "ok"),
+    ("game-stub.dido", game(2), b"\x7fELF" + b"\0" * 4092, "ok"),
+    ("limits.dido", exact_limits, b"", "ok"),
+    ("zip64.dido", zip64(70000), b"", "ok"),
+    ("zip64-stub.dido", zip64(70000), b"\x7fELF" + b"\0" * 4092, "ok"),
+]
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    lines = []
+    for name, write, stub, expectation in ARCHIVES:
+        data = io.BytesIO()
+        with zipfile.ZipFile(data, "w") as z:
+            write(z, name)
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(stub + data.getvalue())
+        lines.append("%s\t%s\n" % (name, expectation))
+    with open(os.path.join(out, "archives.txt"), "w") as f:
+        f.writelines(lines)
+
+
+if __name__ == "__main__":
+    main()
