@@ -60,14 +60,7 @@ bool isMainThread()
 
 int luax_register_mainonly(lua_State *L, const WrappedModule &m)
 {
-	lua_getglobal(L, "dido");
-	if (!lua_istable(L, -1))
-	{
-		lua_pop(L, 1);
-		lua_newtable(L);
-		lua_pushvalue(L, -1);
-		lua_setglobal(L, "dido");
-	}
+	luax_insistglobal(L, "dido");
 
 	lua_newtable(L);
 	const std::string prefix = std::string("dido.") + m.name + ".";

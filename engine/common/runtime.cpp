@@ -325,14 +325,7 @@ int luax_register_module(lua_State *L, const WrappedModule &m)
 	lua_setfield(L, -2, m.name);
 	lua_pop(L, 1);
 
-	lua_getglobal(L, "dido");
-	if (!lua_istable(L, -1))
-	{
-		lua_pop(L, 1);
-		lua_newtable(L);
-		lua_pushvalue(L, -1);
-		lua_setglobal(L, "dido");
-	}
+	luax_insistglobal(L, "dido");
 
 	lua_newtable(L);
 	luax_setfuncs(L, m.functions);
