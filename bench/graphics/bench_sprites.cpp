@@ -467,10 +467,23 @@ void BM_MeshVerticesFromDataStaticNoCopy(benchmark::State &state)
 DIDO_FIGURE(BM_MeshVerticesFromDataStaticNoCopy);
 
 // The plain side of the table form: a bare C function reading the same
-// vertex tables into the same bytes, then glBufferSubData.
+// vertex tables into the same bytes, then glBufferSubData. Checked, it does
+// what any binding must with a script's tables: a vertex that is no table is
+// an error, not a crash, and so is a component that is no number (nil takes
+// the default); unchecked, it trusts them.
 RawVertexBuffer *tableBuffer = nullptr;
 std::vector<char> tableBytes(MESH_BYTES);
 
+// A component: lua_tonumber, asked again only when it answers 0.
+inline lua_Number component(lua_State *L, int idx, lua_Number def)
+{
+	lua_Number n = lua_tonumber(L, idx);
+	if (n == 0 && !lua_isnumber(L, idx))
+		return lua_isnil(L, idx) ? def : luaL_checknumber(L, idx);
+	return n;
+}
+
+template <bool CHECKED>
 int rawSetVertices(lua_State *L)
 {
 	size_t n = lua_objlen(L, 1);
@@ -478,16 +491,32 @@ int rawSetVertices(lua_State *L)
 	for (size_t i = 0; i < n; i++, out++)
 	{
 		lua_rawgeti(L, 1, (int) i + 1);
+		if (CHECKED && lua_type(L, -1) != LUA_TTABLE)
+			luaL_checktype(L, -1, LUA_TTABLE);
 		for (int c = 1; c <= 8; c++)
 			lua_rawgeti(L, -c, c);
-		out->x = (float) lua_tonumber(L, -8);
-		out->y = (float) lua_tonumber(L, -7);
-		out->s = (float) lua_tonumber(L, -6);
-		out->t = (float) lua_tonumber(L, -5);
-		out->r = (unsigned char) (int) lua_tonumber(L, -4);
-		out->g = (unsigned char) (int) lua_tonumber(L, -3);
-		out->b = (unsigned char) (int) lua_tonumber(L, -2);
-		out->a = (unsigned char) (int) lua_tonumber(L, -1);
+		if (CHECKED)
+		{
+			out->x = (float) component(L, -8, 0);
+			out->y = (float) component(L, -7, 0);
+			out->s = (float) component(L, -6, 0);
+			out->t = (float) component(L, -5, 0);
+			out->r = (unsigned char) (int) component(L, -4, 255);
+			out->g = (unsigned char) (int) component(L, -3, 255);
+			out->b = (unsigned char) (int) component(L, -2, 255);
+			out->a = (unsigned char) (int) component(L, -1, 255);
+		}
+		else
+		{
+			out->x = (float) lua_tonumber(L, -8);
+			out->y = (float) lua_tonumber(L, -7);
+			out->s = (float) lua_tonumber(L, -6);
+			out->t = (float) lua_tonumber(L, -5);
+			out->r = (unsigned char) (int) lua_tonumber(L, -4);
+			out->g = (unsigned char) (int) lua_tonumber(L, -3);
+			out->b = (unsigned char) (int) lua_tonumber(L, -2);
+			out->a = (unsigned char) (int) lua_tonumber(L, -1);
+		}
 		lua_pop(L, 9);
 	}
 	glBindBuffer(GL_ARRAY_BUFFER, tableBuffer->vbo);
@@ -496,26 +525,40 @@ int rawSetVertices(lua_State *L)
 	return 0;
 }
 
-void BM_MeshVerticesFromTables(benchmark::State &state)
+void meshFromTables(benchmark::State &state, const char *name, bool checked)
 {
 	lua_State *L = gameState();
 	RawVertexBuffer raw;
 	tableBuffer = &raw;
-	lua_pushcfunction(L, rawSetVertices);
+	lua_pushcfunction(L, checked ? rawSetVertices<true> : rawSetVertices<false>);
 	lua_setglobal(L, "rawSetVertices");
 	int update = chunkRef(L, "mesh:setVertices(vertexTables)");
 	int plain = chunkRef(L, "rawSetVertices(vertexTables)");
 
 	bench::Figure f;
-	f.name = "mesh setVertices(tables) vs C reading them";
+	f.name = name;
 	f.items = MESH_VERTICES;
 	f.unit = "vertex";
 	f.turns = 15;
+	if (!checked)
+		f.goal = 0;
 	bench::compare(state, f, [&] { return runChunkCpu(L, update); }, [&] { return runChunkCpu(L, plain); },
 		sameVertices(L, "mesh", raw.vbo));
 	tableBuffer = nullptr;
 }
+
+void BM_MeshVerticesFromTables(benchmark::State &state)
+{
+	meshFromTables(state, "mesh setVertices(tables) vs C reading them", true);
+}
 DIDO_FIGURE(BM_MeshVerticesFromTables);
+
+// Against a C loop that trusts every table: shown for what the checks cost.
+void BM_MeshVerticesFromTablesUnchecked(benchmark::State &state)
+{
+	meshFromTables(state, "mesh setVertices(tables) vs C unchecked", false);
+}
+DIDO_FIGURE(BM_MeshVerticesFromTablesUnchecked);
 
 // The benchmarks' moving 640x360 clip, written once by the fixture script.
 std::string videoClip()

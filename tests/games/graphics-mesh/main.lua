@@ -66,6 +66,37 @@ frames[#frames + 1] = function()
 	t.eq("indices past 16 bits", big:getVertexMap(), {65537, 1})
 end
 
+-- Vertex tables through setVertices, in the default layout and a custom one:
+-- zeros stay zeros (only nil takes the default), numeric strings convert,
+-- bytes wrap, and a bad component anywhere leaves every vertex as it was.
+frames[#frames + 1] = function()
+	local custom = {{"A", "float", 3}, {"B", "byte", 4}, {"C", "float", 1}}
+	t.cases("setVertices components", {
+		{name = "default zeros", {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}},
+		{name = "default holes", {1, nil, 3, nil, 0, nil, 7}, {1, 0, 3, 0, 0, 255, 7, 255}},
+		{name = "default strings", {"1", " 2 ", "0x10", 4, "300", "0"}, {1, 2, 16, 4, 44, 0, 255, 255}},
+		{name = "default bytes", {0, 0, 0, 0, -1, 12.9, 256, -0.5}, {0, 0, 0, 0, 255, 12, 0, 0}},
+		{name = "custom", format = custom, {1, 0, 3, 0, 300, nil, -1, 0}, {1, 0, 3, 0, 44, 255, 255, 0}},
+		{name = "custom holes", format = custom, {9}, {9, 0, 0, 255, 255, 255, 255, 0}},
+	}, function(c)
+		local m = c.format and g.newMesh(c.format, 2) or g.newMesh(2)
+		m:setVertices({{}, c[1]})
+		return {m:getVertex(2)}, c[2]
+	end)
+
+	for _, format in ipairs({false, custom}) do
+		local m = format and g.newMesh(format, 3) or g.newMesh(3)
+		local before = {{1, 2, 3, 4, 5, 6, 7, 8}, {8, 7, 6, 5, 4, 3, 2, 1}, {1, 1, 1, 1, 1, 1, 1, 1}}
+		m:setVertices(before)
+		local label = format and "custom" or "default"
+		t.errors(label .. ": a string component", function() m:setVertices({{0, 0}, {0, 0, 0, 0, "x"}}) end,
+			"number expected, got string", true)
+		t.errors(label .. ": a vertex that is no table", function() m:setVertices({{0, 0}, {0, 0}, 5}) end,
+			"table expected, got number", true)
+		t.eq(label .. ": failed calls change nothing", {{m:getVertex(1)}, {m:getVertex(2)}, {m:getVertex(3)}}, before)
+	end
+end
+
 -- The argument errors of newMesh and of the Mesh methods.
 frames[#frames + 1] = function()
 	local m = g.newMesh(4)

@@ -127,6 +127,50 @@ size_t startIndex(lua_State *L, int idx)
 	return toIndex(luaL_optnumber(L, idx, 1));
 }
 
+// What luaL_optnumber reads, in one API call when the value is a number
+// other than 0 (lua_tonumber also answers 0 for what is no number): a vertex
+// table of thousands of vertices reads every component this way.
+inline lua_Number optComponent(lua_State *L, int idx, lua_Number def)
+{
+	lua_Number n = lua_tonumber(L, idx);
+	if (n == 0 && !lua_isnumber(L, idx))
+		return lua_isnoneornil(L, idx) ? def : luaL_checknumber(L, idx);
+	return n;
+}
+
+// The default format's layout (two floats, two floats, four bytes), by
+// types and counts: names do not change the bytes.
+bool isStandardLayout(const std::vector<Mesh::AttribFormat> &f)
+{
+	return f.size() == 3 && f[0].type == Mesh::DATA_FLOAT && f[0].components == 2 && f[1].type == Mesh::DATA_FLOAT
+		&& f[1].components == 2 && f[2].type == Mesh::DATA_BYTE && f[2].components == 4;
+}
+
+// One vertex of that layout from the vertex table on the top of the stack,
+// its 8 components pushed above it, unrolled.
+char *readStandardVertex(lua_State *L, char *out)
+{
+	lua_rawgeti(L, -1, 1);
+	lua_rawgeti(L, -2, 2);
+	lua_rawgeti(L, -3, 3);
+	lua_rawgeti(L, -4, 4);
+	lua_rawgeti(L, -5, 5);
+	lua_rawgeti(L, -6, 6);
+	lua_rawgeti(L, -7, 7);
+	lua_rawgeti(L, -8, 8);
+	Vertex v;
+	v.x = (float) optComponent(L, -8, 0);
+	v.y = (float) optComponent(L, -7, 0);
+	v.s = (float) optComponent(L, -6, 0);
+	v.t = (float) optComponent(L, -5, 0);
+	v.r = luax_tobyte(optComponent(L, -4, 255));
+	v.g = luax_tobyte(optComponent(L, -3, 255));
+	v.b = luax_tobyte(optComponent(L, -2, 255));
+	v.a = luax_tobyte(optComponent(L, -1, 255));
+	memcpy(out, &v, sizeof(Vertex));
+	return out + sizeof(Vertex);
+}
+
 int w_Mesh_setVertices(lua_State *L)
 {
 	Mesh *t = luax_checkmesh(L, 1);
@@ -161,6 +205,7 @@ int w_Mesh_setVertices(lua_State *L)
 		for (int c = 0; c < f.components; c++)
 			isbyte.push_back(f.type == Mesh::DATA_BYTE ? 1 : 0);
 	int ncomponents = (int) isbyte.size();
+	bool standard = isStandardLayout(t->getVertexFormat());
 
 	// Read into a copy first: a bad element raises a Lua error, which must
 	// not leave the buffer half written. Not value-initialised: every byte
@@ -171,20 +216,26 @@ int w_Mesh_setVertices(lua_State *L)
 	for (size_t i = 0; i < n; i++)
 	{
 		lua_rawgeti(L, 2, (int) i + 1);
-		luaL_checktype(L, -1, LUA_TTABLE);
-		for (int c = 1; c <= ncomponents; c++)
-			lua_rawgeti(L, -c, c);
-		const char *kind = isbyte.data();
-		for (int c = 0; c < ncomponents; c++)
+		if (lua_type(L, -1) != LUA_TTABLE)
+			luaL_checktype(L, -1, LUA_TTABLE);
+		if (standard)
+			out = readStandardVertex(L, out);
+		else
 		{
-			int idx = c - ncomponents;
-			if (kind[c])
-				*out++ = (char) luax_tobyte(luaL_optnumber(L, idx, 255));
-			else
+			for (int c = 1; c <= ncomponents; c++)
+				lua_rawgeti(L, -c, c);
+			const char *kind = isbyte.data();
+			for (int c = 0; c < ncomponents; c++)
 			{
-				float f = (float) luaL_optnumber(L, idx, 0);
-				memcpy(out, &f, sizeof(float));
-				out += sizeof(float);
+				int idx = c - ncomponents;
+				if (kind[c])
+					*out++ = (char) luax_tobyte(optComponent(L, idx, 255));
+				else
+				{
+					float f = (float) optComponent(L, idx, 0);
+					memcpy(out, &f, sizeof(float));
+					out += sizeof(float);
+				}
 			}
 		}
 		lua_pop(L, ncomponents + 1);

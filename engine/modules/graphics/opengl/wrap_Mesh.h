@@ -3,6 +3,8 @@
 #include "Mesh.h"
 #include "common/runtime.h"
 
+#include <cmath>
+
 namespace dido
 {
 namespace graphics
@@ -18,12 +20,14 @@ char *luax_writeAttributeData(lua_State *L, int startidx, Mesh::DataType type, i
 const char *luax_readAttributeData(lua_State *L, Mesh::DataType type, int components, const char *data);
 
 // A colour byte from any Lua number, without undefined conversions. Inline
-// for the common 0-255 case: mesh tables convert every colour component.
+// for the common case: mesh tables convert every colour component. Below 256
+// either way the int conversion truncates exactly and the cast keeps the low
+// 8 bits, with one comparison.
 unsigned char luax_tobyteslow(lua_Number n);
 inline unsigned char luax_tobyte(lua_Number n)
 {
-	if (n >= 0 && n < 256)
-		return (unsigned char) n;
+	if (std::fabs(n) < 256)
+		return (unsigned char) (int) n;
 	return luax_tobyteslow(n);
 }
 
