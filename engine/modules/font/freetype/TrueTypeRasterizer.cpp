@@ -75,7 +75,14 @@ int TrueTypeRasterizer::getLineHeight() const
 GlyphData *TrueTypeRasterizer::getGlyphData(uint32_t glyph) const
 {
 	thread::Lock lock(mutex);
-	FT_Error err = FT_Load_Glyph(face, FT_Get_Char_Index(face, glyph), loadFlags(hinting));
+	FT_UInt index = FT_Get_Char_Index(face, glyph);
+	// Loaded and rendered in one call where the load's target is the render
+	// mode wanted (light hinting renders in the normal mode): cheaper than
+	// two. A failure is told apart by doing the two steps again.
+	FT_Int32 flags = loadFlags(hinting);
+	FT_Error err = FT_Load_Glyph(face, index, hinting == HINTING_LIGHT ? flags : flags | FT_LOAD_RENDER);
+	if (err != 0)
+		err = FT_Load_Glyph(face, index, flags);
 	if (err != 0)
 		throw Exception("TrueType Font glyph error: FT_Load_Glyph failed (0x%x)", err);
 
