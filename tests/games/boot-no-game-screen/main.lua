@@ -22,8 +22,13 @@ t.eq("window flags", {flags.resizable, flags.highdpi, flags.borderless}, {true, 
 -- The globals it defines: only its images and entities besides dido's fields.
 local before = {}
 for k in pairs(_G) do before[k] = true end
+-- The screen's colours come from the random generator the boot seeds with the
+-- clock; about one boot in eighty picks a checkerboard of two near hues, whose
+-- swap each second shows no change. A fixed seed makes every run draw the same
+-- screen (this one starts on the plain random colours).
 local load = dido.load
 function dido.load(...)
+	dido.math.setRandomSeed(1)
 	load(...)
 	local added = {}
 	for k in pairs(_G) do
