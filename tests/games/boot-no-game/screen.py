@@ -6,8 +6,8 @@
 FRAMEBUFFER is the XWD file Xvfb keeps with -fbdir. Waits (up to 60 s) for the
 engine's window, lets it draw a second more, saves the window as OUT.png and
 checks it: the ground colour between the tiles, tiles in the cells (in several
-colours, over a few seconds if need be), the words' letter tiles and the
-character in the middle. Prints one line per check and
+colours and unlike the ground, over a few generations if need be), the words'
+letter tiles and the character in the middle. Prints one line per check and
 "N passed, N failed"; exits 0 when all passed.
 """
 
@@ -114,16 +114,24 @@ def main():
                 cells.append((col * 32 - 16, y + 16))
     middles = [at(x, y) for x, y in cells]
     ground = sum(close(c, GROUND, 3) for c in corners)
-    tiled = sum(not close(m, GROUND, 12) for m in middles)
+
+    def covered(colour):
+        return sum(not close(m, GROUND, 12) for m in colour)
+
+    tiled = covered(middles)
     seen = {tuple(v // 16 for v in m) for m in middles}
-    # A generation may happen to use two near hues (a checkerboard of close
-    # colours): the next ones, a second apart each, bring others.
-    for _ in range(5):
-        if len(seen) >= 2:
+    # The colours are random, and a generator keeps them for five generations:
+    # it may pick two near hues (a checkerboard of close colours) or hues near
+    # the ground's. Later generations, a second apart each, and the generators
+    # picked after them bring others.
+    for _ in range(12):
+        if len(seen) >= 2 and tiled >= 0.7 * len(middles):
             break
         time.sleep(1.2)
         _, _, later = read_screen(fb)
-        seen |= {tuple(v // 16 for v in later(x0 + x, y0 + y)) for x, y in cells}
+        colours = [later(x0 + x, y0 + y) for x, y in cells]
+        seen |= {tuple(v // 16 for v in c) for c in colours}
+        tiled = max(tiled, covered(colours))
     colours = len(seen)
     check("the ground shows between tiles (%d of %d)" % (ground, len(corners)), ground >= 0.95 * len(corners))
     check("tiles cover the cells (%d of %d)" % (tiled, len(middles)), tiled >= 0.7 * len(middles))
