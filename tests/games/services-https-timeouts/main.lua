@@ -46,22 +46,31 @@ local started = now()
 for _, c in ipairs(cases) do
 	c.id = C.zhttps_create_request_https(nil, c.url, "")
 end
-local pending = #cases
+-- A machine so loaded that it stops this process for a while makes every
+-- answer late by as much: the time this loop was kept from its next round
+-- (past a tenth of a second) is added to each case's slack.
+local pending, frozen, last = #cases, 0, started
 while pending > 0 and now() - started < 60 do
+	local t0 = now()
+	frozen = frozen + math.max(0, t0 - last - 0.1)
+	last = t0
 	for _, c in ipairs(cases) do
 		if not c.elapsed and C.zhttps_get_request_status(c.id) ~= 1 then
 			c.elapsed = now() - started
+			c.frozen = frozen
 			pending = pending - 1
 		end
 	end
 	C.usleep(10000)
 end
-for _, c in ipairs(cases) do print(("%s: %s s"):format(c.name, c.elapsed and ("%.2f"):format(c.elapsed) or "unfinished")) end
+for _, c in ipairs(cases) do
+	print(("%s: %s s (stopped %.2f s)"):format(c.name, c.elapsed and ("%.2f"):format(c.elapsed) or "unfinished", c.frozen or frozen))
+end
 
 t.cases("timeout_s " .. timeout, cases, function(c)
 	local status = C.zhttps_get_request_status(c.id)
 	if c.stall then
-		local inTime = c.elapsed and c.elapsed >= timeout - 0.05 and c.elapsed <= timeout + SLACK_S
+		local inTime = c.elapsed and c.elapsed >= timeout - 0.05 and c.elapsed <= timeout + SLACK_S + c.frozen
 		return {status, inTime or c.elapsed}, {9201, true}
 	end
 	local len = ffi.new("size_t[1]")
