@@ -101,6 +101,8 @@ void call(lua_State *L, int ref)
 		lua_pop(L, 1);
 		throw bench::Failure(message);
 	}
+	// Draws still gathered go out, as at the end of a frame.
+	gl.flushBatch();
 }
 
 double runChunk(lua_State *L, int ref)

@@ -167,6 +167,8 @@ Canvas::~Canvas()
 
 bool Canvas::loadVolatile()
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	DebugGroup group("Canvas load");
 	const GLCaps &caps = gl.getCaps();
 
@@ -271,6 +273,8 @@ bool Canvas::createMSAAFBO(GLenum internalformat)
 
 void Canvas::unloadVolatile()
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	gl.deleteObject(OpenGL::OBJECT_FRAMEBUFFER, fbo);
 	gl.deleteObject(OpenGL::OBJECT_FRAMEBUFFER, resolveFbo);
 	gl.deleteObject(OpenGL::OBJECT_RENDERBUFFER, depthStencil);
@@ -308,6 +312,8 @@ void Canvas::drawq(Quad *quad, float x, float y, float angle, float sx, float sy
 
 void Canvas::setFilter(const Filter &f)
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	if (!validateFilter(f, false))
 		throw Exception("Invalid texture filter.");
 
@@ -317,6 +323,8 @@ void Canvas::setFilter(const Filter &f)
 
 bool Canvas::setWrap(const Wrap &w)
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	wrap = w;
 	return applyTextureWrap(texture, wrap, width, height);
 }
@@ -352,6 +360,7 @@ void Canvas::detachExtras(size_t from)
 
 void Canvas::startGrab()
 {
+	gl.flushBatch();
 	DebugGroup group("Canvas set");
 	setupGrab();
 
@@ -370,6 +379,7 @@ void Canvas::startGrab()
 
 void Canvas::startGrab(const std::vector<Canvas *> &canvases)
 {
+	gl.flushBatch();
 	if (!canvases.empty())
 	{
 		if ((int) canvases.size() + 1 > gl.getMaxRenderTargets())
@@ -420,6 +430,7 @@ void Canvas::startGrab(const std::vector<Canvas *> &canvases)
 
 void Canvas::stopGrab(bool switching)
 {
+	gl.flushBatch();
 	if (current != this)
 		return;
 
@@ -441,6 +452,7 @@ void Canvas::stopGrab(bool switching)
 
 bool Canvas::resolveMSAA(bool restoreBinding)
 {
+	gl.flushBatch();
 	if (resolveFbo == 0 || msaaBuffer == 0)
 		return false;
 
@@ -460,6 +472,7 @@ bool Canvas::resolveMSAA(bool restoreBinding)
 
 bool Canvas::checkCreateStencil()
 {
+	gl.flushBatch();
 	if (depthStencil != 0)
 		return true;
 
@@ -511,6 +524,7 @@ bool Canvas::checkCreateStencil()
 
 image::ImageData *Canvas::newImageData(image::Image *imageModule, int x, int y, int w, int h)
 {
+	gl.flushBatch();
 	if (x < 0 || y < 0 || w < 1 || h < 1 || (long long) x + w > width || (long long) y + h > height)
 		throw Exception("Invalid ImageData rectangle dimensions.");
 

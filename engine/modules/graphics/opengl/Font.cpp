@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace dido
@@ -133,6 +134,8 @@ GLenum Font::getTextureFormat(FontType fonttype, GLenum *internalformat) const
 
 void Font::createTexture()
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	DebugGroup group("Font create texture");
 
 	size_t bpp = type == FONT_TRUETYPE ? 2 : 4;
@@ -650,6 +653,38 @@ void Font::printv(const Matrix4 &t, const std::vector<DrawCommand> &drawcommands
 
 	DebugGroup group("Font print");
 
+	if (gl.canGather())
+	{
+		float m[6];
+		gl.combineTransform(t, m);
+		const float *color = gl.getConstantColor();
+		for (const DrawCommand &cmd : drawcommands)
+		{
+			const GlyphVertex *in = &vertices[(size_t) cmd.startvertex];
+			size_t left = (size_t) cmd.vertexcount / 4;
+			while (left > 0)
+			{
+				size_t quads = std::min(left, OpenGL::MAX_BATCH_QUADS);
+				BatchGlyphVertex *out = (BatchGlyphVertex *) gl.gatherQuads(OpenGL::BATCH_GLYPHS, cmd.texture, quads);
+				for (size_t i = 0; i < quads * 4; i++, in++, out++)
+				{
+					out->x = m[0] * in->x + m[2] * in->y + m[4];
+					out->y = m[1] * in->x + m[3] * in->y + m[5];
+					out->s = in->s;
+					out->t = in->t;
+					out->r = in->color.r;
+					out->g = in->color.g;
+					out->b = in->color.b;
+					out->a = in->color.a;
+					memcpy(out->color, color, sizeof(out->color));
+				}
+				left -= quads;
+			}
+		}
+		return;
+	}
+
+	gl.flushBatch();
 	gl.pushTransform();
 	gl.getTransform() *= t;
 
@@ -927,6 +962,8 @@ void Font::setFallbacks(const std::vector<Font *> &fallbacks)
 
 void Font::setFilter(const Texture::Filter &f)
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	if (!Texture::validateFilter(f, false))
 		throw Exception("Invalid texture filter.");
 
@@ -948,6 +985,8 @@ bool Font::loadVolatile()
 
 void Font::unloadVolatile()
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	glyphs.clear();
 
 	for (GLuint texture : textures)

@@ -181,6 +181,8 @@ void Graphics::unSetMode()
 	if (!created)
 		return;
 
+	gl.flushBatch();
+
 	// The record keeps its canvases; the next context binds them again.
 	if (Canvas::current != nullptr)
 		Canvas::current->stopGrab(false);
@@ -194,7 +196,10 @@ void Graphics::setActive(bool enable)
 {
 	// Finish queued GL work before the application is suspended.
 	if (created && active && !enable)
+	{
+		gl.flushBatch();
 		glFinish();
+	}
 	active = enable;
 }
 
@@ -211,6 +216,8 @@ void Graphics::setViewportSize(int w, int h)
 	if (!created)
 		return;
 
+	// The projection changes with the size.
+	gl.flushBatch();
 	std::vector<StrongRef<Canvas>> canvases = states.back().canvases;
 	setCanvas();
 
@@ -266,11 +273,9 @@ void Graphics::setDebug(bool enable)
 
 void Graphics::setColor(const Colorf &c)
 {
-	if (created)
-	{
-		Colorf glc = toGLColor(c);
-		glVertexAttrib4f(ATTRIB_CONSTANTCOLOR, glc.r, glc.g, glc.b, glc.a);
-	}
+	// Gathered draws carry their colour in their vertices: no need to send them.
+	Colorf glc = toGLColor(c);
+	gl.setConstantColor(glc.r, glc.g, glc.b, glc.a);
 	states.back().color = c;
 }
 
@@ -341,6 +346,7 @@ void Graphics::setBlendMode(BlendMode mode, BlendAlpha alphamode)
 
 	if (created)
 	{
+		gl.flushBatch();
 		glBlendEquation(func);
 		glBlendFuncSeparate(srcRGB, dstRGB, srcA, dstA);
 	}
@@ -372,6 +378,7 @@ void Graphics::setScissor(int x, int y, int w, int h)
 
 	if (created)
 	{
+		gl.flushBatch();
 		glEnable(GL_SCISSOR_TEST);
 		gl.setScissor(box);
 	}
@@ -384,7 +391,10 @@ void Graphics::setScissor()
 {
 	states.back().scissor = false;
 	if (created)
+	{
+		gl.flushBatch();
 		glDisable(GL_SCISSOR_TEST);
+	}
 }
 
 void Graphics::intersectScissor(int x, int y, int w, int h)
@@ -424,6 +434,7 @@ void Graphics::drawToStencilBuffer(StencilAction action, int value)
 	if (!created)
 		return;
 
+	gl.flushBatch();
 	writingToStencil = true;
 
 	if (Canvas::current != nullptr)
@@ -465,6 +476,7 @@ void Graphics::stopDrawToStencilBuffer()
 	if (!writingToStencil)
 		return;
 
+	gl.flushBatch();
 	writingToStencil = false;
 
 	const DisplayState &state = states.back();
@@ -482,6 +494,7 @@ void Graphics::setStencilTest(CompareMode compare, int value)
 	if (writingToStencil || !created)
 		return;
 
+	gl.flushBatch();
 	if (compare == COMPARE_ALWAYS)
 	{
 		glDisable(GL_STENCIL_TEST);
@@ -527,7 +540,10 @@ void Graphics::setStencilTest()
 	state.stencilCompare = COMPARE_ALWAYS;
 	state.stencilTestValue = 0;
 	if (!writingToStencil && created)
+	{
+		gl.flushBatch();
 		glDisable(GL_STENCIL_TEST);
+	}
 }
 
 void Graphics::getStencilTest(CompareMode &compare, int &value) const
@@ -539,7 +555,10 @@ void Graphics::getStencilTest(CompareMode &compare, int &value) const
 void Graphics::clearStencil()
 {
 	if (created)
+	{
+		gl.flushBatch();
 		glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+	}
 }
 
 void Graphics::setFont(Font *font)
@@ -668,7 +687,10 @@ std::vector<Canvas *> Graphics::getCanvas() const
 void Graphics::setColorMask(ColorMask mask)
 {
 	if (created)
+	{
+		gl.flushBatch();
 		glColorMask(mask.r, mask.g, mask.b, mask.a);
+	}
 	states.back().colorMask = mask;
 }
 
@@ -678,6 +700,7 @@ void Graphics::setWireframe(bool enable)
 	if (!created || gl.getCaps().es)
 		return;
 
+	gl.flushBatch();
 	glPolygonMode(GL_FRONT_AND_BACK, enable ? GL_LINE : GL_FILL);
 	states.back().wireframe = enable;
 }
@@ -815,6 +838,7 @@ void Graphics::clear(Colorf c)
 {
 	if (!created)
 		return;
+	gl.flushBatch();
 	Colorf glc = toGLColor(c);
 	glClearColor(glc.r, glc.g, glc.b, glc.a);
 	glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -840,6 +864,7 @@ void Graphics::clear(const std::vector<OptionalColorf> &colors)
 	if (!created)
 		return;
 
+	gl.flushBatch();
 	const GLCaps &caps = gl.getCaps();
 	bool drawbuffer = false;
 	for (size_t i = 0; i < colors.size(); i++)
@@ -876,6 +901,7 @@ void Graphics::discard(const std::vector<bool> &colorbuffers, bool depthstencil)
 	if (!created || !(caps.isES(30) || caps.isGL(43) || caps.ARB_invalidate_subdata || caps.EXT_discard_framebuffer))
 		return;
 
+	gl.flushBatch();
 	std::vector<GLenum> attachments;
 	attachments.reserve(3);
 
@@ -918,6 +944,9 @@ void Graphics::present()
 {
 	if (!isActive())
 		return;
+
+	// The frame's last gathered draws go out before it is shown.
+	gl.flushBatch();
 
 	// Presenting leaves the script drawing where it was.
 	std::vector<StrongRef<Canvas>> canvases = states.back().canvases;
@@ -1001,6 +1030,10 @@ Graphics::RendererInfo Graphics::getRendererInfo() const
 
 Graphics::Stats Graphics::getStats() const
 {
+	// The count is of draws sent: what is gathered goes out first.
+	if (created)
+		gl.flushBatch();
+
 	Stats stats;
 	stats.drawCalls = gl.stats.drawCalls;
 	stats.canvasSwitches = gl.stats.framebufferBinds;
@@ -1019,6 +1052,7 @@ void Graphics::points(const float *coords, const uint8_t *colors, size_t numpoin
 	if (!created)
 		return;
 
+	gl.flushBatch();
 	DebugGroup group("Graphics points draw");
 
 	gl.prepareDraw();
@@ -1041,6 +1075,7 @@ void Graphics::polyline(const float *input, size_t count)
 	// Without a context there is nothing to draw into.
 	if (!created)
 		return;
+	gl.flushBatch();
 
 	// A segment of no length has no direction: its point is dropped, so no
 	// normal becomes infinite.
@@ -1097,6 +1132,7 @@ void Graphics::polygon(DrawMode mode, const float *coords, size_t count)
 	if (!created)
 		return;
 
+	gl.flushBatch();
 	DebugGroup group("Filled polygon draw");
 
 	gl.prepareDraw();
@@ -1316,6 +1352,8 @@ image::ImageData *Graphics::newScreenshot(image::Image *imageModule, bool copyAl
 	int h = height;
 	if (!created || w <= 0 || h <= 0)
 		throw Exception("Cannot take a screenshot without a window.");
+
+	gl.flushBatch();
 
 	// The window is read, not the canvas being drawn to; that one is bound
 	// again afterwards.

@@ -189,6 +189,8 @@ void Image::drawq(Quad *quad, float x, float y, float angle, float sx, float sy,
 
 void Image::setFilter(const Filter &f)
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	if (!validateFilter(f, flags.mipmaps))
 	{
 		if (f.mipmap != FILTER_NONE && !flags.mipmaps)
@@ -209,12 +211,16 @@ void Image::setFilter(const Filter &f)
 
 bool Image::setWrap(const Wrap &w)
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	wrap = w;
 	return applyTextureWrap(texture, wrap, width, height);
 }
 
 void Image::setMipmapSharpness(float sharpness)
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	if (!lodBiasAvailable(gl.getCaps()))
 		return;
 
@@ -280,6 +286,8 @@ void Image::loadFromCompressedData()
 
 bool Image::loadVolatile()
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	DebugGroup group("Image load");
 	const GLCaps &caps = gl.getCaps();
 
@@ -370,6 +378,8 @@ bool Image::loadVolatile()
 
 void Image::unloadVolatile()
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	if (texture == 0)
 		return;
 	gl.deleteTexture(texture);
@@ -380,6 +390,8 @@ void Image::unloadVolatile()
 
 bool Image::refresh(int x, int y, int w, int h)
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	if (texture == 0 || usingDefaultTexture)
 		return false;
 

@@ -261,6 +261,9 @@ void OpenGL::setupContext()
 
 	createDefaultTexture();
 
+	batch.quads = 0;
+	glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.constantColor);
+
 	invalidateMatrix(state.lastProjectionMatrix);
 	invalidateMatrix(state.lastTransformMatrix);
 
@@ -281,7 +284,10 @@ void OpenGL::deInitContext()
 	if (!contextInitialized)
 		return;
 
-	// Names queued for this context die with it; delete them while it is current.
+	// What is gathered goes out while the context is there; names queued
+	// for this context die with it: delete them while it is current.
+	flushBatch();
+	batch.quads = 0;
 	flushDeferredDeletes();
 
 	glDeleteTextures(1, &state.defaultTexture);
@@ -320,7 +326,11 @@ void OpenGL::popTransform()
 void OpenGL::prepareDraw()
 {
 	flushDeferredDeletes();
+	prepareDrawState();
+}
 
+void OpenGL::prepareDrawState()
+{
 	DebugGroup group("Prepare OpenGL draw");
 
 	if (state.builtinUniforms != nullptr)
@@ -380,12 +390,27 @@ void OpenGL::useVertexAttribArrays(uint32_t arraybits)
 	state.enabledAttribArrays = arraybits;
 
 	// A disabled colour array reads the constant value: white multiplies by 1.
+	// An array's draws leave its attribute's constant value undefined, so the
+	// drawing colour is sent again once gathered draws stop carrying it.
 	if ((diff & ATTRIBFLAG_COLOR) && !(arraybits & ATTRIBFLAG_COLOR))
 		glVertexAttrib4f(ATTRIB_COLOR, 1.0f, 1.0f, 1.0f, 1.0f);
+	if ((diff & ATTRIBFLAG_CONSTANTCOLOR) && !(arraybits & ATTRIBFLAG_CONSTANTCOLOR))
+		glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.constantColor);
+}
+
+void OpenGL::setConstantColor(float r, float g, float b, float a)
+{
+	state.constantColor[0] = r;
+	state.constantColor[1] = g;
+	state.constantColor[2] = b;
+	state.constantColor[3] = a;
+	if (contextInitialized && !(state.enabledAttribArrays & ATTRIBFLAG_CONSTANTCOLOR))
+		glVertexAttrib4f(ATTRIB_CONSTANTCOLOR, r, g, b, a);
 }
 
 void OpenGL::setViewport(const Viewport &v)
 {
+	flushBatch();
 	glViewport(v.x, v.y, v.w, v.h);
 	state.viewport = v;
 	// The scissor's GL origin depends on the viewport height.
@@ -394,6 +419,7 @@ void OpenGL::setViewport(const Viewport &v)
 
 void OpenGL::setScissor(const Viewport &v)
 {
+	flushBatch();
 	if (state.canvasBound)
 		glScissor(v.x, v.y, v.w, v.h);
 	else
@@ -433,6 +459,7 @@ bool OpenGL::isScreenSRGB()
 
 void OpenGL::setFramebufferSRGB(bool enable)
 {
+	flushBatch();
 	if (enable)
 		glEnable(GL_FRAMEBUFFER_SRGB);
 	else
@@ -442,6 +469,7 @@ void OpenGL::setFramebufferSRGB(bool enable)
 
 void OpenGL::bindFramebuffer(GLenum target, GLuint framebuffer)
 {
+	flushBatch();
 	glBindFramebuffer(target, framebuffer);
 	if (target == GL_FRAMEBUFFER)
 		++stats.framebufferBinds;
@@ -449,6 +477,7 @@ void OpenGL::bindFramebuffer(GLenum target, GLuint framebuffer)
 
 void OpenGL::useProgram(GLuint program)
 {
+	flushBatch();
 	glUseProgram(program);
 	state.program = program;
 	++stats.shaderSwitches;
@@ -580,8 +609,40 @@ bool OpenGL::fitTextureWrap(Texture::Wrap &w, int width, int height) const
 	return success;
 }
 
+void OpenGL::combineTransform(const Matrix4 &t, float out[6]) const
+{
+	// The elements a full product of the two would give, in its order of
+	// sums: the terms left out are zeros of 2D transforms.
+	const float *a = matrices.transform.back().getElements();
+	const float *b = t.getElements();
+	out[0] = a[0] * b[0] + a[4] * b[1];
+	out[1] = a[1] * b[0] + a[5] * b[1];
+	out[2] = a[0] * b[4] + a[4] * b[5];
+	out[3] = a[1] * b[4] + a[5] * b[5];
+	out[4] = a[0] * b[12] + a[4] * b[13] + a[12];
+	out[5] = a[1] * b[12] + a[5] * b[13] + a[13];
+}
+
 void OpenGL::drawTexturedQuad(GLuint texture, const Matrix4 &t, const Vertex *v)
 {
+	BatchVertex *out = (BatchVertex *) gatherQuads(BATCH_QUADS, texture, 1);
+	if (out != nullptr)
+	{
+		float m[6];
+		combineTransform(t, m);
+		for (int i = 0; i < 4; i++)
+		{
+			out[i].x = m[0] * v[i].x + m[2] * v[i].y + m[4];
+			out[i].y = m[1] * v[i].x + m[3] * v[i].y + m[5];
+			out[i].s = v[i].s;
+			out[i].t = v[i].t;
+			// The quad's own colours are not drawn: the constant white is.
+			out[i].r = out[i].g = out[i].b = out[i].a = 255;
+			memcpy(out[i].color, state.constantColor, sizeof(out[i].color));
+		}
+		return;
+	}
+
 	pushTransform();
 	getTransform() *= t;
 
@@ -651,6 +712,8 @@ void OpenGL::deleteObjectNow(ObjectKind kind, GLuint name)
 	switch (kind)
 	{
 	case OBJECT_TEXTURE:
+		if (batch.texture == name)
+			flushBatch();
 		for (GLuint &t : state.boundTextures)
 		{
 			if (t == name)

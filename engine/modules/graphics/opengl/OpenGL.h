@@ -75,6 +75,25 @@ struct GLCaps
 	static GLCaps fromLoader(bool es);
 };
 
+// The vertices of draws gathered into one: a texture's quad (or a glyph's)
+// already through its transform, with the drawing colour of its draw, which
+// the default vertex stage multiplies in as it does the constant colour.
+struct BatchVertex
+{
+	float x, y;
+	float s, t;
+	unsigned char r, g, b, a;
+	float color[4];
+};
+
+struct BatchGlyphVertex
+{
+	float x, y;
+	uint16_t s, t;
+	unsigned char r, g, b, a;
+	float color[4];
+};
+
 // What the layer above keeps per program and must upload just before a draw
 // (the built-in matrices, point size and screen size). The current program's
 // keeper registers itself, so prepareDraw reaches it without knowing its type.
@@ -145,6 +164,34 @@ public:
 
 	void prepareDraw();
 	void drawArrays(GLenum mode, GLint first, GLsizei count);
+
+	// Consecutive quads of one texture and vertex kind are gathered and sent
+	// as one draw when anything that would change their result comes: a
+	// state change, a draw of another kind, a read-back, the end of a frame.
+	// Every such place calls flushBatch first.
+	enum BatchFormat { BATCH_QUADS, BATCH_GLYPHS };
+	static constexpr size_t MAX_BATCH_QUADS = 4096;
+	// Room for the vertices of that many more quads in the gathered draw
+	// (sent first when it was of another texture or kind, or full); null when
+	// they cannot be gathered: the current shader has vertex code of its own,
+	// or there is no context. The caller writes 4 vertices a quad.
+	void *gatherQuads(BatchFormat format, GLuint texture, size_t quads);
+	void flushBatch()
+	{
+		if (batch.quads > 0)
+			flushBatchNow();
+	}
+	// Whether draws can be gathered now.
+	bool canGather() const { return state.batchable && contextInitialized; }
+	// The quads gathered and not yet sent.
+	size_t getBatchedQuads() const { return batch.quads; }
+	// The 2D part of transform t after the current one: its elements a, b,
+	// c, d, x, y (those of a Matrix4 at 0, 1, 4, 5, 12, 13).
+	void combineTransform(const Matrix4 &t, float out[6]) const;
+
+	// The drawing colour as the shader takes it (0 to 1, gamma-corrected).
+	void setConstantColor(float r, float g, float b, float a);
+	const float *getConstantColor() const { return state.constantColor; }
 	// One texture's quad (a 4-vertex strip) under the transform t.
 	void drawTexturedQuad(GLuint texture, const Matrix4 &t, const Vertex *v);
 	void drawElements(GLenum mode, GLsizei count, GLenum type, const void *indices);
@@ -172,7 +219,15 @@ public:
 	void useProgram(GLuint program);
 	GLuint getProgram() const { return state.program; }
 	// Refreshed before every draw; null while no program's keeper is current.
-	void setBuiltinUniforms(BuiltinUniforms *uniforms) { state.builtinUniforms = uniforms; }
+	// Batchable: the program transforms vertices as the default vertex stage
+	// does and reads no model-view matrix of its own, so its draws can be
+	// gathered with their vertices transformed here.
+	void setBuiltinUniforms(BuiltinUniforms *uniforms, bool batchable)
+	{
+		flushBatch();
+		state.builtinUniforms = uniforms;
+		state.batchable = batchable;
+	}
 
 	GLuint getDefaultFBO() const { return screenTargets.framebuffer; }
 	const ScreenTargets &getScreenTargets() const { return screenTargets; }
@@ -222,6 +277,8 @@ private:
 	void initMaxValues();
 	void createDefaultTexture();
 	void deleteObjectNow(ObjectKind kind, GLuint name);
+	void flushBatchNow();
+	void prepareDrawState();
 
 	static GLADloadfunc procLoader;
 
@@ -249,10 +306,20 @@ private:
 		bool canvasBound = false;
 		GLuint program = 0;
 		BuiltinUniforms *builtinUniforms = nullptr;
+		bool batchable = false;
+		float constantColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 		GLuint defaultTexture = 0;
 		Matrix4 lastProjectionMatrix;
 		Matrix4 lastTransformMatrix;
 	} state;
+
+	struct
+	{
+		BatchFormat format = BATCH_QUADS;
+		GLuint texture = 0;
+		size_t quads = 0;
+		std::vector<unsigned char> data;
+	} batch;
 };
 
 // The process-wide state cache: every GL state change of the renderer goes here.

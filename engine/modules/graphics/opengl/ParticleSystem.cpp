@@ -149,6 +149,8 @@ const Vertex *ParticleSystem::fillVertices()
 
 void ParticleSystem::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
+	// Drawn by itself: what is gathered goes first.
+	gl.flushBatch();
 	if (activeParticles == 0 || !texture || !pool || !particleVerts)
 		return;
 

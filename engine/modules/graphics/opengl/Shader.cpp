@@ -29,6 +29,27 @@ bool sameMatrix(const Matrix4 &a, const Matrix4 &b)
 	return memcmp(a.getElements(), b.getElements(), sizeof(float) * 16) == 0;
 }
 
+size_t occurrences(const std::string &text, const char *word)
+{
+	size_t n = 0;
+	size_t len = strlen(word);
+	for (size_t pos = text.find(word); pos != std::string::npos; pos = text.find(word, pos + len))
+		n++;
+	return n;
+}
+
+// Whether pixel code names a model-view matrix beyond what the default
+// pixel code declares: such code must see each draw's own.
+bool readsModelView(const std::string &pixel, const std::string &defaultPixel)
+{
+	for (const char *name : {"TransformMatrix", "TransformProjectionMatrix", "NormalMatrix"})
+	{
+		if (occurrences(pixel, name) > occurrences(defaultPixel, name))
+			return true;
+	}
+	return false;
+}
+
 } // anonymous
 
 Shader::TemporaryAttacher::TemporaryAttacher(Shader *shader)
@@ -83,7 +104,7 @@ Shader::~Shader()
 void Shader::setCurrent(Shader *shader)
 {
 	current = shader;
-	gl.setBuiltinUniforms(shader);
+	gl.setBuiltinUniforms(shader, shader != nullptr && shader->batchable);
 }
 
 GLuint Shader::compileCode(ShaderStage stage, const std::string &code)
@@ -248,6 +269,8 @@ bool Shader::loadVolatile()
 	const ShaderSource &defaults = defaultCode[lang][gamma];
 	std::string vertexcode = shaderSource.vertex.empty() ? defaults.vertex : shaderSource.vertex;
 	std::string pixelcode = shaderSource.pixel.empty() ? defaults.pixel : shaderSource.pixel;
+	// Only the default vertex stage takes vertices transformed before the draw.
+	batchable = vertexcode == defaults.vertex && !readsModelView(pixelcode, defaults.pixel);
 
 	GLuint vertexid = 0;
 	GLuint pixelid = 0;
@@ -407,6 +430,9 @@ const Shader::UniformInfo *Shader::getUniformInfo(const std::string &name) const
 
 void Shader::sendInts(const UniformInfo *info, const GLint *vec, int count)
 {
+	// Draws gathered so far were made with the values before this.
+	gl.flushBatch();
+
 	if (info == nullptr || (info->baseType != UNIFORM_INT && info->baseType != UNIFORM_BOOL))
 		return;
 
@@ -430,6 +456,9 @@ void Shader::sendInts(const UniformInfo *info, const GLint *vec, int count)
 
 void Shader::sendFloats(const UniformInfo *info, const GLfloat *vec, int count)
 {
+	// Draws gathered so far were made with the values before this.
+	gl.flushBatch();
+
 	if (info == nullptr || (info->baseType != UNIFORM_FLOAT && info->baseType != UNIFORM_BOOL))
 		return;
 
@@ -453,6 +482,9 @@ void Shader::sendFloats(const UniformInfo *info, const GLfloat *vec, int count)
 
 void Shader::sendMatrices(const UniformInfo *info, const GLfloat *m, int count)
 {
+	// Draws gathered so far were made with the values before this.
+	gl.flushBatch();
+
 	if (info == nullptr || info->baseType != UNIFORM_MATRIX)
 		return;
 
@@ -478,6 +510,9 @@ void Shader::sendMatrices(const UniformInfo *info, const GLfloat *m, int count)
 
 void Shader::sendTexture(const UniformInfo *info, Texture *texture)
 {
+	// Draws gathered so far were made with the values before this.
+	gl.flushBatch();
+
 	if (info == nullptr || info->baseType != UNIFORM_SAMPLER)
 		return;
 
@@ -675,6 +710,9 @@ void Shader::checkSetBuiltinUniforms()
 
 void Shader::setVideoTextures(GLuint ytexture, GLuint cbtexture, GLuint crtexture)
 {
+	// Draws gathered so far were made with the values before this.
+	gl.flushBatch();
+
 	TemporaryAttacher attacher(this);
 
 	const BuiltinUniform builtins[3] = {BUILTIN_VIDEO_Y_CHANNEL, BUILTIN_VIDEO_CB_CHANNEL, BUILTIN_VIDEO_CR_CHANNEL};

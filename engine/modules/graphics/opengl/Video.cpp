@@ -81,6 +81,8 @@ void Video::unloadVolatile()
 
 void Video::update()
 {
+	// Gathered draws of this texture must see it as it was.
+	gl.flushBatch();
 	bool swapped = stream->swapBuffers();
 	stream->fillBackBuffer();
 	if (swapped)
@@ -89,6 +91,8 @@ void Video::update()
 
 void Video::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
+	// Drawn by itself: what is gathered goes first.
+	gl.flushBatch();
 	update();
 
 	// The default shader cannot read planes: its video twin stands in.

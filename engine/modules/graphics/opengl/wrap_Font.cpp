@@ -1,5 +1,6 @@
 #include "wrap_Font.h"
 #include "modules/graphics/wrap_Texture.h"
+#include "modules/graphics/wrap_Transform.h"
 
 #include <cmath>
 #include <climits>
@@ -269,18 +270,10 @@ int w_Text_add(lua_State *L)
 	std::vector<Font::ColoredString> text;
 	luax_checkcoloredstring(L, 2, text);
 
-	float x = (float) luaL_optnumber(L, 3, 0.0);
-	float y = (float) luaL_optnumber(L, 4, 0.0);
-	float a = (float) luaL_optnumber(L, 5, 0.0);
-	float sx = (float) luaL_optnumber(L, 6, 1.0);
-	float sy = (float) luaL_optnumber(L, 7, sx);
-	float ox = (float) luaL_optnumber(L, 8, 0.0);
-	float oy = (float) luaL_optnumber(L, 9, 0.0);
-	float kx = (float) luaL_optnumber(L, 10, 0.0);
-	float ky = (float) luaL_optnumber(L, 11, 0.0);
+	DrawTransform m = luax_opttransform(L, 3);
 
 	int index = 0;
-	luax_catchexcept(L, [&]() { index = t->add(text, x, y, a, sx, sy, ox, oy, kx, ky); });
+	luax_catchexcept(L, [&]() { index = t->add(text, m.x, m.y, m.angle, m.sx, m.sy, m.ox, m.oy, m.kx, m.ky); });
 	lua_pushnumber(L, index + 1);
 	return 1;
 }
@@ -295,18 +288,12 @@ int w_Text_addf(lua_State *L)
 	float wrap = (float) luaL_checknumber(L, 3);
 	Font::AlignMode align = checkalign(L, 4);
 
-	float x = (float) luaL_optnumber(L, 5, 0.0);
-	float y = (float) luaL_optnumber(L, 6, 0.0);
-	float a = (float) luaL_optnumber(L, 7, 0.0);
-	float sx = (float) luaL_optnumber(L, 8, 1.0);
-	float sy = (float) luaL_optnumber(L, 9, sx);
-	float ox = (float) luaL_optnumber(L, 10, 0.0);
-	float oy = (float) luaL_optnumber(L, 11, 0.0);
-	float kx = (float) luaL_optnumber(L, 12, 0.0);
-	float ky = (float) luaL_optnumber(L, 13, 0.0);
+	DrawTransform m = luax_opttransform(L, 5);
 
 	int index = 0;
-	luax_catchexcept(L, [&]() { index = t->addf(text, wrap, align, x, y, a, sx, sy, ox, oy, kx, ky); });
+	luax_catchexcept(L, [&]() {
+		index = t->addf(text, wrap, align, m.x, m.y, m.angle, m.sx, m.sy, m.ox, m.oy, m.kx, m.ky);
+	});
 	lua_pushnumber(L, index + 1);
 	return 1;
 }

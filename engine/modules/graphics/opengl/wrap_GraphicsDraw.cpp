@@ -3,6 +3,7 @@
 
 #include "wrap_GraphicsInternal.h"
 #include "modules/graphics/wrap_Texture.h"
+#include "modules/graphics/wrap_Transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,21 +95,13 @@ int w_draw(lua_State *L)
 	else
 		drawable = luax_checktype<Drawable>(L, 1, TYPE_DRAWABLE);
 
-	float x = luax_optfloat(L, startidx + 0, 0.0f);
-	float y = luax_optfloat(L, startidx + 1, 0.0f);
-	float a = luax_optfloat(L, startidx + 2, 0.0f);
-	float sx = luax_optfloat(L, startidx + 3, 1.0f);
-	float sy = luax_optfloat(L, startidx + 4, sx);
-	float ox = luax_optfloat(L, startidx + 5, 0.0f);
-	float oy = luax_optfloat(L, startidx + 6, 0.0f);
-	float kx = luax_optfloat(L, startidx + 7, 0.0f);
-	float ky = luax_optfloat(L, startidx + 8, 0.0f);
+	DrawTransform t = luax_opttransform(L, startidx);
 
 	luax_catchexcept(L, [&]() {
 		if (texture && quad)
-			texture->drawq(quad, x, y, a, sx, sy, ox, oy, kx, ky);
+			texture->drawq(quad, t.x, t.y, t.angle, t.sx, t.sy, t.ox, t.oy, t.kx, t.ky);
 		else if (drawable)
-			drawable->draw(x, y, a, sx, sy, ox, oy, kx, ky);
+			drawable->draw(t.x, t.y, t.angle, t.sx, t.sy, t.ox, t.oy, t.kx, t.ky);
 	});
 	return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "wrap_GraphicsInternal.h"
 #include "wrap_Font.h"
+#include "modules/graphics/wrap_Transform.h"
 
 #include <vector>
 
@@ -42,17 +43,9 @@ int w_print(lua_State *L)
 	std::vector<Font::ColoredString> str;
 	luax_checkcoloredstring(L, 1, str);
 
-	float x = luax_optfloat(L, 2, 0.0f);
-	float y = luax_optfloat(L, 3, 0.0f);
-	float angle = luax_optfloat(L, 4, 0.0f);
-	float sx = luax_optfloat(L, 5, 1.0f);
-	float sy = luax_optfloat(L, 6, sx);
-	float ox = luax_optfloat(L, 7, 0.0f);
-	float oy = luax_optfloat(L, 8, 0.0f);
-	float kx = luax_optfloat(L, 9, 0.0f);
-	float ky = luax_optfloat(L, 10, 0.0f);
+	DrawTransform t = luax_opttransform(L, 2);
 
-	luax_catchexcept(L, [&]() { instance()->print(str, x, y, angle, sx, sy, ox, oy, kx, ky); });
+	luax_catchexcept(L, [&]() { instance()->print(str, t.x, t.y, t.angle, t.sx, t.sy, t.ox, t.oy, t.kx, t.ky); });
 	return 0;
 }
 
@@ -61,8 +54,9 @@ int w_printf(lua_State *L)
 	std::vector<Font::ColoredString> str;
 	luax_checkcoloredstring(L, 1, str);
 
-	float x = luax_checkfloat(L, 2);
-	float y = luax_checkfloat(L, 3);
+	DrawTransform t;
+	t.x = luax_checkfloat(L, 2);
+	t.y = luax_checkfloat(L, 3);
 	float wrap = luax_checkfloat(L, 4);
 
 	Font::AlignMode align = Font::ALIGN_LEFT;
@@ -73,15 +67,11 @@ int w_printf(lua_State *L)
 			return luaL_error(L, "Incorrect alignment: %s", astr);
 	}
 
-	float angle = luax_optfloat(L, 6, 0.0f);
-	float sx = luax_optfloat(L, 7, 1.0f);
-	float sy = luax_optfloat(L, 8, sx);
-	float ox = luax_optfloat(L, 9, 0.0f);
-	float oy = luax_optfloat(L, 10, 0.0f);
-	float kx = luax_optfloat(L, 11, 0.0f);
-	float ky = luax_optfloat(L, 12, 0.0f);
+	luax_opttransform(L, 6, t, 2);
 
-	luax_catchexcept(L, [&]() { instance()->printf(str, x, y, wrap, align, angle, sx, sy, ox, oy, kx, ky); });
+	luax_catchexcept(L, [&]() {
+		instance()->printf(str, t.x, t.y, wrap, align, t.angle, t.sx, t.sy, t.ox, t.oy, t.kx, t.ky);
+	});
 	return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "wrap_Mesh.h"
 #include "common/intsize.h"
 #include "modules/graphics/wrap_Texture.h"
+#include "modules/graphics/wrap_Transform.h"
 
 namespace dido
 {
@@ -30,27 +31,14 @@ int addOrSet(lua_State *L, SpriteBatch *t, int startidx, int index)
 	else if (first == LUA_TNIL && startidx < top && !lua_isnil(L, startidx + 1))
 		return luax_typerror(L, startidx, "Quad");
 
-	// Most calls pass a position only: the missing numbers cost no calls.
-	auto num = [&](int i, float def) {
-		int idx = startidx + i;
-		return idx <= top ? (float) luaL_optnumber(L, idx, def) : def;
-	};
-	float x = num(0, 0.0f);
-	float y = num(1, 0.0f);
-	float a = num(2, 0.0f);
-	float sx = num(3, 1.0f);
-	float sy = num(4, sx);
-	float ox = num(5, 0.0f);
-	float oy = num(6, 0.0f);
-	float kx = num(7, 0.0f);
-	float ky = num(8, 0.0f);
+	DrawTransform m = luax_opttransform(L, startidx);
 
 	int result = -1;
 	luax_catchexcept(L, [&]() {
 		if (quad)
-			result = t->addq(quad, x, y, a, sx, sy, ox, oy, kx, ky, index);
+			result = t->addq(quad, m.x, m.y, m.angle, m.sx, m.sy, m.ox, m.oy, m.kx, m.ky, index);
 		else
-			result = t->add(x, y, a, sx, sy, ox, oy, kx, ky, index);
+			result = t->add(m.x, m.y, m.angle, m.sx, m.sy, m.ox, m.oy, m.kx, m.ky, index);
 	});
 	return result;
 }

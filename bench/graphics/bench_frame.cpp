@@ -1,0 +1,561 @@
+// The typical frame of a 2D game through dido.graphics from Lua beside plain C
+// on the same Mesa OpenGL ES context: 2,000 small images drawn one draw()
+// each with their own position, rotation and scale, from 8 textures in runs
+// of 25; 20 lines of text that change every frame; 300 particles updated and
+// drawn. Two plain C programs draw the same frames: one issuing the same
+// unbatched calls (a matrix uniform, the quad's pointers and one draw per
+// sprite, one draw per line of text), and one drawing them the fastest honest
+// way (every quad transformed on the CPU into one stream buffer, one draw per
+// texture run). Each turn draws 10 frames; the main thread's CPU time is
+// counted (llvmpipe rasterizes on threads of its own, and both sides make the
+// same pixels), and the last frame's pixels are compared between the sides.
+#include "../compare.h"
+#include "common/runtime.h"
+#include "modules/font/Rasterizer.h"
+#include "modules/graphics/opengl/Font.h"
+#include "modules/graphics/opengl/Graphics.h"
+#include "modules/graphics/opengl/Image.h"
+#include "modules/graphics/opengl/OpenGL.h"
+#include "modules/graphics/opengl/Shader.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" int luaopen_dido_image(lua_State *L);
+extern "C" int luaopen_dido_window(lua_State *L);
+extern "C" int luaopen_dido_graphics(lua_State *L);
+extern "C" int luaopen_dido_font(lua_State *L);
+extern "C" int luaopen_dido_event(lua_State *L);
+
+using namespace dido;
+using namespace dido::graphics;
+using namespace dido::graphics::opengl;
+
+namespace
+{
+
+const int SPRITES = 2000;
+const int RUN = 25;
+const int TEXTURES = 8;
+const int LINES = 20;
+const int PARTICLES = 300;
+const int FRAMES = 10;
+
+// The game's own state: sprite i's x, y, angle and scale, made the same way
+// on both sides.
+struct SpriteState
+{
+	float x, y, r, s;
+};
+
+SpriteState spriteState(int i)
+{
+	return {(float) ((i * 37) % 240 + 8), (float) ((i * 53) % 240 + 8), (float) (i % 17) * 0.37f,
+		0.75f + (float) (i % 5) * 0.25f};
+}
+
+lua_State *frameState()
+{
+	static lua_State *L = nullptr;
+	if (L != nullptr)
+		return L;
+
+	setenv("SDL_VIDEODRIVER", "offscreen", 0);
+	setenv("DIDO_GRAPHICS_USE_OPENGLES", "1", 1);
+	L = luax_newstate();
+	luax_insistpinnedthread(L);
+	lua_newtable(L);
+	lua_setglobal(L, "dido");
+	for (lua_CFunction open : {luaopen_dido_event, luaopen_dido_image, luaopen_dido_font, luaopen_dido_window,
+			 luaopen_dido_graphics})
+	{
+		lua_pushcfunction(L, open);
+		lua_call(L, 0, 0);
+	}
+	const char *setup = R"(
+		if not dido.window.isOpen() then assert(dido.window.setMode(256, 256)) end
+		local g = dido.graphics
+		textures = {}
+		for t = 1, 8 do
+			local d = dido.image.newImageData(8, 8)
+			d:mapPixel(function(x, y)
+				return (t * 31 + x * 20) % 256, (t * 67 + y * 20) % 256, (t * 97) % 256, 160 + x * 10
+			end)
+			textures[t] = g.newImage(d)
+		end
+		sprites = {}
+		for i = 1, 2000 do
+			sprites[i] = {(i * 37) % 240 + 8, (i * 53) % 240 + 8, (i % 17) * 0.37, 0.75 + (i % 5) * 0.25}
+		end
+		rasterizer = dido.font.newRasterizer()
+		font = g.newFont(rasterizer)
+		particles = g.newParticleSystem(textures[1], 300)
+		particles:setParticleLifetime(100000)
+		particles:emit(300)
+		frameNumber = 0
+		function frame()
+			frameNumber = frameNumber + 1
+			local g, draw, tex, sp, floor = dido.graphics, dido.graphics.draw, textures, sprites, math.floor
+			g.clear(0, 0, 0, 255)
+			g.setFont(font)
+			for i = 1, 2000 do
+				local s = sp[i]
+				draw(tex[floor((i - 1) / 25) % 8 + 1], s[1], s[2], s[3], s[4], s[4], 4, 4)
+			end
+			for l = 1, 20 do
+				g.print(string.format("line %d score %d", l, frameNumber * 37 + l), 8, l * 12)
+			end
+			particles:update(1 / 60)
+			draw(particles, 128, 128)
+		end
+		function frames(n)
+			frameNumber = 0
+			for i = 1, n do frame() end
+			-- Counting the draws sends out whatever is still gathered, as
+			-- present does at the end of a real frame.
+			dido.graphics.getStats()
+		end
+	)";
+	if (luaL_dostring(L, setup) != 0)
+	{
+		fprintf(stderr, "bench setup: %s\n", lua_tostring(L, -1));
+		exit(1);
+	}
+	return L;
+}
+
+// What the plain C programs know of the scene: the textures' names, the font
+// baked once (each printable character's quad, advance and kerning against
+// the others) and the shader's matrix uniform.
+struct Scene
+{
+	GLuint textures[TEXTURES] = {};
+	GLuint atlas = 0;
+	Font::GlyphVertex glyphs[128][4] = {};
+	bool hasQuad[128] = {};
+	float spacing[128] = {};
+	float kerning[128][128] = {};
+	GLint mvp = -1;
+	GLuint indices = 0;
+	// The default shader's code in a program of its own, so the engine's
+	// record of its uniforms stays true.
+	GLuint program = 0;
+};
+
+Scene &scene()
+{
+	static Scene *s = nullptr;
+	if (s != nullptr)
+		return *s;
+	s = new Scene;
+	lua_State *L = frameState();
+
+	lua_getglobal(L, "textures");
+	for (int t = 0; t < TEXTURES; t++)
+	{
+		lua_rawgeti(L, -1, t + 1);
+		s->textures[t] = luax_checktype<Image>(L, -1, TYPE_IMAGE)->getHandle();
+		lua_pop(L, 1);
+	}
+	lua_pop(L, 1);
+
+	lua_getglobal(L, "font");
+	Font *font = luax_checktype<Font>(L, -1, TYPE_FONT);
+	lua_pop(L, 1);
+	lua_getglobal(L, "rasterizer");
+	font::Rasterizer *rasterizer = luax_checktype<font::Rasterizer>(L, -1, TYPE_RASTERIZER);
+	lua_pop(L, 1);
+	// Every character once, so the atlas holds them all before any is baked.
+	std::string all;
+	for (int c = 32; c < 127; c++)
+		all += (char) c;
+	std::vector<Font::GlyphVertex> scratch;
+	font->generateVertices(all, scratch);
+	for (int c = 32; c < 127; c++)
+	{
+		std::vector<Font::GlyphVertex> v;
+		std::vector<Font::DrawCommand> commands = font->generateVertices(std::string(1, (char) c), v);
+		if (v.size() == 4)
+		{
+			s->hasQuad[c] = true;
+			for (int k = 0; k < 4; k++)
+				s->glyphs[c][k] = v[k];
+			s->atlas = commands[0].texture;
+		}
+		s->spacing[c] = (float) font->getWidth((char) c);
+		for (int d = 32; d < 127; d++)
+			s->kerning[c][d] = rasterizer->getKerning((uint32_t) c, (uint32_t) d);
+	}
+
+	const Shader::ShaderSource &code = Shader::defaultCode[1][isGammaCorrect() ? 1 : 0];
+	s->program = glCreateProgram();
+	for (int stage = 0; stage < 2; stage++)
+	{
+		GLuint shader = glCreateShader(stage == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+		const char *src = stage == 0 ? code.vertex.c_str() : code.pixel.c_str();
+		glShaderSource(shader, 1, &src, nullptr);
+		glCompileShader(shader);
+		glAttachShader(s->program, shader);
+		glDeleteShader(shader);
+	}
+	const char *attribs[] = {"VertexPosition", "VertexTexCoord", "VertexColor", "ConstantColor"};
+	for (GLuint a = 0; a < 4; a++)
+		glBindAttribLocation(s->program, a, attribs[a]);
+	glLinkProgram(s->program);
+	s->mvp = glGetUniformLocation(s->program, "TransformProjectionMatrix");
+	GLint screen = glGetUniformLocation(s->program, "dido_ScreenSize");
+	GLint pointsize = glGetUniformLocation(s->program, "dido_PointSize");
+	GLuint was = gl.getProgram();
+	glUseProgram(s->program);
+	if (screen >= 0)
+	{
+		const GLfloat params[4] = {256, 256, -1, 256};
+		glUniform4fv(screen, 1, params);
+	}
+	if (pointsize >= 0)
+		glUniform1f(pointsize, 1);
+	glUseProgram(was);
+
+	std::vector<GLushort> list((size_t) SPRITES * 6);
+	for (int q = 0; q < SPRITES; q++)
+	{
+		GLushort b = (GLushort) (q * 4);
+		GLushort quad[6] = {b, (GLushort) (b + 1), (GLushort) (b + 2), (GLushort) (b + 2), (GLushort) (b + 1), (GLushort) (b + 3)};
+		std::copy(quad, quad + 6, &list[(size_t) q * 6]);
+	}
+	glGenBuffers(1, &s->indices);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s->indices);
+	glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (list.size() * 2), list.data(), GL_STATIC_DRAW);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+	return *s;
+}
+
+// A 2D affine transform: x' = a x + c y + e, y' = b x + d y + f.
+struct Affine
+{
+	float a, b, c, d, e, f;
+
+	// Shear, scale and rotation about the origin offset, which lands on (x, y).
+	static Affine of(float x, float y, float angle, float sx, float sy, float ox, float oy)
+	{
+		float co = cosf(angle), si = sinf(angle);
+		Affine m{co * sx, si * sx, -si * sy, co * sy, 0, 0};
+		m.e = x - ox * m.a - oy * m.c;
+		m.f = y - ox * m.b - oy * m.d;
+		return m;
+	}
+
+	// The column-major 4x4 of projection p times this.
+	void times(const float *p, float *out) const
+	{
+		const float m[16] = {a, b, 0, 0, c, d, 0, 0, 0, 0, 1, 0, e, f, 0, 1};
+		for (int col = 0; col < 4; col++)
+			for (int row = 0; row < 4; row++)
+			{
+				float v = 0;
+				for (int k = 0; k < 4; k++)
+					v += p[k * 4 + row] * m[col * 4 + k];
+				out[col * 4 + row] = v;
+			}
+	}
+};
+
+// An 8 x 8 texture's own quad, as the engine's Image holds it.
+const Vertex TEXTURE_QUAD[4] = {{0, 0, 0, 0, 255, 255, 255, 255}, {0, 8, 0, 1, 255, 255, 255, 255},
+	{8, 0, 1, 0, 255, 255, 255, 255}, {8, 8, 1, 1, 255, 255, 255, 255}};
+
+struct Particle
+{
+	float x, y, vx, vy, life;
+};
+
+// What both C programs keep between frames and reuse within them.
+struct CState
+{
+	std::vector<SpriteState> sprites;
+	std::vector<Particle> particles;
+	std::vector<Vertex> spriteVerts;
+	std::vector<Font::GlyphVertex> glyphVerts;
+	std::vector<Vertex> particleVerts;
+	std::vector<GLushort> glyphIndices;
+	GLuint stream = 0;
+
+	CState()
+	{
+		for (int i = 1; i <= SPRITES; i++)
+			sprites.push_back(spriteState(i));
+		spriteVerts.resize((size_t) SPRITES * 4);
+		glyphVerts.reserve(4096);
+		particleVerts.resize((size_t) PARTICLES * 4);
+		glyphIndices.resize(4096 * 6);
+		for (int q = 0; q < 4096; q++)
+		{
+			GLushort b = (GLushort) (q * 4);
+			GLushort quad[6] = {b, (GLushort) (b + 1), (GLushort) (b + 2), (GLushort) (b + 2), (GLushort) (b + 1), (GLushort) (b + 3)};
+			std::copy(quad, quad + 6, &glyphIndices[(size_t) q * 6]);
+		}
+		glGenBuffers(1, &stream);
+	}
+
+	void reset()
+	{
+		particles.assign(PARTICLES, Particle{0, 0, 0, 0, 100000});
+	}
+
+	// One line of text laid out from the baked font at (x, y), appended.
+	void layout(const Scene &s, const char *text, float x, float y)
+	{
+		float dx = 0;
+		int prev = 0;
+		for (const char *p = text; *p; p++)
+		{
+			int c = (unsigned char) *p;
+			float k = prev != 0 ? s.kerning[prev][c] : 0.0f;
+			if (s.hasQuad[c])
+			{
+				for (int v = 0; v < 4; v++)
+				{
+					Font::GlyphVertex g = s.glyphs[c][v];
+					g.x += dx + k + x;
+					g.y += y;
+					glyphVerts.push_back(g);
+				}
+			}
+			dx += k + s.spacing[c];
+			prev = c;
+		}
+	}
+
+	void updateParticles()
+	{
+		for (Particle &p : particles)
+		{
+			p.life -= 1.0f / 60.0f;
+			p.x += p.vx / 60.0f;
+			p.y += p.vy / 60.0f;
+		}
+		Vertex *out = particleVerts.data();
+		for (const Particle &p : particles)
+		{
+			for (int i = 0; i < 4; i++, out++)
+			{
+				*out = TEXTURE_QUAD[i];
+				out->x += p.x - 4;
+				out->y += p.y - 4;
+			}
+		}
+	}
+
+	void drawParticles(const Scene &s, const float *proj)
+	{
+		float m[16];
+		Affine{1, 0, 0, 1, 128, 128}.times(proj, m);
+		glUniformMatrix4fv(s.mvp, 1, GL_FALSE, m);
+		gl.bindTexture(s.textures[0]);
+		gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | ATTRIBFLAG_COLOR);
+		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &particleVerts[0].x);
+		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &particleVerts[0].s);
+		glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), &particleVerts[0].r);
+		glDrawElements(GL_TRIANGLES, PARTICLES * 6, GL_UNSIGNED_SHORT, glyphIndices.data());
+		gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
+	}
+
+	void drawText(const Scene &s, const float *proj, int frame, bool oneDraw)
+	{
+		glyphVerts.clear();
+		float m[16];
+		Affine{1, 0, 0, 1, 0, 0}.times(proj, m);
+		glUniformMatrix4fv(s.mvp, 1, GL_FALSE, m);
+		gl.bindTexture(s.atlas);
+		gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | ATTRIBFLAG_COLOR);
+		size_t drawn = 0;
+		for (int l = 1; l <= LINES; l++)
+		{
+			char text[64];
+			snprintf(text, sizeof(text), "line %d score %d", l, frame * 37 + l);
+			layout(s, text, 8, (float) (l * 12));
+			if (oneDraw && l < LINES)
+				continue;
+			const Font::GlyphVertex *v = &glyphVerts[drawn];
+			glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 16, &v->x);
+			glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, 16, &v->s);
+			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16, &v->color.r);
+			glDrawElements(GL_TRIANGLES, (GLsizei) ((glyphVerts.size() - drawn) / 4 * 6), GL_UNSIGNED_SHORT, glyphIndices.data());
+			drawn = glyphVerts.size();
+		}
+		gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
+	}
+
+	// Every sprite its own draw, with its own matrix, as an unbatched
+	// renderer issues it.
+	void frameUnbatched(const Scene &s, int frame)
+	{
+		const float *proj = gl.matrices.projection.back().getElements();
+		glClearColor(0, 0, 0, 1);
+		glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &TEXTURE_QUAD[0].x);
+		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &TEXTURE_QUAD[0].s);
+		for (int i = 0; i < SPRITES; i++)
+		{
+			const SpriteState &sp = sprites[(size_t) i];
+			float m[16];
+			Affine::of(sp.x, sp.y, sp.r, sp.s, sp.s, 4, 4).times(proj, m);
+			gl.bindTexture(s.textures[(i / RUN) % TEXTURES]);
+			glUniformMatrix4fv(s.mvp, 1, GL_FALSE, m);
+			glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &TEXTURE_QUAD[0].x);
+			glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &TEXTURE_QUAD[0].s);
+			glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+		}
+		drawText(s, proj, frame, false);
+		updateParticles();
+		drawParticles(s, proj);
+	}
+
+	// Every quad transformed on the CPU into one stream buffer, one draw per
+	// texture run.
+	void frameBatched(const Scene &s, int frame)
+	{
+		const float *proj = gl.matrices.projection.back().getElements();
+		glClearColor(0, 0, 0, 1);
+		glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		Vertex *out = spriteVerts.data();
+		for (int i = 0; i < SPRITES; i++)
+		{
+			const SpriteState &sp = sprites[(size_t) i];
+			Affine m = Affine::of(sp.x, sp.y, sp.r, sp.s, sp.s, 4, 4);
+			for (int k = 0; k < 4; k++, out++)
+			{
+				const Vertex &v = TEXTURE_QUAD[k];
+				*out = v;
+				out->x = m.a * v.x + m.c * v.y + m.e;
+				out->y = m.b * v.x + m.d * v.y + m.f;
+			}
+		}
+		glUniformMatrix4fv(s.mvp, 1, GL_FALSE, proj);
+		glBindBuffer(GL_ARRAY_BUFFER, stream);
+		glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (spriteVerts.size() * sizeof(Vertex)), spriteVerts.data(), GL_STREAM_DRAW);
+		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void *) offsetof(Vertex, x));
+		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void *) offsetof(Vertex, s));
+		glBindBuffer(GL_ARRAY_BUFFER, 0);
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
+		for (int run = 0; run < SPRITES / RUN; run++)
+		{
+			gl.bindTexture(s.textures[run % TEXTURES]);
+			glDrawElements(GL_TRIANGLES, RUN * 6, GL_UNSIGNED_SHORT, (const void *) (size_t) (run * RUN * 6 * 2));
+		}
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+		drawText(s, proj, frame, true);
+		updateParticles();
+		drawParticles(s, proj);
+	}
+};
+
+std::vector<unsigned char> pixels()
+{
+	std::vector<unsigned char> p(256 * 256 * 4);
+	glReadPixels(0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+	return p;
+}
+
+// The engine's picture against the C program's: how many pixels differ by
+// more than one step in a channel. Sprites turned on the CPU and on the GPU
+// may cover an edge pixel differently, so a few hundredths of a percent may.
+bench::Check samePixels(const std::vector<unsigned char> &engine, const std::vector<unsigned char> &raw)
+{
+	return [&engine, &raw] {
+		size_t lit = 0, differ = 0;
+		for (size_t i = 0; i < engine.size(); i += 4)
+		{
+			lit += engine[i] != 0 || engine[i + 1] != 0 || engine[i + 2] != 0;
+			for (int k = 0; k < 4; k++)
+			{
+				if (std::abs((int) engine[i + k] - (int) raw[i + k]) > 1)
+				{
+					differ++;
+					break;
+				}
+			}
+		}
+		if (lit < 1000)
+			return std::string("the engine drew almost nothing");
+		if (differ * 1000 > engine.size() / 4)
+			return "pixels differ: " + std::to_string(differ) + " of " + std::to_string(engine.size() / 4);
+		return std::string();
+	};
+}
+
+void frameFigure(benchmark::State &state, bool batched)
+{
+	lua_State *L = frameState();
+	Scene &s = scene();
+	static CState *c = new CState;
+
+	lua_getglobal(L, "frames");
+	int frames = luaL_ref(L, LUA_REGISTRYINDEX);
+
+	std::vector<unsigned char> enginePixels, rawPixels;
+	bench::Figure f;
+	f.name = batched ? "typical frame: Lua engine vs batched C" : "typical frame: Lua engine vs unbatched C";
+	f.items = FRAMES;
+	f.unit = "frame";
+	f.goal = batched ? 1.2 : 0;
+	f.turns = 15;
+	bench::compare(state, f,
+		[&] {
+			double t = bench::cpuTimeOf([&] {
+				lua_rawgeti(L, LUA_REGISTRYINDEX, frames);
+				lua_pushinteger(L, FRAMES);
+				if (lua_pcall(L, 1, 0, 0) != 0)
+				{
+					std::string message = lua_tostring(L, -1);
+					lua_pop(L, 1);
+					throw bench::Failure(message);
+				}
+				glFinish();
+			});
+			enginePixels = pixels();
+			return t;
+		},
+		[&] {
+			c->reset();
+			// Its own program and arrays, through the cache so the engine's
+			// record stays true.
+			gl.useProgram(s.program);
+			gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
+			double t = bench::cpuTimeOf([&] {
+				for (int n = 1; n <= FRAMES; n++)
+				{
+					if (batched)
+						c->frameBatched(s, n);
+					else
+						c->frameUnbatched(s, n);
+				}
+				glFinish();
+			});
+			rawPixels = pixels();
+			gl.useProgram(Shader::current->getProgram());
+			return t;
+		},
+		samePixels(enginePixels, rawPixels));
+	luaL_unref(L, LUA_REGISTRYINDEX, frames);
+}
+
+void BM_TypicalFrame(benchmark::State &state)
+{
+	frameFigure(state, false);
+}
+DIDO_FIGURE(BM_TypicalFrame);
+
+void BM_TypicalFrameBatched(benchmark::State &state)
+{
+	frameFigure(state, true);
+}
+DIDO_FIGURE(BM_TypicalFrameBatched);
+
+} // anonymous
