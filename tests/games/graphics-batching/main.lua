@@ -1,0 +1,449 @@
+-- Consecutive draws of one texture reach GL as one draw; everything that would
+-- change their result sends them first, so what is on the screen is what the
+-- draws one by one would give. Read back with screenshots (and a canvas's
+-- pixels), in the order the game drew.
+local t = require("testing")
+local g = dido.graphics
+local px = t.pixel
+
+local function solid(r, gr, b, w, h)
+	local d = dido.image.newImageData(w or 4, h or 4)
+	d:mapPixel(function() return r, gr, b, 255 end)
+	local img = g.newImage(d)
+	img:setFilter("nearest", "nearest")
+	return img, d
+end
+
+local white = solid(255, 255, 255)
+local other = solid(255, 255, 255)
+local RED, GREEN, BLUE, BLACK = {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {0, 0, 0, 255}
+
+local function draws(fn)
+	local before = g.getStats().drawcalls
+	fn()
+	return g.getStats().drawcalls - before
+end
+
+local frames = {}
+
+-- Draws of one texture merge, each keeping its colour and transform; a run
+-- of another texture is a draw of its own.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local colors = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {128, 64, 32}, {255, 255, 255}}
+	t.eq("eight draws of one texture, one GL draw", draws(function()
+		for i, c in ipairs(colors) do
+			g.setColor(c)
+			g.draw(white, (i - 1) * 8, 0)
+		end
+	end), 1)
+	g.setColor(255, 255, 255)
+	t.eq("runs of two textures: A A B B A", draws(function()
+		g.draw(white, 0, 8)
+		g.draw(white, 8, 8)
+		g.draw(other, 16, 8)
+		g.draw(other, 24, 8)
+		g.draw(white, 32, 8)
+	end), 3)
+	-- Transforms of every kind, from the stack and from the draw itself.
+	g.push()
+	g.translate(40, 16)
+	g.draw(white, 0, 0, math.pi / 2, 2, 1) -- covers x 36..39, y 16..23
+	g.scale(2)
+	g.draw(white, 4, 4, 0, 1, 1, 2, 2) -- covers x 44..51, y 20..27
+	g.pop()
+	g.draw(white, 4, 24, 0, 1, 1, 0, 0, 1, 0) -- sheared along x: row 27 spans x 7..10
+	local shot = t.screenshot("merged")
+	for i, c in ipairs(colors) do
+		t.color("draw " .. i .. " in its own colour", px(shot, (i - 1) * 8 + 1, 1), {c[1], c[2], c[3], 255})
+		t.color("nothing between draws " .. i, px(shot, (i - 1) * 8 + 5, 1), BLACK)
+	end
+	for i = 0, 4 do
+		t.color("run sprite " .. i, px(shot, i * 8 + 2, 10), {255, 255, 255, 255})
+	end
+	t.color("rotated a quarter turn and stretched", px(shot, 37, 22), {255, 255, 255, 255})
+	t.color("rotated: nothing to the right of x", px(shot, 41, 22), BLACK)
+	t.color("scaled twice from the stack, origin offset", px(shot, 50, 26), {255, 255, 255, 255})
+	t.color("scaled: nothing past its corner", px(shot, 52, 28), BLACK)
+	t.color("sheared: the last row moved right", px(shot, 10, 27), {255, 255, 255, 255})
+	t.color("sheared: the first row did not", px(shot, 8, 24), BLACK)
+end
+
+-- More draws than one gathered draw holds: the rest go out in another.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local n = draws(function()
+		for i = 1, 4099 do
+			g.draw(white, (i % 16) * 4, math.floor(i / 16) % 11 * 4)
+		end
+		g.setColor(0, 255, 0)
+		g.draw(white, 60, 44)
+		g.setColor(255, 255, 255)
+	end)
+	t.eq("4100 draws, two GL draws", n, 2)
+	local shot = t.screenshot("many")
+	t.color("one of the first ones", px(shot, 1, 1), {255, 255, 255, 255})
+	t.color("the last one", px(shot, 61, 45), GREEN)
+end
+
+-- A uniform of each kind sent, or a shader made current, between two draws.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local cases = {
+		{"float", "extern number v; vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return vec4(v, 0.0, 0.0, 1.0); }",
+			1, 0.5, {255, 0, 0, 255}, {128, 0, 0, 255}},
+		{"vector", "extern vec4 v; vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return v; }",
+			{1, 0, 0, 1}, {0, 1, 0, 1}, RED, GREEN},
+		{"int", "extern int v; vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return vec4(0.0, float(v) / 2.0, 0.0, 1.0); }",
+			2, 1, GREEN, {0, 128, 0, 255}},
+		{"bool", "extern bool v; vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return v ? vec4(1.0) : vec4(0.0, 0.0, 1.0, 1.0); }",
+			true, false, {255, 255, 255, 255}, BLUE},
+		{"matrix", "extern mat2 v; vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return vec4(v[0][0], v[1][1], 0.0, 1.0); }",
+			{{1, 0}, {0, 0}}, {{0, 0}, {0, 1}}, RED, GREEN},
+		{"texture", "extern Image v; vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return Texel(v, tc); }",
+			solid(255, 0, 0), solid(0, 0, 255), RED, BLUE},
+	}
+	for i, c in ipairs(cases) do
+		local shader = g.newShader(c[2])
+		local y = (i - 1) * 6
+		g.setShader(shader)
+		shader:send("v", c[3])
+		g.draw(white, 0, y)
+		shader:send("v", c[4])
+		g.draw(white, 8, y)
+		g.setShader()
+		g.draw(white, 16, y)
+		g.setShader(shader)
+		g.draw(white, 24, y)
+		g.setShader()
+	end
+	local shot = t.screenshot("send")
+	for i, c in ipairs(cases) do
+		local y = (i - 1) * 6 + 1
+		t.color(c[1] .. ": the first value", px(shot, 1, y), c[5])
+		t.color(c[1] .. ": the value sent after the first draw", px(shot, 9, y), c[6])
+		t.color(c[1] .. ": the default shader again", px(shot, 17, y), {255, 255, 255, 255})
+		t.color(c[1] .. ": the game's shader current again", px(shot, 25, y), c[6])
+	end
+end
+
+-- Canvas switches and a canvas's pixels read while it is drawn to.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local canvas = g.newCanvas(16, 16)
+	g.setColor(255, 0, 0)
+	g.draw(white, 0, 0)
+	g.setCanvas(canvas)
+	g.clear(0, 0, 0, 255)
+	g.setColor(0, 255, 0)
+	g.draw(white, 0, 0)
+	local inside = canvas:newImageData()
+	g.draw(white, 4, 0)
+	g.setCanvas()
+	g.setColor(0, 0, 255)
+	g.draw(white, 0, 4)
+	canvas:renderTo(function() g.draw(white, 8, 0) end)
+	g.setColor(255, 255, 255)
+	g.draw(canvas, 20, 0)
+	local data = canvas:newImageData()
+	local shot = t.screenshot("canvas")
+	t.color("read while drawn to: the draw before", px(inside, 1, 1), GREEN)
+	t.color("read while drawn to: not the one after", px(inside, 5, 1), BLACK)
+	t.color("the canvas got its draws", px(data, 1, 1), GREEN)
+	t.color("the canvas: the draw after the read", px(data, 5, 1), GREEN)
+	t.color("the canvas: drawn by renderTo", px(data, 9, 1), BLUE)
+	t.color("the screen's draw before the switch", px(shot, 1, 1), RED)
+	t.color("the screen's draw after it", px(shot, 1, 5), BLUE)
+	t.color("the canvas drawn on the screen", px(shot, 21, 1), GREEN)
+	t.color("the canvas's renderTo draw on the screen", px(shot, 29, 1), BLUE)
+	t.color("nothing of the screen's draws in the canvas", px(data, 1, 5), BLACK)
+end
+
+-- Scissor, stencil, colour mask, blend mode and clears between draws.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	g.setColor(255, 255, 255)
+	g.draw(white, 0, 0, 0, 2)
+	g.setScissor(10, 0, 2, 2)
+	g.draw(white, 8, 0, 0, 2)
+	g.setScissor()
+	g.draw(white, 16, 0, 0, 2)
+
+	-- The shape in red: drawn as colour, it would show where the test lets
+	-- the white draw through.
+	g.draw(white, 0, 10, 0, 2)
+	g.stencil(function()
+		g.setColor(255, 0, 0)
+		g.draw(white, 8, 10)
+		g.setColor(255, 255, 255)
+	end, "replace", 1, true)
+	g.draw(white, 24, 10, 0, 2)
+	g.setStencilTest("greater", 0)
+	g.draw(white, 8, 10, 0, 2)
+	g.setStencilTest()
+	g.draw(white, 16, 10, 0, 2)
+
+	g.setColor(255, 0, 0)
+	g.draw(white, 0, 20)
+	g.setColorMask(false, true, true, true)
+	g.setColor(0, 255, 0)
+	g.draw(white, 0, 20)
+	g.setColorMask()
+	g.setColor(255, 0, 0)
+	g.draw(white, 4, 20)
+
+	g.setColor(0, 255, 0)
+	g.draw(white, 8, 20)
+	g.setColor(255, 0, 0, 128)
+	g.draw(white, 8, 20)
+	g.setBlendMode("add")
+	g.setColor(0, 0, 255)
+	g.draw(white, 8, 20)
+	g.setBlendMode("alpha")
+	g.setColor(255, 255, 255)
+
+	local shot = t.screenshot("state")
+	t.color("drawn before the scissor", px(shot, 6, 6), {255, 255, 255, 255})
+	t.color("cut by the scissor", px(shot, 8, 0), BLACK)
+	t.color("inside the scissor", px(shot, 10, 0), {255, 255, 255, 255})
+	t.color("drawn after the scissor", px(shot, 22, 6), {255, 255, 255, 255})
+	t.color("drawn before the stencil", px(shot, 6, 16), {255, 255, 255, 255})
+	t.color("drawn between the stencil and its test", px(shot, 30, 16), {255, 255, 255, 255})
+	t.color("kept out by the stencil", px(shot, 14, 16), BLACK)
+	t.color("inside the stencil", px(shot, 9, 11), {255, 255, 255, 255})
+	t.color("drawn after the stencil test", px(shot, 22, 16), {255, 255, 255, 255})
+	t.color("red before the mask, green through it", px(shot, 1, 21), {255, 255, 0, 255})
+	t.color("red after the mask", px(shot, 5, 21), RED)
+	t.color("red blended over green before the mode, blue added", px(shot, 9, 21), {128, 127, 255, 255})
+end
+
+-- Cleared after a draw; then a canvas cleared by the list of colours.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	g.draw(white, 0, 0)
+	g.clear(0, 0, 0)
+	g.draw(white, 8, 0)
+	local canvas = g.newCanvas(8, 8)
+	g.setCanvas(canvas)
+	g.draw(white, 0, 0)
+	g.clear({0, 0, 255, 255})
+	g.draw(white, 4, 0)
+	g.setCanvas()
+	local cleared = canvas:newImageData()
+	local shot = t.screenshot("clear")
+	t.color("drawn before the clear: gone", px(shot, 1, 1), BLACK)
+	t.color("drawn after the clear", px(shot, 9, 1), {255, 255, 255, 255})
+	t.color("a canvas's draw before its clear: gone", px(cleared, 1, 1), BLUE)
+	t.color("a canvas's draw after its clear", px(cleared, 5, 1), {255, 255, 255, 255})
+end
+
+-- A screenshot mid-frame holds the draws before it and none after.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	g.draw(white, 0, 0)
+	local first = t.screenshot("midframe-1")
+	g.draw(white, 8, 0)
+	local second = t.screenshot("midframe-2")
+	t.color("the first screenshot has the first draw", px(first, 1, 1), {255, 255, 255, 255})
+	t.color("and not the second", px(first, 9, 1), BLACK)
+	t.color("the second has both", px(second, 9, 1), {255, 255, 255, 255})
+end
+
+-- An Image changed after a draw: the draw keeps the pixels it was made with;
+-- so do a filter changed after a draw and a texture deleted after one.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local img, data = solid(255, 0, 0)
+	g.draw(img, 0, 0)
+	data:mapPixel(function() return 0, 255, 0, 255 end)
+	img:refresh()
+	g.draw(img, 8, 0)
+
+	local checker = dido.image.newImageData(2, 1)
+	checker:setPixel(0, 0, 255, 255, 255, 255)
+	checker:setPixel(1, 0, 0, 0, 0, 255)
+	local sharp = g.newImage(checker)
+	sharp:setFilter("nearest", "nearest")
+	g.draw(sharp, 0, 8, 0, 8, 4)
+	sharp:setFilter("linear", "linear")
+	g.draw(sharp, 0, 16, 0, 8, 4)
+
+	-- A quad twice the texture's width: repeated, then clamped.
+	local wrapped = g.newImage(checker)
+	wrapped:setFilter("nearest", "nearest")
+	wrapped:setWrap("repeat", "repeat")
+	local wide = g.newQuad(0, 0, 4, 1, 2, 1)
+	g.draw(wrapped, wide, 0, 24, 0, 4, 4)
+	wrapped:setWrap("clamp", "clamp")
+	g.draw(wrapped, wide, 0, 28, 0, 4, 4)
+
+	-- A font's filter changed between two prints of its glyph, four times its size.
+	local sheet = dido.image.newImageData(4, 2)
+	sheet:mapPixel(function(x)
+		if x == 0 or x == 3 then return 255, 0, 255, 255 end
+		return x == 1 and 255 or 0, 0, 0, 255
+	end)
+	local font = g.newImageFont(sheet, "b")
+	font:setFilter("nearest", "nearest")
+	g.setFont(font)
+	g.print("b", 32, 8, 0, 4)
+	font:setFilter("linear", "linear")
+	g.print("b", 32, 16, 0, 4)
+
+	do
+		local gone = solid(0, 0, 255)
+		g.draw(gone, 24, 0)
+	end
+	collectgarbage("collect")
+	collectgarbage("collect")
+
+	local shot = t.screenshot("changed-after")
+	t.color("drawn before the refresh", px(shot, 1, 1), RED)
+	t.color("drawn after it", px(shot, 9, 1), GREEN)
+	t.color("nearest: the white half is white to its edge", px(shot, 6, 9), {255, 255, 255, 255})
+	t.truthy("linear: the edge is blended", px(shot, 7, 17)[1] < 250)
+	t.color("drawn before its Image was collected", px(shot, 25, 1), BLUE)
+	t.color("repeated: the second copy's white", px(shot, 9, 25), {255, 255, 255, 255})
+	t.color("clamped: black past the edge", px(shot, 9, 29), BLACK)
+	t.color("nearest glyph: red to its middle", px(shot, 35, 9), RED)
+	t.truthy("linear glyph: blended at its middle", px(shot, 35, 17)[1] < 250)
+end
+
+-- Drawables that draw themselves keep their place between gathered draws:
+-- red image, the drawable over its right half, blue image over the drawable's
+-- right half; one place each.
+local glyphSheet = dido.image.newImageData(6, 4)
+glyphSheet:mapPixel(function(x)
+	if x == 0 or x == 5 then return 255, 0, 255, 255 end
+	return 0, 255, 0, 255
+end)
+local blockFont = g.newImageFont(glyphSheet, "a")
+blockFont:setFilter("nearest", "nearest")
+local green = solid(0, 255, 0)
+
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local mesh = g.newMesh({{0, 0, 0, 0, 0, 255, 0}, {8, 0, 1, 0, 0, 255, 0}, {8, 8, 1, 1, 0, 255, 0}, {0, 8, 0, 1, 0, 255, 0}}, "fan")
+	local sprites = g.newSpriteBatch(green, 1)
+	sprites:add(0, 0, 0, 2)
+	local particles = g.newParticleSystem(green, 1)
+	particles:setParticleLifetime(100)
+	particles:setSizes(2)
+	particles:emit(1)
+	local text = g.newText(blockFont, "a")
+	local drawables = {
+		{"mesh", function(x, y) g.draw(mesh, x, y) end},
+		{"sprite batch", function(x, y) g.draw(sprites, x, y) end},
+		{"particle system", function(x, y) g.draw(particles, x + 4, y + 4) end},
+		{"text object", function(x, y) g.draw(text, x, y, 0, 2) end},
+		{"printed text", function(x, y)
+			g.setFont(blockFont)
+			g.print("a", x, y, 0, 2)
+		end},
+		{"rectangle", function(x, y)
+			g.setColor(0, 255, 0)
+			g.rectangle("fill", x, y, 8, 8)
+		end},
+		{"points", function(x, y)
+			g.setColor(0, 255, 0)
+			g.setPointSize(8)
+			g.points(x + 4, y + 4)
+			g.setPointSize(1)
+		end},
+		{"line", function(x, y)
+			g.setColor(0, 255, 0)
+			g.setLineStyle("rough")
+			g.setLineWidth(8)
+			g.line(x, y + 4, x + 8, y + 4)
+			g.setLineWidth(1)
+			g.setLineStyle("smooth")
+		end},
+	}
+	local red, blue = solid(255, 0, 0), solid(0, 0, 255)
+	local function place(i)
+		return (i - 1) % 2 * 24, math.floor((i - 1) / 2) * 10
+	end
+	for i, d in ipairs(drawables) do
+		local x, y = place(i)
+		g.setColor(255, 255, 255)
+		g.draw(red, x, y, 0, 2)
+		d[2](x + 4, y)
+		g.setColor(255, 255, 255)
+		g.draw(blue, x + 8, y, 0, 2)
+	end
+	local shot = t.screenshot("drawables")
+	for i, d in ipairs(drawables) do
+		local x, y = place(i)
+		t.color(d[1] .. ": the image before it, under it", px(shot, x + 1, y + 3), RED)
+		t.color(d[1] .. ": drawn over the first image", px(shot, x + 5, y + 3), GREEN)
+		t.color(d[1] .. ": under the image after it", px(shot, x + 11, y + 3), BLUE)
+	end
+end
+
+-- A shader with vertex code of its own sees each draw's matrices: its draws
+-- go one by one. So does one whose pixel code reads the transform.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local vertex = g.newShader([[
+		vec4 position(mat4 transform_projection, vec4 vertex_position) {
+			VaryingColor = vec4(TransformMatrix[3].x / 255.0, TransformMatrix[3].y / 255.0, 0.0, 1.0);
+			return transform_projection * vertex_position;
+		}
+	]], [[
+		vec4 effect(vec4 color, Image tex, vec2 tc, vec2 sc) { return color; }
+	]])
+	local pixel = g.newShader([[
+		vec4 effect(vec4 color, Image tex, vec2 tc, vec2 sc) {
+			return vec4(TransformMatrix[3].x / 255.0, 0.0, 1.0, 1.0);
+		}
+	]])
+	g.setShader(vertex)
+	t.eq("own vertex code: a GL draw per draw", draws(function()
+		g.draw(white, 8, 0)
+		g.push()
+		g.translate(16, 8)
+		g.draw(white, 0, 0)
+		g.pop()
+		g.draw(white, 32, 16)
+	end), 3)
+	g.setShader(pixel)
+	t.eq("pixel code reading the transform: a GL draw per draw", draws(function()
+		g.draw(white, 48, 0)
+		g.draw(white, 56, 8)
+	end), 2)
+	g.setShader()
+	local shot = t.screenshot("own-matrices")
+	t.color("the first draw's transform", px(shot, 9, 1), {8, 0, 0, 255})
+	t.color("the stack's transform", px(shot, 17, 9), {16, 8, 0, 255})
+	t.color("the third draw's transform", px(shot, 33, 17), {32, 16, 0, 255})
+	t.color("pixel code: the first draw's transform", px(shot, 49, 1), {48, 0, 255, 255})
+	t.color("pixel code: the second draw's transform", px(shot, 57, 9), {56, 0, 255, 255})
+end
+
+-- A frame's last gathered draws go out with it: the next frame counts none.
+frames[#frames + 1] = function()
+	g.draw(white, 0, 0)
+	g.draw(white, 8, 0)
+end
+frames[#frames + 1] = function()
+	t.eq("the last frame's draws were sent with it", g.getStats().drawcalls, 0)
+end
+
+-- Gathered draws of a context that goes away, and drawing on the new one.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	g.draw(white, 0, 0)
+	t.eq("a new window and context", dido.window.setMode(80, 60), true)
+	g.clear(0, 0, 0)
+	g.setColor(0, 255, 0)
+	t.eq("one GL draw for two on the new context", draws(function()
+		g.draw(white, 70, 50)
+		g.draw(white, 0, 0)
+	end), 1)
+	g.setColor(255, 255, 255)
+	local shot = t.screenshot("new-context")
+	t.color("drawn on the new context", px(shot, 71, 51), GREEN)
+	t.color("and the other, gathered with it", px(shot, 1, 1), GREEN)
+end
+
+t.frames(frames)
