@@ -8,32 +8,6 @@ namespace dido
 namespace
 {
 
-struct Affine2D
-{
-	float a, b, c, d, tx, ty;
-};
-
-// translate(x, y) * rotate(angle) * scale(sx, sy) * shear(kx, ky) * translate(-ox, -oy)
-Affine2D makeTransformation(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
-{
-	// Most sprites are not turned: skip the trigonometry (same values).
-	float c = 1.0f, s = 0.0f;
-	if (angle != 0.0f)
-	{
-		c = std::cos(angle);
-		s = std::sin(angle);
-	}
-
-	Affine2D t;
-	t.a = c * sx - s * ky * sy;
-	t.b = s * sx + c * ky * sy;
-	t.c = c * kx * sx - s * sy;
-	t.d = s * kx * sx + c * sy;
-	t.tx = x - ox * t.a - oy * t.c;
-	t.ty = y - ox * t.b - oy * t.d;
-	return t;
-}
-
 // r = a * b with every term read before anything is written, so r may be a or b.
 void multiply4(const float *a, const float *b, float *r)
 {
@@ -85,6 +59,24 @@ void multiply3(const float *a, const float *b, float *r)
 
 } // anonymous
 
+Affine2D::Affine2D(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
+{
+	// Most sprites are not turned: skip the trigonometry (same values).
+	float co = 1.0f, si = 0.0f;
+	if (angle != 0.0f)
+	{
+		co = std::cos(angle);
+		si = std::sin(angle);
+	}
+
+	a = co * sx - si * ky * sy;
+	b = si * sx + co * ky * sy;
+	c = co * kx * sx - si * sy;
+	d = si * kx * sx + co * sy;
+	tx = x - ox * a - oy * c;
+	ty = y - ox * b - oy * d;
+}
+
 // Matrix4
 
 Matrix4 Matrix4::ortho(float left, float right, float bottom, float top)
@@ -135,7 +127,7 @@ void Matrix4::setRawTransformation(float a, float b, float c, float d, float x, 
 
 void Matrix4::setTransformation(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	Affine2D t = makeTransformation(x, y, angle, sx, sy, ox, oy, kx, ky);
+	Affine2D t(x, y, angle, sx, sy, ox, oy, kx, ky);
 	setRawTransformation(t.a, t.b, t.c, t.d, t.tx, t.ty);
 }
 
@@ -226,6 +218,33 @@ Matrix4 &Matrix4::operator *= (const Matrix4 &other)
 	return *this;
 }
 
+Matrix4 &Matrix4::operator *= (const Affine2D &t)
+{
+	// Columns 2 and 3 of t's 4x4 are those of the identity but for the
+	// translation: the terms left out of the full product are zeros.
+	for (int i = 0; i < 4; i++)
+	{
+		float c0 = e[i];
+		float c1 = e[4 + i];
+		e[i] = c0 * t.a + c1 * t.b;
+		e[4 + i] = c0 * t.c + c1 * t.d;
+		e[12 + i] = c0 * t.tx + c1 * t.ty + e[12 + i];
+	}
+	return *this;
+}
+
+Affine2D Matrix4::times2D(const Affine2D &t) const
+{
+	Affine2D r;
+	r.a = e[0] * t.a + e[4] * t.b;
+	r.b = e[1] * t.a + e[5] * t.b;
+	r.c = e[0] * t.c + e[4] * t.d;
+	r.d = e[1] * t.c + e[5] * t.d;
+	r.tx = e[0] * t.tx + e[4] * t.ty + e[12];
+	r.ty = e[1] * t.tx + e[5] * t.ty + e[13];
+	return r;
+}
+
 // Matrix3
 
 Matrix3::Matrix3()
@@ -261,7 +280,7 @@ void Matrix3::setIdentity()
 
 void Matrix3::setTransformation(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	Affine2D t = makeTransformation(x, y, angle, sx, sy, ox, oy, kx, ky);
+	Affine2D t(x, y, angle, sx, sy, ox, oy, kx, ky);
 	e[0] = t.a;
 	e[1] = t.b;
 	e[2] = 0.0f;

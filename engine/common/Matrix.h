@@ -3,6 +3,16 @@
 namespace dido
 {
 
+// A 2D draw's transform: (x, y) maps to (a x + c y + tx, b x + d y + ty).
+struct Affine2D
+{
+	float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
+
+	Affine2D() = default;
+	// translate(x, y) * rotate(angle) * scale(sx, sy) * shear(kx, ky) * translate(-ox, -oy)
+	Affine2D(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky);
+};
+
 // Column-major 4x4 matrix: e[4 * column + row]. Points are column vectors
 // multiplied on the right, so (x, y) maps to (e0x + e4y + e12, e1x + e5y + e13).
 class Matrix4
@@ -31,6 +41,11 @@ public:
 
 	Matrix4 operator * (const Matrix4 &other) const;
 	Matrix4 &operator *= (const Matrix4 &other);
+	// The same product with a 2D transform: only the columns it changes.
+	Matrix4 &operator *= (const Affine2D &t);
+	// This matrix's 2D part after t, as a 2D transform (what the full product
+	// gives at elements 0, 1, 4, 5, 12 and 13).
+	Affine2D times2D(const Affine2D &t) const;
 
 	const float *getElements() const { return e; }
 

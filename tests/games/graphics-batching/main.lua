@@ -14,6 +14,13 @@ local function solid(r, gr, b, w, h)
 	return img, d
 end
 
+local glyphSheet = dido.image.newImageData(6, 4)
+glyphSheet:mapPixel(function(x)
+	if x == 0 or x == 5 then return 255, 0, 255, 255 end
+	return 0, 255, 0, 255
+end)
+local blockFont = g.newImageFont(glyphSheet, "a")
+blockFont:setFilter("nearest", "nearest")
 local white = solid(255, 255, 255)
 local other = solid(255, 255, 255)
 local RED, GREEN, BLUE, BLACK = {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {0, 0, 0, 255}
@@ -45,6 +52,24 @@ frames[#frames + 1] = function()
 		g.draw(other, 24, 8)
 		g.draw(white, 32, 8)
 	end), 3)
+	-- A colour the vertices' bytes cannot give exactly is a draw of its own,
+	-- and so is printed text in another colour.
+	t.eq("a colour between two bytes: its own GL draw", draws(function()
+		g.setColor(255, 255, 255)
+		g.draw(white, 40, 32)
+		g.setColor(100.5, 0, 0)
+		g.draw(white, 44, 32)
+		g.setColor(255, 255, 255)
+		g.draw(white, 48, 32)
+	end), 3)
+	g.setFont(blockFont)
+	t.eq("text in two colours: two GL draws", draws(function()
+		g.setColor(128, 255, 255)
+		g.print("a", 52, 32)
+		g.setColor(255, 128, 255)
+		g.print("a", 56, 32)
+	end), 2)
+	g.setColor(255, 255, 255)
 	-- Transforms of every kind, from the stack and from the draw itself.
 	g.push()
 	g.translate(40, 16)
@@ -61,6 +86,10 @@ frames[#frames + 1] = function()
 	for i = 0, 4 do
 		t.color("run sprite " .. i, px(shot, i * 8 + 2, 10), {255, 255, 255, 255})
 	end
+	t.color("the colour between two bytes", px(shot, 45, 33), {100, 0, 0, 255}, 1)
+	t.color("white again after it", px(shot, 49, 33), {255, 255, 255, 255})
+	t.color("text in the first colour", px(shot, 53, 33), {0, 255, 0, 255})
+	t.color("text in the second colour", px(shot, 57, 33), {0, 128, 0, 255})
 	t.color("rotated a quarter turn and stretched", px(shot, 37, 22), {255, 255, 255, 255})
 	t.color("rotated: nothing to the right of x", px(shot, 41, 22), BLACK)
 	t.color("scaled twice from the stack, origin offset", px(shot, 50, 26), {255, 255, 255, 255})
@@ -312,13 +341,6 @@ end
 -- Drawables that draw themselves keep their place between gathered draws:
 -- red image, the drawable over its right half, blue image over the drawable's
 -- right half; one place each.
-local glyphSheet = dido.image.newImageData(6, 4)
-glyphSheet:mapPixel(function(x)
-	if x == 0 or x == 5 then return 255, 0, 255, 255 end
-	return 0, 255, 0, 255
-end)
-local blockFont = g.newImageFont(glyphSheet, "a")
-blockFont:setFilter("nearest", "nearest")
 local green = solid(0, 255, 0)
 
 frames[#frames + 1] = function()

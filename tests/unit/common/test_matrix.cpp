@@ -240,6 +240,46 @@ TEST(Matrix4, InPlaceProductWithItself)
 	expectNear(r, twice);
 }
 
+// A draw's transform applied with the 2D products gives exactly what the full
+// 4x4 product gives (the batched and the one-by-one draws must agree to the bit).
+TEST(Matrix4, ProductsWithA2DTransformAreTheFullProductExactly)
+{
+	const dido::Affine2D draws[] = {
+		dido::Affine2D(),
+		dido::Affine2D(13.5f, -7.25f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f),
+		dido::Affine2D(3.0f, -7.0f, 0.4f, 1.5f, 0.8f, -1.2f, 0.6f, -2.5f, 1.1f),
+		dido::Affine2D(100.1f, 0.3f, 2.9f, -0.5f, 3.0f, 4.0f, 4.0f, 0.0f, 0.25f),
+	};
+	Matrix4 stacks[] = {Matrix4(), Matrix4(5.0f, 6.0f, 0.7f, 2.0f, 2.0f, 1.0f, 1.0f, 0.1f, 0.0f)};
+	stacks[1].scale(1.5f, 0.75f);
+	for (const Matrix4 &stack : stacks)
+	{
+		for (const dido::Affine2D &t : draws)
+		{
+			Matrix4 full = stack * Matrix4(t.a, t.b, t.c, t.d, t.tx, t.ty);
+			Matrix4 inPlace = stack;
+			inPlace *= t;
+			for (int i = 0; i < 16; i++)
+				EXPECT_EQ(inPlace.getElements()[i], full.getElements()[i]) << "element " << i;
+
+			dido::Affine2D r = stack.times2D(t);
+			const float *e = full.getElements();
+			const float got[6] = {r.a, r.b, r.c, r.d, r.tx, r.ty};
+			const float want[6] = {e[0], e[1], e[4], e[5], e[12], e[13]};
+			for (int i = 0; i < 6; i++)
+				EXPECT_EQ(got[i], want[i]) << "part " << i;
+		}
+	}
+	// The draw's own transform is the one its nine numbers always made.
+	dido::Affine2D t(3.0f, -7.0f, 0.4f, 1.5f, 0.8f, -1.2f, 0.6f, -2.5f, 1.1f);
+	Matrix4 m(3.0f, -7.0f, 0.4f, 1.5f, 0.8f, -1.2f, 0.6f, -2.5f, 1.1f);
+	const float *e = m.getElements();
+	const float parts[6] = {t.a, t.b, t.c, t.d, t.tx, t.ty};
+	const float want[6] = {e[0], e[1], e[4], e[5], e[12], e[13]};
+	for (int i = 0; i < 6; i++)
+		EXPECT_EQ(parts[i], want[i]) << "part " << i;
+}
+
 TEST(Matrix4, OrthoMapsScreenCorners)
 {
 	Matrix4 m = Matrix4::ortho(0, 800, 600, 0);

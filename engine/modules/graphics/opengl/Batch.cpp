@@ -4,6 +4,7 @@
 #include "GLBuffer.h"
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace dido
@@ -23,8 +24,10 @@ QuadIndices *batchIndices = nullptr;
 
 size_t vertexSize(OpenGL::BatchFormat format)
 {
-	return format == OpenGL::BATCH_GLYPHS ? sizeof(BatchGlyphVertex) : sizeof(BatchVertex);
+	return format == OpenGL::BATCH_GLYPHS ? sizeof(BatchGlyphVertex) : sizeof(Vertex);
 }
+
+const float WHITE[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 } // anonymous
 
@@ -36,14 +39,31 @@ void *OpenGL::gatherQuads(BatchFormat format, GLuint texture, size_t quads)
 		return nullptr;
 	}
 
-	if (batch.quads > 0 && (batch.format != format || batch.texture != texture || batch.quads + quads > MAX_BATCH_QUADS))
-		flushBatchNow();
+	if (batch.quads > 0)
+	{
+		bool joins = batch.format == format && batch.texture == texture && batch.quads + quads <= MAX_BATCH_QUADS;
+		if (joins && memcmp(batch.color, state.constantColor, sizeof(batch.color)) != 0)
+		{
+			// Another colour: quads carry each draw's in their vertices
+			// while the bytes hold every colour exactly; glyphs carry their own.
+			joins = format == BATCH_QUADS && batch.colorBytesExact && state.colorBytesExact;
+			batch.mixedColors = batch.mixedColors || joins;
+		}
+		if (!joins)
+			flushBatchNow();
+	}
 
-	if (batch.data.empty())
-		batch.data.resize(MAX_BATCH_QUADS * 4 * sizeof(BatchVertex));
+	if (batch.quads == 0)
+	{
+		if (batch.data.empty())
+			batch.data.resize(MAX_BATCH_QUADS * 4 * sizeof(Vertex));
+		batch.format = format;
+		batch.texture = texture;
+		memcpy(batch.color, state.constantColor, sizeof(batch.color));
+		batch.colorBytesExact = state.colorBytesExact;
+		batch.mixedColors = false;
+	}
 
-	batch.format = format;
-	batch.texture = texture;
 	void *out = batch.data.data() + batch.quads * 4 * vertexSize(format);
 	batch.quads += quads;
 	return out;
@@ -72,25 +92,42 @@ void OpenGL::flushBatchNow()
 	if (state.curTextureUnit != 0)
 		setTextureUnit(0);
 	bindTexture(batch.texture);
-	useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | ATTRIBFLAG_COLOR | ATTRIBFLAG_CONSTANTCOLOR);
 
-	const unsigned char *data = batch.data.data();
-	if (batch.format == BATCH_GLYPHS)
+	// The vertices go from client memory, which llvmpipe takes faster than
+	// a stream buffer refilled per draw. Only another draw's arrays, or the
+	// other kind's, need the pointers set.
+	if (!batch.pointersSet || batch.pointersFormat != batch.format)
 	{
-		const GLsizei stride = sizeof(BatchGlyphVertex);
-		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, stride, data + offsetof(BatchGlyphVertex, x));
-		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride, data + offsetof(BatchGlyphVertex, s));
-		glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, data + offsetof(BatchGlyphVertex, r));
-		glVertexAttribPointer(ATTRIB_CONSTANTCOLOR, 4, GL_FLOAT, GL_FALSE, stride, data + offsetof(BatchGlyphVertex, color));
+		const unsigned char *data = batch.data.data();
+		if (batch.format == BATCH_GLYPHS)
+		{
+			const GLsizei stride = sizeof(BatchGlyphVertex);
+			glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, stride, data + offsetof(BatchGlyphVertex, x));
+			glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride, data + offsetof(BatchGlyphVertex, s));
+			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, data + offsetof(BatchGlyphVertex, r));
+		}
+		else
+		{
+			const GLsizei stride = sizeof(Vertex);
+			glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, stride, data + offsetof(Vertex, x));
+			glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride, data + offsetof(Vertex, s));
+			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, data + offsetof(Vertex, r));
+		}
+		batch.pointersSet = true;
+		batch.pointersFormat = batch.format;
 	}
-	else
-	{
-		const GLsizei stride = sizeof(BatchVertex);
-		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, stride, data + offsetof(BatchVertex, x));
-		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride, data + offsetof(BatchVertex, s));
-		glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, data + offsetof(BatchVertex, r));
-		glVertexAttribPointer(ATTRIB_CONSTANTCOLOR, 4, GL_FLOAT, GL_FALSE, stride, data + offsetof(BatchVertex, color));
-	}
+
+	// One colour for the whole draw goes as the constant colour, as a single
+	// draw sends it; several ride in the quads' vertices over a white one.
+	const float *color = batch.color;
+	bool colors = batch.format == BATCH_GLYPHS || batch.mixedColors;
+	if (batch.format == BATCH_QUADS && batch.mixedColors)
+		color = WHITE;
+	setAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0));
+
+	bool otherColor = memcmp(color, state.constantColor, sizeof(state.constantColor)) != 0;
+	if (otherColor)
+		glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, color);
 
 	// Names another thread dropped are deleted after the draw: a texture
 	// gathered here may be one of them.
@@ -99,6 +136,9 @@ void OpenGL::flushBatchNow()
 	GLBuffer::Bind bind(*batchIndices->getBuffer());
 	drawElements(GL_TRIANGLES, (GLsizei) batchIndices->getIndexCount(quads), batchIndices->getType(QuadIndices::maxSizeMade()),
 		batchIndices->getPointer(0));
+
+	if (otherColor)
+		glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.constantColor);
 
 	flushDeferredDeletes();
 }

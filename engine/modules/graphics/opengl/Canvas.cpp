@@ -286,7 +286,7 @@ void Canvas::unloadVolatile()
 	textureMemorySize = 0;
 }
 
-void Canvas::drawv(const Matrix4 &t, const Vertex *v)
+void Canvas::drawv(const Affine2D &t, const Vertex *v)
 {
 	DebugGroup group("Canvas draw");
 
@@ -306,8 +306,7 @@ void Canvas::drawq(Quad *quad, float x, float y, float angle, float sx, float sy
 	if (current != nullptr && std::find(current->attachedCanvases.begin(), current->attachedCanvases.end(), this) != current->attachedCanvases.end())
 		throw Exception("Cannot draw a Canvas to itself.");
 
-	Matrix4 t(x, y, angle, sx, sy, ox, oy, kx, ky);
-	drawv(t, quad != nullptr ? quad->getVertices() : vertices);
+	drawv(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky), quad != nullptr ? quad->getVertices() : vertices);
 }
 
 void Canvas::setFilter(const Filter &f)

@@ -107,7 +107,7 @@ private:
 	void init();
 	void setupGrab();
 	bool createMSAAFBO(GLenum internalformat);
-	void drawv(const Matrix4 &t, const Vertex *v);
+	void drawv(const Affine2D &t, const Vertex *v);
 	void detachExtras(size_t from);
 
 	GLuint fbo = 0;

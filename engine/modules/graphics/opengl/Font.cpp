@@ -646,7 +646,7 @@ void Font::drawVertices(const std::vector<DrawCommand> &drawcommands, bool buffe
 		quadIndices.getBuffer()->unbind();
 }
 
-void Font::printv(const Matrix4 &t, const std::vector<DrawCommand> &drawcommands, const std::vector<GlyphVertex> &vertices)
+void Font::printv(const Affine2D &t, const std::vector<DrawCommand> &drawcommands, const std::vector<GlyphVertex> &vertices)
 {
 	if (vertices.empty() || drawcommands.empty())
 		return;
@@ -655,9 +655,7 @@ void Font::printv(const Matrix4 &t, const std::vector<DrawCommand> &drawcommands
 
 	if (gl.canGather())
 	{
-		float m[6];
-		gl.combineTransform(t, m);
-		const float *color = gl.getConstantColor();
+		Affine2D m = gl.getTransform().times2D(t);
 		for (const DrawCommand &cmd : drawcommands)
 		{
 			const GlyphVertex *in = &vertices[(size_t) cmd.startvertex];
@@ -668,15 +666,14 @@ void Font::printv(const Matrix4 &t, const std::vector<DrawCommand> &drawcommands
 				BatchGlyphVertex *out = (BatchGlyphVertex *) gl.gatherQuads(OpenGL::BATCH_GLYPHS, cmd.texture, quads);
 				for (size_t i = 0; i < quads * 4; i++, in++, out++)
 				{
-					out->x = m[0] * in->x + m[2] * in->y + m[4];
-					out->y = m[1] * in->x + m[3] * in->y + m[5];
+					out->x = m.a * in->x + m.c * in->y + m.tx;
+					out->y = m.b * in->x + m.d * in->y + m.ty;
 					out->s = in->s;
 					out->t = in->t;
 					out->r = in->color.r;
 					out->g = in->color.g;
 					out->b = in->color.b;
 					out->a = in->color.a;
-					memcpy(out->color, color, sizeof(out->color));
 				}
 				left -= quads;
 			}
@@ -685,8 +682,7 @@ void Font::printv(const Matrix4 &t, const std::vector<DrawCommand> &drawcommands
 	}
 
 	gl.flushBatch();
-	gl.pushTransform();
-	gl.getTransform() *= t;
+	gl.pushTransform(t);
 
 	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(GlyphVertex), &vertices[0].x);
 	glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, sizeof(GlyphVertex), &vertices[0].s);
@@ -711,8 +707,7 @@ void Font::print(const std::vector<ColoredString> &text, float x, float y, float
 	std::vector<GlyphVertex> vertices;
 	std::vector<DrawCommand> drawcommands = generateVertices(codepoints, vertices);
 
-	Matrix4 t(x, y, angle, sx, sy, ox, oy, kx, ky);
-	printv(t, drawcommands, vertices);
+	printv(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky), drawcommands, vertices);
 }
 
 void Font::printf(const std::vector<ColoredString> &text, float x, float y, float wrap, AlignMode align, float angle,
@@ -724,8 +719,7 @@ void Font::printf(const std::vector<ColoredString> &text, float x, float y, floa
 	std::vector<GlyphVertex> vertices;
 	std::vector<DrawCommand> drawcommands = generateVerticesFormatted(codepoints, wrap, align, vertices);
 
-	Matrix4 t(x, y, angle, sx, sy, ox, oy, kx, ky);
-	printv(t, drawcommands, vertices);
+	printv(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky), drawcommands, vertices);
 }
 
 int Font::getWidth(const std::string &str)

@@ -123,7 +123,7 @@ public:
 		std::vector<int> *linewidths = nullptr);
 
 	void drawVertices(const std::vector<DrawCommand> &drawcommands, bool bufferedvertices);
-	void printv(const Matrix4 &t, const std::vector<DrawCommand> &drawcommands, const std::vector<GlyphVertex> &vertices);
+	void printv(const Affine2D &t, const std::vector<DrawCommand> &drawcommands, const std::vector<GlyphVertex> &vertices);
 	void print(const std::vector<ColoredString> &text, float x, float y, float angle, float sx, float sy, float ox,
 		float oy, float kx, float ky);
 	void printf(const std::vector<ColoredString> &text, float x, float y, float wrap, AlignMode align, float angle,

@@ -168,7 +168,7 @@ Image::~Image()
 	--imageCount;
 }
 
-void Image::drawv(const Matrix4 &t, const Vertex *v)
+void Image::drawv(const Affine2D &t, const Vertex *v)
 {
 	DebugGroup group("Image draw");
 
@@ -177,14 +177,12 @@ void Image::drawv(const Matrix4 &t, const Vertex *v)
 
 void Image::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	Matrix4 t(x, y, angle, sx, sy, ox, oy, kx, ky);
-	drawv(t, vertices);
+	drawv(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky), vertices);
 }
 
 void Image::drawq(Quad *quad, float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	Matrix4 t(x, y, angle, sx, sy, ox, oy, kx, ky);
-	drawv(t, quad->getVertices());
+	drawv(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky), quad->getVertices());
 }
 
 void Image::setFilter(const Filter &f)

@@ -87,7 +87,7 @@ private:
 	void uploadDefaultTexture();
 	void loadFromImageData();
 	void loadFromCompressedData();
-	void drawv(const Matrix4 &t, const Vertex *v);
+	void drawv(const Affine2D &t, const Vertex *v);
 
 	std::vector<StrongRef<image::ImageData>> data;
 	std::vector<StrongRef<image::CompressedImageData>> cdata;

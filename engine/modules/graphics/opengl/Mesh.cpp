@@ -19,11 +19,7 @@ namespace
 
 struct TransformScope
 {
-	TransformScope(const Matrix4 &m)
-	{
-		gl.pushTransform();
-		gl.getTransform() *= m;
-	}
+	TransformScope(const Affine2D &t) { gl.pushTransform(t); }
 	~TransformScope() { gl.popTransform(); }
 };
 
@@ -479,7 +475,7 @@ void Mesh::draw(float x, float y, float angle, float sx, float sy, float ox, flo
 	gl.useVertexAttribArrays(mask);
 	gl.bindTexture(texture ? texture->getHandle() : gl.getDefaultTexture());
 
-	TransformScope transform(Matrix4(x, y, angle, sx, sy, ox, oy, kx, ky));
+	TransformScope transform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
 	gl.prepareDraw();
 
 	GLenum mode = getGLDrawMode(drawMode);

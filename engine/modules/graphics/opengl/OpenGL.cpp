@@ -1,6 +1,7 @@
 #include "OpenGL.h"
 #include "common/Exception.h"
 #include "common/RecursiveMutex.h"
+#include "common/gamma.h"
 #include "uikit/screen.h"
 
 #include <SDL.h>
@@ -262,6 +263,7 @@ void OpenGL::setupContext()
 	createDefaultTexture();
 
 	batch.quads = 0;
+	batch.pointersSet = false;
 	glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.constantColor);
 
 	invalidateMatrix(state.lastProjectionMatrix);
@@ -325,6 +327,7 @@ void OpenGL::popTransform()
 
 void OpenGL::prepareDraw()
 {
+	batch.pointersSet = false;
 	flushDeferredDeletes();
 	prepareDrawState();
 }
@@ -369,7 +372,7 @@ void OpenGL::drawElements(GLenum mode, GLsizei count, GLenum type, const void *i
 	++stats.drawCalls;
 }
 
-void OpenGL::useVertexAttribArrays(uint32_t arraybits)
+void OpenGL::setAttribArrays(uint32_t arraybits)
 {
 	uint32_t diff = arraybits ^ state.enabledAttribArrays;
 	if (diff == 0)
@@ -390,12 +393,8 @@ void OpenGL::useVertexAttribArrays(uint32_t arraybits)
 	state.enabledAttribArrays = arraybits;
 
 	// A disabled colour array reads the constant value: white multiplies by 1.
-	// An array's draws leave its attribute's constant value undefined, so the
-	// drawing colour is sent again once gathered draws stop carrying it.
 	if ((diff & ATTRIBFLAG_COLOR) && !(arraybits & ATTRIBFLAG_COLOR))
 		glVertexAttrib4f(ATTRIB_COLOR, 1.0f, 1.0f, 1.0f, 1.0f);
-	if ((diff & ATTRIBFLAG_CONSTANTCOLOR) && !(arraybits & ATTRIBFLAG_CONSTANTCOLOR))
-		glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.constantColor);
 }
 
 void OpenGL::setConstantColor(float r, float g, float b, float a)
@@ -404,7 +403,18 @@ void OpenGL::setConstantColor(float r, float g, float b, float a)
 	state.constantColor[1] = g;
 	state.constantColor[2] = b;
 	state.constantColor[3] = a;
-	if (contextInitialized && !(state.enabledAttribArrays & ATTRIBFLAG_CONSTANTCOLOR))
+	// A byte b reads in the shader as b / 255, so the bytes are exact when
+	// that gives the colour back; gamma correction would convert them.
+	state.colorBytesExact = !isGammaCorrect();
+	for (int i = 0; i < 4; i++)
+	{
+		float v = state.constantColor[i];
+		bool inRange = v >= 0.0f && v <= 1.0f;
+		unsigned char byte = inRange ? (unsigned char) std::lround(v * 255.0f) : 255;
+		state.colorBytes[i] = byte;
+		state.colorBytesExact = state.colorBytesExact && inRange && (float) byte / 255.0f == v;
+	}
+	if (contextInitialized)
 		glVertexAttrib4f(ATTRIB_CONSTANTCOLOR, r, g, b, a);
 }
 
@@ -609,42 +619,25 @@ bool OpenGL::fitTextureWrap(Texture::Wrap &w, int width, int height) const
 	return success;
 }
 
-void OpenGL::combineTransform(const Matrix4 &t, float out[6]) const
+void OpenGL::drawTexturedQuad(GLuint texture, const Affine2D &t, const Vertex *v)
 {
-	// The elements a full product of the two would give, in its order of
-	// sums: the terms left out are zeros of 2D transforms.
-	const float *a = matrices.transform.back().getElements();
-	const float *b = t.getElements();
-	out[0] = a[0] * b[0] + a[4] * b[1];
-	out[1] = a[1] * b[0] + a[5] * b[1];
-	out[2] = a[0] * b[4] + a[4] * b[5];
-	out[3] = a[1] * b[4] + a[5] * b[5];
-	out[4] = a[0] * b[12] + a[4] * b[13] + a[12];
-	out[5] = a[1] * b[12] + a[5] * b[13] + a[13];
-}
-
-void OpenGL::drawTexturedQuad(GLuint texture, const Matrix4 &t, const Vertex *v)
-{
-	BatchVertex *out = (BatchVertex *) gatherQuads(BATCH_QUADS, texture, 1);
+	Vertex *out = (Vertex *) gatherQuads(BATCH_QUADS, texture, 1);
 	if (out != nullptr)
 	{
-		float m[6];
-		combineTransform(t, m);
+		// The quad's own colours are not drawn: its draw's colour is.
+		Affine2D m = matrices.transform.back().times2D(t);
 		for (int i = 0; i < 4; i++)
 		{
-			out[i].x = m[0] * v[i].x + m[2] * v[i].y + m[4];
-			out[i].y = m[1] * v[i].x + m[3] * v[i].y + m[5];
+			out[i].x = m.a * v[i].x + m.c * v[i].y + m.tx;
+			out[i].y = m.b * v[i].x + m.d * v[i].y + m.ty;
 			out[i].s = v[i].s;
 			out[i].t = v[i].t;
-			// The quad's own colours are not drawn: the constant white is.
-			out[i].r = out[i].g = out[i].b = out[i].a = 255;
-			memcpy(out[i].color, state.constantColor, sizeof(out[i].color));
+			memcpy(&out[i].r, state.colorBytes, 4);
 		}
 		return;
 	}
 
-	pushTransform();
-	getTransform() *= t;
+	pushTransform(t);
 
 	bindTexture(texture);
 	useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);

@@ -75,23 +75,12 @@ struct GLCaps
 	static GLCaps fromLoader(bool es);
 };
 
-// The vertices of draws gathered into one: a texture's quad (or a glyph's)
-// already through its transform, with the drawing colour of its draw, which
-// the default vertex stage multiplies in as it does the constant colour.
-struct BatchVertex
-{
-	float x, y;
-	float s, t;
-	unsigned char r, g, b, a;
-	float color[4];
-};
-
+// A glyph's vertex in gathered draws: laid out as the font's own.
 struct BatchGlyphVertex
 {
 	float x, y;
 	uint16_t s, t;
 	unsigned char r, g, b, a;
-	float color[4];
 };
 
 // What the layer above keeps per program and must upload just before a draw
@@ -169,12 +158,15 @@ public:
 	// as one draw when anything that would change their result comes: a
 	// state change, a draw of another kind, a read-back, the end of a frame.
 	// Every such place calls flushBatch first.
+	// Quads are Vertex (their colour bytes that of their draw), glyphs
+	// BatchGlyphVertex (their colour bytes the glyph's).
 	enum BatchFormat { BATCH_QUADS, BATCH_GLYPHS };
 	static constexpr size_t MAX_BATCH_QUADS = 4096;
-	// Room for the vertices of that many more quads in the gathered draw
-	// (sent first when it was of another texture or kind, or full); null when
-	// they cannot be gathered: the current shader has vertex code of its own,
-	// or there is no context. The caller writes 4 vertices a quad.
+	// Room for the vertices of that many more quads in the gathered draw,
+	// drawn in the current colour (sent first when it was of another
+	// texture or kind, full, or of a colour the vertices cannot carry); null
+	// when they cannot be gathered: the current shader has vertex code of
+	// its own, or there is no context. The caller writes 4 vertices a quad.
 	void *gatherQuads(BatchFormat format, GLuint texture, size_t quads);
 	void flushBatch()
 	{
@@ -185,18 +177,26 @@ public:
 	bool canGather() const { return state.batchable && contextInitialized; }
 	// The quads gathered and not yet sent.
 	size_t getBatchedQuads() const { return batch.quads; }
-	// The 2D part of transform t after the current one: its elements a, b,
-	// c, d, x, y (those of a Matrix4 at 0, 1, 4, 5, 12, 13).
-	void combineTransform(const Matrix4 &t, float out[6]) const;
+	// The current transform followed by the draw's own.
+	void pushTransform(const Affine2D &t)
+	{
+		pushTransform();
+		getTransform() *= t;
+	}
 
 	// The drawing colour as the shader takes it (0 to 1, gamma-corrected).
 	void setConstantColor(float r, float g, float b, float a);
 	const float *getConstantColor() const { return state.constantColor; }
 	// One texture's quad (a 4-vertex strip) under the transform t.
-	void drawTexturedQuad(GLuint texture, const Matrix4 &t, const Vertex *v);
+	void drawTexturedQuad(GLuint texture, const Affine2D &t, const Vertex *v);
 	void drawElements(GLenum mode, GLsizei count, GLenum type, const void *indices);
 
-	void useVertexAttribArrays(uint32_t arraybits);
+	// The arrays enabled for the next draw; the caller sets their pointers.
+	void useVertexAttribArrays(uint32_t arraybits)
+	{
+		batch.pointersSet = false;
+		setAttribArrays(arraybits);
+	}
 
 	void setViewport(const Viewport &v);
 	Viewport getViewport() const { return state.viewport; }
@@ -278,6 +278,7 @@ private:
 	void createDefaultTexture();
 	void deleteObjectNow(ObjectKind kind, GLuint name);
 	void flushBatchNow();
+	void setAttribArrays(uint32_t arraybits);
 	void prepareDrawState();
 
 	static GLADloadfunc procLoader;
@@ -308,6 +309,10 @@ private:
 		BuiltinUniforms *builtinUniforms = nullptr;
 		bool batchable = false;
 		float constantColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+		// The colour as vertex bytes, and whether they give it exactly (the
+		// shader reads bytes as they are only without gamma correction).
+		unsigned char colorBytes[4] = {255, 255, 255, 255};
+		bool colorBytesExact = true;
 		GLuint defaultTexture = 0;
 		Matrix4 lastProjectionMatrix;
 		Matrix4 lastTransformMatrix;
@@ -318,7 +323,17 @@ private:
 		BatchFormat format = BATCH_QUADS;
 		GLuint texture = 0;
 		size_t quads = 0;
+		// The colour of the first draw; quads of other colours join only
+		// while every colour is exact in their vertices, which then carry it.
+		float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+		bool colorBytesExact = true;
+		bool mixedColors = false;
 		std::vector<unsigned char> data;
+		// Whether the attribute pointers are still those of pointersFormat
+		// into data: every other draw sets its own (through
+		// useVertexAttribArrays or prepareDraw, which clear this).
+		bool pointersSet = false;
+		BatchFormat pointersFormat = BATCH_QUADS;
 	} batch;
 };
 

@@ -156,8 +156,7 @@ void ParticleSystem::draw(float x, float y, float angle, float sx, float sy, flo
 
 	DebugGroup group("ParticleSystem draw");
 
-	gl.pushTransform();
-	gl.getTransform() *= Matrix4(x, y, angle, sx, sy, ox, oy, kx, ky);
+	gl.pushTransform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
 	struct PopTransform
 	{
 		~PopTransform() { gl.popTransform(); }

@@ -165,8 +165,7 @@ void SpriteBatch::draw(float x, float y, float angle, float sx, float sy, float 
 
 	DebugGroup group("SpriteBatch draw");
 
-	gl.pushTransform();
-	gl.getTransform() *= Matrix4(x, y, angle, sx, sy, ox, oy, kx, ky);
+	gl.pushTransform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
 	struct Pop
 	{
 		~Pop() { gl.popTransform(); }

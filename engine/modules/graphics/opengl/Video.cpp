@@ -107,8 +107,7 @@ void Video::draw(float x, float y, float angle, float sx, float sy, float ox, fl
 	if (shader != nullptr)
 		shader->setVideoTextures(textures[0], textures[1], textures[2]);
 
-	gl.pushTransform();
-	gl.getTransform() *= Matrix4(x, y, angle, sx, sy, ox, oy, kx, ky);
+	gl.pushTransform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
 	struct Restore
 	{
 		bool usingdefault;
