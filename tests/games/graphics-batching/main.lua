@@ -433,8 +433,25 @@ frames[#frames + 1] = function()
 		g.draw(white, 48, 0)
 		g.draw(white, 56, 8)
 	end), 2)
+	-- Desktop GL's own name for the matrix, in pixel code.
+	local desktop = g.getRendererInfo() == "OpenGL"
+	if desktop then
+		g.setShader(g.newShader([[
+			vec4 effect(vec4 color, Image tex, vec2 tc, vec2 sc) {
+				return vec4(gl_ModelViewMatrix[3].x / 255.0, 0.0, 0.0, 1.0);
+			}
+		]]))
+		t.eq("pixel code reading desktop GL's matrix: a GL draw per draw", draws(function()
+			g.draw(white, 40, 32)
+			g.draw(white, 48, 32)
+		end), 2)
+	end
 	g.setShader()
 	local shot = t.screenshot("own-matrices")
+	if desktop then
+		t.color("desktop matrix: the first draw's", px(shot, 41, 33), {40, 0, 0, 255})
+		t.color("desktop matrix: the second draw's", px(shot, 49, 33), {48, 0, 0, 255})
+	end
 	t.color("the first draw's transform", px(shot, 9, 1), {8, 0, 0, 255})
 	t.color("the stack's transform", px(shot, 17, 9), {16, 8, 0, 255})
 	t.color("the third draw's transform", px(shot, 33, 17), {32, 16, 0, 255})

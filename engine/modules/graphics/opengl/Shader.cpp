@@ -39,10 +39,12 @@ size_t occurrences(const std::string &text, const char *word)
 }
 
 // Whether pixel code names a model-view matrix beyond what the default
-// pixel code declares: such code must see each draw's own.
+// pixel code declares (desktop GL's own names too): such code must see each
+// draw's own.
 bool readsModelView(const std::string &pixel, const std::string &defaultPixel)
 {
-	for (const char *name : {"TransformMatrix", "TransformProjectionMatrix", "NormalMatrix"})
+	for (const char *name : {"TransformMatrix", "TransformProjectionMatrix", "NormalMatrix", "gl_ModelViewMatrix",
+			 "gl_ModelViewProjectionMatrix", "gl_NormalMatrix"})
 	{
 		if (occurrences(pixel, name) > occurrences(defaultPixel, name))
 			return true;
