@@ -94,9 +94,8 @@ void OpenGL::flushBatchNow()
 	bindTexture(batch.texture);
 
 	// The vertices go from client memory, which llvmpipe takes faster than
-	// a stream buffer refilled per draw. Only another draw's arrays, or the
-	// other kind's, need the pointers set.
-	if (!batch.pointersSet || batch.pointersFormat != batch.format)
+	// a stream buffer refilled per draw. The pointers are set every time:
+	// any GL code between two draws may have set its own.
 	{
 		const unsigned char *data = batch.data.data();
 		if (batch.format == BATCH_GLYPHS)
@@ -113,8 +112,6 @@ void OpenGL::flushBatchNow()
 			glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride, data + offsetof(Vertex, s));
 			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, data + offsetof(Vertex, r));
 		}
-		batch.pointersSet = true;
-		batch.pointersFormat = batch.format;
 	}
 
 	// One colour for the whole draw goes as the constant colour, as a single

@@ -263,7 +263,6 @@ void OpenGL::setupContext()
 	createDefaultTexture();
 
 	batch.quads = 0;
-	batch.pointersSet = false;
 	glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.constantColor);
 
 	invalidateMatrix(state.lastProjectionMatrix);
@@ -327,7 +326,6 @@ void OpenGL::popTransform()
 
 void OpenGL::prepareDraw()
 {
-	batch.pointersSet = false;
 	flushDeferredDeletes();
 	prepareDrawState();
 }

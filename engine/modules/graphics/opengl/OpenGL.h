@@ -192,11 +192,7 @@ public:
 	void drawElements(GLenum mode, GLsizei count, GLenum type, const void *indices);
 
 	// The arrays enabled for the next draw; the caller sets their pointers.
-	void useVertexAttribArrays(uint32_t arraybits)
-	{
-		batch.pointersSet = false;
-		setAttribArrays(arraybits);
-	}
+	void useVertexAttribArrays(uint32_t arraybits) { setAttribArrays(arraybits); }
 
 	void setViewport(const Viewport &v);
 	Viewport getViewport() const { return state.viewport; }
@@ -329,11 +325,6 @@ private:
 		bool colorBytesExact = true;
 		bool mixedColors = false;
 		std::vector<unsigned char> data;
-		// Whether the attribute pointers are still those of pointersFormat
-		// into data: every other draw sets its own (through
-		// useVertexAttribArrays or prepareDraw, which clear this).
-		bool pointersSet = false;
-		BatchFormat pointersFormat = BATCH_QUADS;
 	} batch;
 };
 
