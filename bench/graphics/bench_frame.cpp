@@ -10,6 +10,7 @@
 // counted (llvmpipe rasterizes on threads of its own, and both sides make the
 // same pixels), and the last frame's pixels are compared between the sides.
 #include "../compare.h"
+#include "es_window.h"
 #include "common/runtime.h"
 #include "modules/font/Rasterizer.h"
 #include "modules/graphics/opengl/Font.h"
@@ -26,12 +27,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-extern "C" int luaopen_dido_image(lua_State *L);
-extern "C" int luaopen_dido_window(lua_State *L);
-extern "C" int luaopen_dido_graphics(lua_State *L);
-extern "C" int luaopen_dido_font(lua_State *L);
-extern "C" int luaopen_dido_event(lua_State *L);
 
 using namespace dido;
 using namespace dido::graphics;
@@ -66,18 +61,7 @@ lua_State *frameState()
 	if (L != nullptr)
 		return L;
 
-	setenv("SDL_VIDEODRIVER", "offscreen", 0);
-	setenv("DIDO_GRAPHICS_USE_OPENGLES", "1", 1);
-	L = luax_newstate();
-	luax_insistpinnedthread(L);
-	lua_newtable(L);
-	lua_setglobal(L, "dido");
-	for (lua_CFunction open : {luaopen_dido_event, luaopen_dido_image, luaopen_dido_font, luaopen_dido_window,
-			 luaopen_dido_graphics})
-	{
-		lua_pushcfunction(L, open);
-		lua_call(L, 0, 0);
-	}
+	L = bench::openGraphicsState();
 	const char *setup = R"(
 		if not dido.window.isOpen() then assert(dido.window.setMode(256, 256)) end
 		local g = dido.graphics

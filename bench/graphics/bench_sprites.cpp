@@ -9,6 +9,7 @@
 // a C loop from the same metrics. Both sides' framebuffers (or buffers, or
 // counts where the sides draw different things) are compared after each turn.
 #include "../compare.h"
+#include "es_window.h"
 #include "common/runtime.h"
 #include "modules/graphics/opengl/Graphics.h"
 #include "modules/graphics/opengl/OpenGL.h"
@@ -30,12 +31,6 @@
 #include <string>
 #include <vector>
 
-extern "C" int luaopen_dido_image(lua_State *L);
-extern "C" int luaopen_dido_window(lua_State *L);
-extern "C" int luaopen_dido_graphics(lua_State *L);
-extern "C" int luaopen_dido_font(lua_State *L);
-extern "C" int luaopen_dido_event(lua_State *L);
-
 using namespace dido;
 using namespace dido::graphics;
 using namespace dido::graphics::opengl;
@@ -49,18 +44,7 @@ lua_State *gameState()
 	if (L != nullptr)
 		return L;
 
-	setenv("SDL_VIDEODRIVER", "offscreen", 0);
-	setenv("DIDO_GRAPHICS_USE_OPENGLES", "1", 1);
-	L = luax_newstate();
-	luax_insistpinnedthread(L);
-	lua_newtable(L);
-	lua_setglobal(L, "dido");
-	for (lua_CFunction open : {luaopen_dido_event, luaopen_dido_image, luaopen_dido_font, luaopen_dido_window,
-			 luaopen_dido_graphics})
-	{
-		lua_pushcfunction(L, open);
-		lua_call(L, 0, 0);
-	}
+	L = bench::openGraphicsState();
 	const char *setup = R"(
 		assert(dido.window.setMode(256, 256))
 		local white = dido.image.newImageData(8, 8)

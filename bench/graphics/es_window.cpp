@@ -1,7 +1,14 @@
 #include "es_window.h"
+#include "common/runtime.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+extern "C" int luaopen_dido_image(lua_State *L);
+extern "C" int luaopen_dido_window(lua_State *L);
+extern "C" int luaopen_dido_graphics(lua_State *L);
+extern "C" int luaopen_dido_font(lua_State *L);
+extern "C" int luaopen_dido_event(lua_State *L);
 
 namespace dido
 {
@@ -21,6 +28,23 @@ SDL_Window *openESWindow(int w, int h)
 		exit(1);
 	}
 	return window;
+}
+
+lua_State *openGraphicsState()
+{
+	setenv("SDL_VIDEODRIVER", "offscreen", 0);
+	setenv("DIDO_GRAPHICS_USE_OPENGLES", "1", 1);
+	lua_State *L = luax_newstate();
+	luax_insistpinnedthread(L);
+	lua_newtable(L);
+	lua_setglobal(L, "dido");
+	for (lua_CFunction open : {luaopen_dido_event, luaopen_dido_image, luaopen_dido_font, luaopen_dido_window,
+			 luaopen_dido_graphics})
+	{
+		lua_pushcfunction(L, open);
+		lua_call(L, 0, 0);
+	}
+	return L;
 }
 
 } // bench

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+struct lua_State;
+
 namespace dido
 {
 namespace bench
@@ -10,6 +12,11 @@ namespace bench
 // A hidden w x h window on SDL's offscreen driver with a current OpenGL ES 3
 // context; the benchmark ends here when there is none.
 SDL_Window *openESWindow(int w, int h);
+
+// A new Lua state holding the engine's event, image, font, window and graphics
+// modules under `dido`, on SDL's offscreen driver and OpenGL ES. The window is
+// the script's to open.
+lua_State *openGraphicsState();
 
 } // bench
 } // dido
