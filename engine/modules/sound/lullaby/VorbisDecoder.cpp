@@ -196,6 +196,20 @@ long vorbisTell(void *source)
 	return (long) ((VorbisDecoder::SOggFile *) source)->dataRead;
 }
 
+// Whether the stream's segment table and body agree. Seeking some damaged
+// files, vorbisfile takes in a page whose table belongs to another page; the
+// packets then run past the body and the next page taken in corrupts memory.
+bool streamIsWhole(const ogg_stream_state &os)
+{
+	if (os.body_returned < 0 || os.body_returned > os.body_fill || os.lacing_returned < 0 ||
+		os.lacing_returned > os.lacing_fill || os.lacing_packet > os.lacing_fill)
+		return false;
+	long bytes = 0;
+	for (long i = os.lacing_returned; i < os.lacing_fill; i++)
+		bytes += os.lacing_vals[i] & 0xff;
+	return bytes == os.body_fill - os.body_returned;
+}
+
 } // anonymous
 
 VorbisDecoder::VorbisDecoder(Data *data, const std::string &extension, int bufferSize)
@@ -255,6 +269,8 @@ int VorbisDecoder::decode()
 	// buffer is left unused rather than failing the whole buffer.
 	while (bufferSize - size >= frame)
 	{
+		if (!streamIsWhole(handle.os))
+			return -1;
 		long result = ov_read(&handle, buffer + size, bufferSize - size, endian, word, 1, nullptr);
 
 		if (result == OV_HOLE)
@@ -282,7 +298,7 @@ bool VorbisDecoder::seek(float s)
 	thread::Lock lock(mutex);
 
 	int result = s <= 0.000001f ? ov_raw_seek(&handle, 0) : ov_time_seek(&handle, s);
-	if (result == 0)
+	if (result == 0 && streamIsWhole(handle.os))
 	{
 		eof = false;
 		return true;
@@ -294,7 +310,7 @@ bool VorbisDecoder::rewind()
 {
 	thread::Lock lock(mutex);
 
-	if (ov_raw_seek(&handle, 0) == 0)
+	if (ov_raw_seek(&handle, 0) == 0 && streamIsWhole(handle.os))
 	{
 		eof = false;
 		return true;
