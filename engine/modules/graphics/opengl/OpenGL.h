@@ -168,9 +168,12 @@ public:
 	// when they cannot be gathered: the current shader has vertex code of
 	// its own, or there is no context. The caller writes 4 vertices a quad.
 	void *gatherQuads(BatchFormat format, GLuint texture, size_t quads);
+	// Does nothing off the context's thread: an object another Lua thread
+	// drops must not draw (or drop) what this one gathered; its GL names are
+	// deleted here later, after the draws that use them.
 	void flushBatch()
 	{
-		if (batch.quads > 0)
+		if (isContextThread() && batch.quads > 0)
 			flushBatchNow();
 	}
 	// Whether draws can be gathered now.

@@ -1,0 +1,80 @@
+-- A Lua thread that lets go of the last reference to a graphics object
+-- deletes it there, while the main thread has draws gathered and not yet
+-- sent: those draws still reach the screen, and drawing goes on.
+local t = require("testing")
+local g = dido.graphics
+local px = t.pixel
+
+local function solid(r, gr, b)
+	local d = dido.image.newImageData(4, 4)
+	d:mapPixel(function() return r, gr, b, 255 end)
+	local img = g.newImage(d)
+	img:setFilter("nearest", "nearest")
+	return img
+end
+local white = solid(255, 255, 255)
+
+local inbox, outbox = dido.thread.newChannel(), dido.thread.newChannel()
+local thread = dido.thread.newThread("dropper.lua")
+thread:start(inbox, outbox)
+
+local function counts()
+	local s = g.getStats()
+	return {s.canvases, s.images, s.fonts, s.texturememory}
+end
+local before = counts()
+
+-- Each object is made here, handed to the thread and dropped here, so the
+-- thread holds the last reference.
+local makers = {
+	{"canvas", function() return g.newCanvas(8, 8) end},
+	{"font", function()
+		local f = g.newFont(12)
+		f:getWidth("abc")
+		return f
+	end},
+	{"image", function() return solid(0, 0, 255) end},
+	{"text", function() return g.newText(g.newFont(10), "abc") end},
+	{"sprite batch", function()
+		local sb = g.newSpriteBatch(solid(0, 0, 255), 4)
+		sb:add(0, 0)
+		return sb
+	end},
+	{"mesh", function() return g.newMesh({{0, 0}, {8, 0}, {0, 8}}) end},
+	{"shader", function() return g.newShader("vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return c; }") end},
+	{"particle system", function() return g.newParticleSystem(solid(0, 0, 255), 4) end},
+}
+for _, m in ipairs(makers) do
+	inbox:push({m[1], m[2]()})
+end
+collectgarbage("collect")
+collectgarbage("collect")
+
+local frames = {}
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	g.setColor(255, 255, 255)
+	for i, m in ipairs(makers) do
+		local x = (i - 1) * 8
+		-- Gathered, not yet sent, when the thread deletes the object.
+		g.draw(white, x, 0)
+		inbox:push(m[1])
+		t.eq(m[1] .. ": the thread let go of it", outbox:demand(5), m[1])
+		g.draw(white, x, 8)
+	end
+	t.eq("canvases, images, fonts and texture memory as before they were made", counts(), before)
+	local shot = t.screenshot("dropped")
+	for i, m in ipairs(makers) do
+		local x = (i - 1) * 8
+		t.color(m[1] .. ": the draw gathered before it went", px(shot, x + 1, 1), {255, 255, 255, 255})
+		t.color(m[1] .. ": the draw after it", px(shot, x + 1, 9), {255, 255, 255, 255})
+	end
+end
+
+frames[#frames + 1] = function()
+	inbox:push("quit")
+	thread:wait()
+	t.eq("the thread ran through", thread:getError(), nil)
+end
+
+t.frames(frames)
