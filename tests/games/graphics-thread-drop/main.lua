@@ -71,6 +71,50 @@ frames[#frames + 1] = function()
 	end
 end
 
+-- The object's own draw gathered, then the object handed over and dropped
+-- here and there: what was gathered of it still shows.
+local glyphs = dido.image.newImageData(6, 4)
+glyphs:mapPixel(function(x)
+	if x == 0 or x == 5 then return 255, 0, 255, 255 end
+	return 0, 255, 0, 255
+end)
+local own = {
+	{"canvas", function(x)
+		local c = g.newCanvas(4, 4)
+		c:renderTo(function() g.clear(255, 0, 0, 255) end)
+		g.draw(c, x, 16)
+		return c
+	end, {255, 0, 0, 255}},
+	{"image", function(x)
+		local img = solid(0, 0, 255)
+		g.draw(img, x, 16)
+		return img
+	end, {0, 0, 255, 255}},
+	{"font", function(x)
+		local f = g.newImageFont(glyphs, "a")
+		f:setFilter("nearest", "nearest")
+		g.setFont(f)
+		g.print("a", x, 16)
+		g.setFont(g.newFont(10))
+		return f
+	end, {0, 255, 0, 255}},
+}
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	g.setColor(255, 255, 255)
+	for i, o in ipairs(own) do
+		inbox:push({o[1], o[2]((i - 1) * 8)})
+		collectgarbage("collect")
+		collectgarbage("collect")
+		inbox:push(o[1])
+		t.eq(o[1] .. " drawn: the thread let go of it", outbox:demand(5), o[1])
+	end
+	local shot = t.screenshot("own")
+	for i, o in ipairs(own) do
+		t.color(o[1] .. ": its own draw, gathered before it went", px(shot, (i - 1) * 8 + 1, 17), o[3])
+	end
+end
+
 frames[#frames + 1] = function()
 	inbox:push("quit")
 	thread:wait()
