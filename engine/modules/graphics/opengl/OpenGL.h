@@ -173,7 +173,7 @@ public:
 	// deleted here later, after the draws that use them.
 	void flushBatch()
 	{
-		if (isContextThread() && batch.quads > 0)
+		if (batch.quads > 0 && isContextThread())
 			flushBatchNow();
 	}
 	// Whether draws can be gathered now.
