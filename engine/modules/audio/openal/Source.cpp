@@ -1,6 +1,7 @@
 #include "Source.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -11,12 +12,27 @@ namespace audio
 namespace openal
 {
 
-StaticDataBuffer::StaticDataBuffer(ALenum format, const ALvoid *data, ALsizei size, ALsizei freq)
+StaticDataBuffer::StaticDataBuffer(ALenum format, const ALvoid *data, size_t bytes, ALsizei freq)
 	: buffer(0)
-	, size(size)
+	, size(0)
 {
+	// OpenAL counts a buffer's bytes in an int: a larger size would wrap.
+	if (bytes > (size_t) INT_MAX)
+		throw Exception("Sound data of %llu bytes is too large for a static Source (at most %d bytes).",
+			(unsigned long long) bytes, INT_MAX);
+	size = (ALsizei) bytes;
+
+	alGetError();
 	alGenBuffers(1, &buffer);
+	if (alGetError() != AL_NO_ERROR)
+		throw Exception("Could not create a buffer for the sound data.");
 	alBufferData(buffer, format, data, size, freq);
+	// Refused (out of memory): a Source on it would play nothing.
+	if (alGetError() != AL_NO_ERROR)
+	{
+		alDeleteBuffers(1, &buffer);
+		throw Exception("Could not create a buffer for the sound data.");
+	}
 }
 
 StaticDataBuffer::~StaticDataBuffer()
@@ -73,7 +89,7 @@ Source::Source(Pool *pool, sound::SoundData *soundData)
 	: Source(pool, TYPE_STATIC, soundData->getSampleRate(), soundData->getChannels(), soundData->getBitDepth())
 {
 	PoolLock lock(pool->getMutex());
-	staticBuffer = adopt(new StaticDataBuffer(getFormat(channels, bitDepth), soundData->getData(), (ALsizei) soundData->getSize(), sampleRate));
+	staticBuffer = adopt(new StaticDataBuffer(getFormat(channels, bitDepth), soundData->getData(), soundData->getSize(), sampleRate));
 }
 
 Source::Source(Pool *pool, sound::Decoder *decoder)

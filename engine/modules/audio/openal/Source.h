@@ -38,7 +38,7 @@ public:
 class StaticDataBuffer : public Object
 {
 public:
-	StaticDataBuffer(ALenum format, const ALvoid *data, ALsizei size, ALsizei freq);
+	StaticDataBuffer(ALenum format, const ALvoid *data, size_t bytes, ALsizei freq);
 	virtual ~StaticDataBuffer();
 
 	ALuint getBuffer() const { return buffer; }
