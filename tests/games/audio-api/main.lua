@@ -43,7 +43,7 @@ t.eq("seek on a stopped Source does nothing", stream:tell(), 0)
 -- A seek past the end or to no number leaves a playing stream where it was,
 -- as OpenAL leaves a static Source.
 t.cases("seeks refused while playing", {
-	{file = "long.ogg"}, {file = "loop.mod"}, {file = "stereo.wav"}, {file = "tone-s16.wav", kind = "static"},
+	{file = "long.ogg"}, {file = "ending.mod"}, {file = "stereo.wav"}, {file = "tone-s16.wav", kind = "static"},
 }, function(c)
 	local s = audio.newSource(path(c.file), c.kind or "stream")
 	s:play()
@@ -58,6 +58,25 @@ t.cases("seeks refused while playing", {
 	end
 	s:stop()
 	return got, {true, true, true, true, true, true, true, true}
+end)
+
+-- So does a seek past the sound's end; a tracker module whose song jumps back
+-- has no known length and can only start again from its beginning.
+t.cases("seeks past the end refused while playing", {
+	{file = "long.ogg"}, {file = "ending.mod"}, {file = "loop.mod", at = 0}, {file = "stereo.wav"},
+}, function(c)
+	local s = audio.newSource(path(c.file))
+	s:play()
+	local at = c.at or 0.1
+	s:seek(at)
+	local length = s:getDuration()
+	local got = {}
+	for _, offset in ipairs({length + 0.5, length + 100, 1000}) do
+		s:seek(offset)
+		got[#got + 1] = math.abs(s:tell() - at) < 0.05
+	end
+	s:stop()
+	return got, {true, true, true}
 end)
 
 -- The module's controls act on the Source given, or with none on every Source.

@@ -112,6 +112,12 @@ bool ModPlugDecoder::seek(float s)
 	double ms = (double) s * 1000.0;
 	if (plug == nullptr || !(ms >= 0.0) || ms > (double) INT_MAX)
 		return false;
+	// libmodplug moves a seek past the song's length to its end, and in a song
+	// that jumps back (length 0) to its start: refused, as the other decoders
+	// refuse one past their end, so the Source does not count from a place
+	// the module never went to.
+	if (ms > (double) ModPlug_GetLength(plug))
+		return false;
 	ModPlug_Seek(plug, (int) ms);
 	return true;
 }
