@@ -47,6 +47,24 @@ av:play()
 t.eq("play starts the Source", {source:isPlaying(), av:isPlaying()}, {true, true})
 dido.timer.sleep(0.3)
 t.near("tell is the Source's", av:tell(), source:tell(), 0.05)
+-- A stream seeks its Source from the engine's side, past the Lua check that
+-- refuses a negative offset: the Source refuses it there too, for every kind.
+t.cases("a followed Source refuses a negative or missing position", {
+	{kind = "stream"}, {kind = "static"},
+}, function(c)
+	local s = audio.newSource(path("tone.ogg"), c.kind)
+	local follower = video.newVideoStream(path("c420.ogv"))
+	follower:setSync(s)
+	follower:play()
+	follower:seek(0.1)
+	local got = {}
+	for _, offset in ipairs({-1, -0.5, -math.huge, 0 / 0}) do
+		follower:seek(offset)
+		got[#got + 1] = math.abs(s:tell() - 0.1) < 0.05 and math.abs(follower:tell() - 0.1) < 0.05
+	end
+	s:stop()
+	return got, {true, true, true, true}
+end)
 av:pause()
 t.eq("pause pauses the Source", {source:isPaused(), av:isPlaying()}, {true, false})
 av:play()

@@ -9,6 +9,7 @@
 #include "modules/sound/lullaby/WaveDecoder.h"
 #include "common/Exception.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <thread>
@@ -164,6 +165,22 @@ TEST(Decoders, DrainEndRewindSeekAndClone)
 		{
 			EXPECT_TRUE(sameBytes(drain(d.get()), full));
 		}
+	}
+}
+
+// A streaming Source counts its position from the seconds it asked for, so a
+// place before the start, or no number at all, is refused by every decoder;
+// so is one past a tracker song's length, which libmodplug would move.
+TEST(Decoders, SeeksOutsideTheSoundAreRefused)
+{
+	for (const Case &c : cases())
+	{
+		SCOPED_TRACE(c.name);
+		auto fd = fixture(c.file);
+		StrongRef<Decoder> d(c.make(fd.get(), ext(c.file), 4096), Acquire::NORETAIN);
+		for (float s : {-1.0f, -1e-7f, -INFINITY, NAN, INFINITY, 1e9f})
+			EXPECT_FALSE(d->seek(s)) << s;
+		EXPECT_TRUE(d->seek(0.0f));
 	}
 }
 

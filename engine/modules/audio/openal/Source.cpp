@@ -653,7 +653,10 @@ void Source::rewindAtomic()
 
 void Source::seekAtomic(float offset, void *unit)
 {
-	if (!valid)
+	// Callers other than the Lua check (a video following this Source) may
+	// ask for a place before the start or none at all: refused, as OpenAL
+	// refuses it for a static Source.
+	if (!valid || !(offset >= 0.0f))
 		return;
 
 	Unit u = *(Unit *) unit;

@@ -297,6 +297,9 @@ bool VorbisDecoder::seek(float s)
 {
 	thread::Lock lock(mutex);
 
+	// Before the start or not a number is no place in the sound.
+	if (!(s >= 0.0f))
+		return false;
 	int result = s <= 0.000001f ? ov_raw_seek(&handle, 0) : ov_time_seek(&handle, s);
 	if (result == 0 && streamIsWhole(handle.os))
 	{
