@@ -132,6 +132,47 @@ local once = audio.newSource(sound.newDecoder(path("mono.ogg"), 2048))
 once:play()
 t.eq("a stream that is not looping ends", waitUntil(function() return once:isStopped() and audio.getSourceCount() == 0 end), true)
 
+-- A stream whose queue is shorter than one of the mixer's periods runs dry
+-- between passes, and OpenAL stops it each time; the pool plays it on. It is
+-- playing to the game all along, its position counts what was heard, a play
+-- call does not send it back to its start, and stop frees its slot.
+local starved = audio.newSource(sound.newDecoder(path("long.ogg"), 256))
+starved:play()
+local seen = {stopped = 0, forward = true}
+local last = 0
+for i = 1, 40 do
+	dido.timer.sleep(0.005)
+	if starved:isStopped() then seen.stopped = seen.stopped + 1 end
+	if i % 10 == 0 then starved:play() end
+	local now = starved:tell()
+	seen.forward = seen.forward and now >= last
+	last = now
+end
+t.eq("a starved stream plays on", {seen.stopped, seen.forward, starved:isPlaying()}, {0, true, true})
+t.truthy("its position counts on (" .. last .. " s)", last > 0.02)
+local pauses = {}
+for i = 1, 8 do
+	starved:pause()
+	pauses[#pauses + 1] = starved:isPaused() and not starved:isPlaying()
+	starved:play()
+	pauses[#pauses + 1] = starved:isPlaying()
+	dido.timer.sleep(0.004)
+end
+t.eq("it pauses and plays again", pauses, {true, true, true, true, true, true, true, true, true, true, true, true, true, true, true, true})
+starved:stop()
+t.eq("stop rewinds it", {starved:isStopped(), starved:tell()}, {true, 0})
+local several = {}
+for i = 1, 8 do
+	several[i] = audio.newSource(sound.newDecoder(path("long.ogg"), 256))
+	several[i]:play()
+end
+dido.timer.sleep(0.05)
+for _, s in ipairs(several) do
+	s:stop()
+	dido.timer.sleep(0.003)
+end
+t.eq("stop frees their slots whenever it comes", audio.getSourceCount(), 0)
+
 -- Properties.
 local mono = audio.newSource(path("tone-s16.wav"), "static")
 mono:setCone(1, 2, 0.5)

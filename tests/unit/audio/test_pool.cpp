@@ -166,10 +166,20 @@ TEST_F(PoolTest, StreamThatRanDryIsRestarted)
 	StrongRef<Source> s(new Source(pool, d.get()), Acquire::NORETAIN);
 	ASSERT_TRUE(s->play());
 
-	// Eight buffers of 256 frames last about 46 ms; nothing refills them meanwhile.
-	ASSERT_TRUE(waitFor([&]() { return s->isStopped(); }));
+	// Eight buffers of 256 frames last about 46 ms; nothing refills them
+	// meanwhile. OpenAL stops the source, but to the game it still plays.
+	auto state = [&]() {
+		thread::Lock lock(pool->getMutex());
+		ALint st = AL_STOPPED;
+		alGetSourcei(s->getSourceName(), AL_SOURCE_STATE, &st);
+		return st;
+	};
+	ASSERT_TRUE(waitFor([&]() { return state() == AL_STOPPED; }));
 	ASSERT_FALSE(d->isFinished());
+	EXPECT_FALSE(s->isStopped());
+	EXPECT_FALSE(s->isPaused());
 	pool->update();
+	EXPECT_EQ(state(), AL_PLAYING);
 	EXPECT_FALSE(s->isStopped());
 	EXPECT_EQ(pool->getSourceCount(), 1);
 }

@@ -216,15 +216,21 @@ bool Source::isStopped() const
 
 bool Source::stoppedLocked() const
 {
-	return !valid || getState() == AL_STOPPED;
+	if (!valid || getState() != AL_STOPPED)
+		return !valid;
+	// A stream whose queue ran dry between passes is stopped by OpenAL, but
+	// the pool plays it on until its sound has ended.
+	return sourceType == TYPE_STATIC || (!looping && decoder->isFinished());
 }
 
 bool Source::isPaused() const
 {
 	PoolLock lock(pool->getMutex());
-	if (valid)
-		return getState() == AL_PAUSED;
-	return false;
+	if (!valid)
+		return false;
+	// OpenAL leaves a stream paused while it had run dry stopped.
+	ALint state = getState();
+	return state == AL_PAUSED || (state == AL_STOPPED && paused && !stoppedLocked());
 }
 
 bool Source::isFinished() const
@@ -242,7 +248,7 @@ bool Source::finishedLocked() const
 
 bool Source::hasEnded() const
 {
-	return valid && !paused && getState() == AL_STOPPED;
+	return valid && !paused && stoppedLocked();
 }
 
 // Called by the pool's pass, with the pool's mutex held.
@@ -272,9 +278,18 @@ bool Source::update()
 		alSourceUnqueueBuffers(source, 1, &buffer);
 		alGetSourcei(source, AL_SAMPLE_OFFSET, &after);
 
-		float rate = (float) decoder->getSampleRate();
-		offsetSamples += (float) (before - after);
-		offsetSeconds += (float) before / rate - (float) after / rate;
+		// Unqueueing a played buffer moves the offset back by its length; a
+		// stream that ran dry reads 0 throughout, and each of its buffers
+		// played whole.
+		float played = (float) (before - after);
+		if (before == after)
+		{
+			ALint bytes = 0;
+			alGetBufferi(buffer, AL_SIZE, &bytes);
+			played = (float) (bytes / (channels * (bitDepth / 8)));
+		}
+		offsetSamples += played;
+		offsetSeconds += played / (float) decoder->getSampleRate();
 
 		if (streamAtomic(buffer, decoder.get()) > 0)
 			alSourceQueueBuffers(source, 1, &buffer);
@@ -283,12 +298,14 @@ bool Source::update()
 	// A stream that ran dry before this pass was stopped by OpenAL: with
 	// buffers queued again it plays on instead of staying silent in the pool.
 	// Only a pass that found played buffers can find it so.
-	if (refilled && !paused)
+	if (refilled && !paused && getState() == AL_STOPPED)
 	{
 		ALint queued = 0;
 		alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-		if (queued > 0 && getState() == AL_STOPPED)
-			alSourcePlay(source);
+		// Nothing was left to queue: the decoder can give no more.
+		if (queued == 0)
+			return false;
+		alSourcePlay(source);
 	}
 
 	return true;
