@@ -116,7 +116,8 @@ bool ModPlugDecoder::seek(float s)
 	// that jumps back (length 0) to its start: refused, as the other decoders
 	// refuse one past their end, so the Source does not count from a place
 	// the module never went to.
-	if (ms > (double) ModPlug_GetLength(plug))
+	// (Its length is walked once and kept.)
+	if (ms > getDuration() * 1000.0)
 		return false;
 	ModPlug_Seek(plug, (int) ms);
 	return true;
