@@ -146,4 +146,28 @@ local closed = opened - openFiles("c420.ogv")
 t.truthy(("the 300 dropped streams are gone (%d files closed)"):format(closed), closed >= 300)
 t.eq("the one behind them plays on", waitUntil(function() return behind:tell() > 0 end), true)
 
+-- A clock set long before the start shows the first picture and waits: the
+-- worker neither rewinds the file on every pass (a second is read over and
+-- over) nor, for a clock that is no number, races to the end.
+local function bytesRead()
+	local io_ = io.open("/proc/self/io")
+	local n = tonumber(io_:read("*a"):match("rchar: (%d+)"))
+	io_:close()
+	return n
+end
+local early = video.newVideoStream(path("c420.ogv"))
+early:play()
+t.cases("clocks before the start or of no number", {
+	{at = -1e300}, {at = -5}, {at = -math.huge}, {at = 0 / 0},
+}, function(c)
+	early:seek(c.at)
+	dido.timer.sleep(0.05)
+	local before = bytesRead()
+	dido.timer.sleep(0.5)
+	local read = bytesRead() - before
+	return {read < 100000 or read, early:isPlaying()}, {true, true}
+end)
+early:seek(0.5)
+t.eq("and plays on from a real position", waitUntil(function() return early:tell() > 0.6 end), true)
+
 t.done()

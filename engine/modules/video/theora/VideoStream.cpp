@@ -303,7 +303,12 @@ void VideoStream::threadedFillBackBuffer(double dt)
 	// Held for the whole fill, so a setSync meanwhile cannot free it.
 	StrongRef<FrameSync> sync = getSync();
 	sync->update(dt);
+	// A clock before the start shows the first picture, as does one that is
+	// no number: otherwise every pass below -1 s would seek back again, and a
+	// NaN clock would never be before any picture and race to the end.
 	double position = sync->getPosition();
+	if (!(position > 0.0))
+		position = 0.0;
 
 	if (position < lastFrame)
 		seekDecoder(position);
