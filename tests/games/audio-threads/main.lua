@@ -22,6 +22,7 @@ for i = 1, ROUNDS do
 	for _, s in ipairs(sources) do
 		s:setLooping(i % 2 == 1)
 		s:setRelative(i % 3 == 1)
+		if i % 10 == 5 then s:clone() end
 		if type(s:isLooping()) == "boolean" and type(s:isRelative()) == "boolean" then
 			seen = seen + 1
 		end

@@ -100,44 +100,37 @@ Source::Source(Pool *pool, sound::Decoder *decoder)
 	alGenBuffers(MAX_BUFFERS, streamBuffers);
 }
 
+// The settings are copied under the pool's lock: other threads may be
+// turning them meanwhile. The decoder is cloned outside it, so a slow clone
+// holds up no pool pass.
 Source::Source(const Source &s)
-	: audio::Source(s.sourceType)
-	, pool(s.pool)
-	, source(0)
-	, valid(false)
-	, streamBuffers()
-	, staticBuffer(s.staticBuffer)
-	, pitch(s.pitch)
-	, volume(s.volume)
-	, relative(s.relative)
-	, looping(s.looping)
-	, paused(false)
-	, minVolume(s.minVolume)
-	, maxVolume(s.maxVolume)
-	, referenceDistance(s.referenceDistance)
-	, rolloffFactor(s.rolloffFactor)
-	, maxDistance(s.maxDistance)
-	, coneInnerAngle(s.coneInnerAngle)
-	, coneOuterAngle(s.coneOuterAngle)
-	, coneOuterVolume(s.coneOuterVolume)
-	, offsetSamples(0.0f)
-	, offsetSeconds(0.0f)
-	, sampleRate(s.sampleRate)
-	, channels(s.channels)
-	, bitDepth(s.bitDepth)
-	, toLoop(0)
+	: Source(s.pool.get(), s.sourceType, s.sampleRate, s.channels, s.bitDepth)
 {
+	StrongRef<sound::Decoder> copied;
+	if (sourceType == TYPE_STREAM && s.decoder)
+		copied = adopt(s.decoder->clone());
+
+	PoolLock lock(pool->getMutex());
+	staticBuffer = s.staticBuffer;
+	decoder = copied;
+	pitch = s.pitch;
+	volume = s.volume;
 	memcpy(position, s.position, sizeof(position));
 	memcpy(velocity, s.velocity, sizeof(velocity));
 	memcpy(direction, s.direction, sizeof(direction));
+	relative = s.relative;
+	looping = s.looping;
+	minVolume = s.minVolume;
+	maxVolume = s.maxVolume;
+	referenceDistance = s.referenceDistance;
+	rolloffFactor = s.rolloffFactor;
+	maxDistance = s.maxDistance;
+	coneInnerAngle = s.coneInnerAngle;
+	coneOuterAngle = s.coneOuterAngle;
+	coneOuterVolume = s.coneOuterVolume;
 
 	if (sourceType == TYPE_STREAM)
-	{
-		if (s.decoder)
-			decoder = adopt(s.decoder->clone());
-		PoolLock lock(pool->getMutex());
 		alGenBuffers(MAX_BUFFERS, streamBuffers);
-	}
 }
 
 Source::~Source()
