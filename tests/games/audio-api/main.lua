@@ -103,6 +103,25 @@ audio.stop(other)
 t.eq("stop one", {one:isStopped(), other:isStopped()}, {false, true})
 audio.stop()
 
+-- A paused Source rewound stays paused at its start, whatever its kind: it
+-- says so, a seek then moves it, and play goes on from there.
+t.cases("paused and rewound", {{kind = "static"}, {kind = "stream"}}, function(c)
+	local s = audio.newSource(path("long.ogg"), c.kind)
+	s:play()
+	dido.timer.sleep(0.05)
+	s:pause()
+	s:rewind()
+	local got = {s:isPaused(), s:isPlaying(), s:tell()}
+	s:seek(0.5)
+	got[4] = math.abs(s:tell() - 0.5) < 0.01
+	got[5] = s:isPaused()
+	s:play()
+	got[6] = s:isPlaying()
+	got[7] = s:tell() >= 0.5
+	s:stop()
+	return got, {true, false, 0, true, true, true, true}
+end)
+
 -- A Source dropped by the script keeps playing until it ends.
 audio.newSource(path("tone-s16.wav"), "static"):play()
 collectgarbage()

@@ -635,9 +635,16 @@ void Source::rewindAtomic()
 {
 	if (valid && sourceType == TYPE_STATIC)
 	{
-		alSourceRewind(source);
-		if (!paused)
+		// A paused one is moved to its start and stays paused: rewound, OpenAL
+		// would leave it in its initial state, which reads as playing and
+		// drops a seek's position until it plays.
+		if (paused)
+			alSourcef(source, AL_SAMPLE_OFFSET, 0.0f);
+		else
+		{
+			alSourceRewind(source);
 			alSourcePlay(source);
+		}
 	}
 	else if (valid && sourceType == TYPE_STREAM)
 	{
