@@ -24,6 +24,10 @@ public:
 	// The compressor that handles the format, or null. Lives until process exit.
 	static Compressor *getCompressor(Format format);
 
+	// Every decompressed result becomes one Lua string, and LuaJIT makes none
+	// longer than this: a larger one is refused before it is built.
+	static const size_t MAX_DECOMPRESSED_SIZE = 0x7FFFFF00;
+
 	virtual ~Compressor() {}
 
 	// Returns a new[] array holding the compressed bytes; sets compressedSize.

@@ -104,6 +104,8 @@ char *LZ4Compressor::decompress(Format format, const char *data, size_t size, si
 	if (rawsize > (size_t) std::numeric_limits<int>::max() || blocksize > (size_t) std::numeric_limits<int>::max()
 		|| rawsize > blocksize * MAX_RATIO)
 		throw Exception("Could not decompress LZ4-compressed data.");
+	if (rawsize > MAX_DECOMPRESSED_SIZE)
+		throw Exception("Decompressed data is too large for LZ4 decompressor.");
 
 	char *raw = new (std::nothrow) char[rawsize];
 	if (raw == nullptr)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <vector>
 
 namespace dido
@@ -318,8 +319,9 @@ int w_decompress(lua_State *L)
 		luax_catchexcept(L, [&]() { rawbytes = Math::instance.decompress(format, cbytes, compressedsize, rawsize); });
 	}
 
-	lua_pushlstring(L, rawbytes, rawsize);
-	delete[] rawbytes;
+	// Freed even when the push raises a Lua error.
+	std::unique_ptr<char[]> owned(rawbytes);
+	lua_pushlstring(L, owned.get(), rawsize);
 	return 1;
 }
 

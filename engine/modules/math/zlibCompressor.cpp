@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,9 @@ namespace
 
 // zlib counts bytes in 32-bit fields; anything larger would be cut short.
 const size_t MAX_ZLIB_SIZE = std::numeric_limits<uInt>::max();
+
+// A small stream can claim gigabytes: output stops where a Lua string must.
+const size_t MAX_OUTPUT = std::min(MAX_ZLIB_SIZE, (size_t) Compressor::MAX_DECOMPRESSED_SIZE);
 
 size_t compressBound(Compressor::Format format, size_t size)
 {
@@ -104,8 +108,12 @@ char *zlibCompressor::decompress(Format format, const char *data, size_t size, s
 	// Never zero: an empty buffer could never be told apart from a full one.
 	if (capacity == 0)
 		capacity = 1;
-	if (capacity > MAX_ZLIB_SIZE)
-		throw Exception("Decompressed data is too large for zlib decompressor.");
+	if (capacity > MAX_OUTPUT)
+	{
+		if (decompressedSize != 0)
+			throw Exception("Decompressed data is too large for zlib decompressor.");
+		capacity = MAX_OUTPUT;
+	}
 
 	std::unique_ptr<char[]> raw(new (std::nothrow) char[capacity]);
 	if (!raw)
@@ -156,12 +164,12 @@ char *zlibCompressor::decompress(Format format, const char *data, size_t size, s
 		if (!full)
 			continue;
 
-		if (capacity >= MAX_ZLIB_SIZE)
+		if (capacity >= MAX_OUTPUT)
 		{
 			inflateEnd(&stream);
 			throw Exception("Decompressed data is too large for zlib decompressor.");
 		}
-		size_t grown = capacity > MAX_ZLIB_SIZE / 2 ? MAX_ZLIB_SIZE : capacity * 2;
+		size_t grown = capacity > MAX_OUTPUT / 2 ? MAX_OUTPUT : capacity * 2;
 		char *larger = new (std::nothrow) char[grown];
 		if (larger == nullptr)
 		{
