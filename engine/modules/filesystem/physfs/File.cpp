@@ -295,10 +295,20 @@ int64_t File::read(void *dst, int64_t size)
 	if (size < 0)
 		throw Exception("Invalid read size.");
 
-	if (size > MAX_TRANSFER)
-		size = MAX_TRANSFER;
-
-	return (int64_t) PHYSFS_readBytes(file, dst, (PHYSFS_uint64) size);
+	// One transfer may bring fewer bytes than asked (the system's read stops
+	// short of 2 GiB): go on until the count is met or the file ends.
+	char *out = (char *) dst;
+	int64_t done = 0;
+	while (done < size)
+	{
+		PHYSFS_sint64 n = PHYSFS_readBytes(file, out + done, (PHYSFS_uint64) std::min(size - done, MAX_TRANSFER));
+		if (n < 0)
+			return done > 0 ? done : -1;
+		if (n == 0)
+			break;
+		done += (int64_t) n;
+	}
+	return done;
 }
 
 bool File::write(const void *data, int64_t size)
@@ -310,9 +320,6 @@ bool File::write(const void *data, int64_t size)
 	if (size < 0)
 		throw Exception("Invalid write size.");
 
-	if (size > MAX_TRANSFER)
-		size = MAX_TRANSFER;
-
 	const char *bytes = (const char *) data;
 	bool buffered = bufferMode != BUFFER_NONE && size <= bufferSize;
 
@@ -322,10 +329,20 @@ bool File::write(const void *data, int64_t size)
 
 	if (buffered)
 		pending.insert(pending.end(), bytes, bytes + size);
-	else if ((int64_t) PHYSFS_writeBytes(file, bytes, (PHYSFS_uint64) size) != size)
+	else
 	{
-		writeFailed = true;
-		return false;
+		// As with reads, one transfer may take only part of the bytes.
+		int64_t done = 0;
+		while (done < size)
+		{
+			PHYSFS_sint64 n = PHYSFS_writeBytes(file, bytes + done, (PHYSFS_uint64) std::min(size - done, MAX_TRANSFER));
+			if (n <= 0)
+			{
+				writeFailed = true;
+				return false;
+			}
+			done += (int64_t) n;
+		}
 	}
 
 	if (bufferMode == BUFFER_LINE && bufferSize > size && memchr(bytes, '\n', (size_t) size) != nullptr)
