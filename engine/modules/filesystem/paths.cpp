@@ -1,5 +1,7 @@
 #include "paths.h"
 
+#include <sys/stat.h>
+
 namespace dido
 {
 namespace filesystem
@@ -39,6 +41,31 @@ std::string getBaseDirectory(const std::string &path)
 	if (slash == 0)
 		return "/";
 	return path.substr(0, slash);
+}
+
+bool passesThroughLink(const std::string &dir, const std::string &path, bool lastMayBeLink)
+{
+	std::string real = dir;
+	size_t start = 0;
+	while (start <= path.size())
+	{
+		size_t end = path.find('/', start);
+		if (end == std::string::npos)
+			end = path.size();
+		if (end > start)
+		{
+			real += "/" + path.substr(start, end - start);
+			bool last = path.find_first_not_of('/', end) == std::string::npos;
+			struct stat info;
+			// What does not exist yet leads nowhere.
+			if (lstat(real.c_str(), &info) != 0)
+				return false;
+			if (S_ISLNK(info.st_mode) && !(last && lastMayBeLink))
+				return true;
+		}
+		start = end + 1;
+	}
+	return false;
 }
 
 bool isValidIdentity(const std::string &name)

@@ -18,6 +18,12 @@ bool isPathWithin(const std::string &path, const std::string &dir);
 // skipped), "/" for a path at the root, empty when there is no '/'.
 std::string getBaseDirectory(const std::string &path);
 
+// Whether the path, taken below the folder dir, passes through a symbolic
+// link there. A save folder's links may point anywhere, and writes must stay
+// inside it; with lastMayBeLink the final part is let be one (removing a link
+// removes the link alone).
+bool passesThroughLink(const std::string &dir, const std::string &path, bool lastMayBeLink);
+
 // A save identity must name one folder of its own: not empty, no separators, not "." or "..".
 bool isValidIdentity(const std::string &name);
 

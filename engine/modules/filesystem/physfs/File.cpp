@@ -128,6 +128,9 @@ bool File::open(Mode newmode)
 		if (file != nullptr)
 			return false;
 
+		if (passesThroughLink(PHYSFS_getWriteDir(), writePath(filename), false))
+			throw Exception("Could not open file %s (%s)", filename.c_str(), PHYSFS_getErrorByCode(PHYSFS_ERR_SYMLINK_FORBIDDEN));
+
 		getLastError();
 		if (newmode == MODE_APPEND)
 			handle = PHYSFS_openAppend(filename.c_str());

@@ -494,6 +494,9 @@ bool Filesystem::createDirectory(const char *dir)
 	if (PHYSFS_getWriteDir() == nullptr && !setupWriteDirectory())
 		return false;
 
+	if (passesThroughLink(PHYSFS_getWriteDir(), dir, false))
+		return false;
+
 	return PHYSFS_mkdir(dir) != 0;
 }
 
@@ -505,6 +508,9 @@ bool Filesystem::remove(const char *file)
 		return false;
 
 	if (PHYSFS_getWriteDir() == nullptr && !setupWriteDirectory())
+		return false;
+
+	if (passesThroughLink(PHYSFS_getWriteDir(), file, true))
 		return false;
 
 	return PHYSFS_delete(file) != 0;
