@@ -86,6 +86,11 @@ bool luax_optboolean(lua_State *L, int idx, bool b);
 std::string luax_tostring(lua_State *L, int idx);
 std::string luax_checkstring(lua_State *L, int idx);
 void luax_pushstring(lua_State *L, const std::string &str);
+
+// The longest string LuaJIT makes; pushing a longer one raises a Lua error,
+// which skips whatever cleanup follows the push.
+const size_t LUAX_MAX_STRING_LENGTH = 0x7FFFFF00;
+
 bool luax_boolflag(lua_State *L, int table_index, const char *key, bool defaultValue);
 int luax_intflag(lua_State *L, int table_index, const char *key, int defaultValue);
 int luax_assert_argc(lua_State *L, int min);

@@ -1,6 +1,7 @@
 #include "wrap_File.h"
 #include "wrap_Filesystem.h"
 #include "common/Exception.h"
+#include "common/StrongRef.h"
 
 #include <cstdint>
 #include <cstring>
@@ -72,9 +73,12 @@ int w_File_read(lua_State *L)
 	if (int failed = luax_catchio(L, [&]() { data = file->read(size); }))
 		return failed;
 
+	StrongRef<FileData> held(data, Acquire::NORETAIN);
+	if (data->getSize() > LUAX_MAX_STRING_LENGTH)
+		return luax_ioError(L, "File is too large to read into a string.");
+
 	lua_pushlstring(L, (const char *) data->getData(), data->getSize());
 	lua_pushnumber(L, (lua_Number) data->getSize());
-	data->release();
 	return 2;
 }
 

@@ -270,9 +270,12 @@ int w_read(lua_State *L)
 	if (data == nullptr)
 		return luax_ioError(L, "File could not be read.");
 
+	StrongRef<FileData> held(data, Acquire::NORETAIN);
+	if (data->getSize() > LUAX_MAX_STRING_LENGTH)
+		return luax_ioError(L, "File is too large to read into a string.");
+
 	lua_pushlstring(L, (const char *) data->getData(), data->getSize());
 	lua_pushinteger(L, (lua_Integer) data->getSize());
-	data->release();
 	return 2;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StringMap.h"
+#include "common/runtime.h"
 
 #include <cstddef>
 
@@ -24,9 +25,9 @@ public:
 	// The compressor that handles the format, or null. Lives until process exit.
 	static Compressor *getCompressor(Format format);
 
-	// Every decompressed result becomes one Lua string, and LuaJIT makes none
-	// longer than this: a larger one is refused before it is built.
-	static const size_t MAX_DECOMPRESSED_SIZE = 0x7FFFFF00;
+	// Every decompressed result becomes one Lua string: a longer one is
+	// refused before it is built.
+	static const size_t MAX_DECOMPRESSED_SIZE = LUAX_MAX_STRING_LENGTH;
 
 	virtual ~Compressor() {}
 

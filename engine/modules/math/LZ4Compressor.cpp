@@ -18,7 +18,7 @@ namespace
 {
 
 // The LZ4 library's input limit.
-const size_t MAX_INPUT = LZ4_MAX_INPUT_SIZE;
+const size_t MAX_LZ4_INPUT = LZ4_MAX_INPUT_SIZE;
 
 // Every input byte of a block expands to at most 255 output bytes.
 const size_t MAX_RATIO = 255;
@@ -46,7 +46,7 @@ char *LZ4Compressor::compress(Format format, const char *data, size_t size, int 
 	if (format != FORMAT_LZ4)
 		throw Exception("Invalid format (expecting LZ4)");
 
-	if (size > MAX_INPUT)
+	if (size > MAX_LZ4_INPUT)
 		throw Exception("Data is too large for LZ4 compressor.");
 
 	int bound = LZ4_compressBound((int) size);

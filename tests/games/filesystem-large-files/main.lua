@@ -18,6 +18,15 @@ f:close()
 s = nil
 collectgarbage()
 
+-- The whole file is longer than a Lua string can be: refused, and nothing read
+-- for it is kept.
+t.eq("read of the whole file", {fs.read("big.bin")}, {nil, "File is too large to read into a string."})
+collectgarbage()
+f = fs.newFile("big.bin", "r")
+t.eq("File:read of the whole file", {f:read()}, {nil, "File is too large to read into a string."})
+f:close()
+collectgarbage()
+
 local data = fs.newFileData("big.bin")
 t.eq("FileData of the whole file", data:getSize(), SIZE)
 
