@@ -3,6 +3,12 @@
 # more than one system transfer.
 dido=$1 game=$2
 . "$TESTLIB/check.sh"
+# The game writes a real (not sparse) 2.2 GB copy into its save folder.
+room=$(df -Pk "$game" | awk 'NR == 2 { print $4 }')
+if [ "$room" -lt $((6 * 1024 * 1024)) ]; then
+	echo "SKIPPED: $((room / 1024)) MiB free beside the game, the copy needs 2.2 GB"
+	exit 77
+fi
 python3 - "$game/big.bin" <<'PY'
 import sys
 with open(sys.argv[1], "wb") as f:
