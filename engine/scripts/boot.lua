@@ -595,9 +595,21 @@ return function()
 	end
 
 	-- The error handler is looked up when the error happens: the game may replace it.
-	local function deferErrhand(...)
+	-- A game's own handler runs protected: should it fail, the game's error and
+	-- the handler's are printed rather than both lost.
+	local default_errhand = dido.errhand
+	local function deferErrhand(msg)
 		local handler = dido.errhand or error_printer
-		return handler(...)
+		if handler == default_errhand or handler == error_printer then
+			return handler(msg)
+		end
+		-- Inside a message handler only pcall catches: xpcall's handler never runs.
+		local ok, result = pcall(handler, msg)
+		if ok then
+			return result
+		end
+		error_printer(msg, 2)
+		print("Error in the error handler: " .. error_text(result))
 	end
 
 	if not xpcall(dido.init, deferErrhand) then
