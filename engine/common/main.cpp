@@ -20,6 +20,15 @@ namespace
 // for longer goes on beside the next cycle (whose events it cannot reach).
 const int CYCLE_THREADS_WAIT_MS = 1000;
 
+// What the boot script raised, as text. A game can replace the globals the boot
+// script protects itself with, so the value need not be a string.
+std::string errorText(lua_State *L)
+{
+	if (lua_isstring(L, -1))
+		return lua_tostring(L, -1);
+	return std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+}
+
 void buildArgTable(lua_State *L, int argc, char **argv)
 {
 	lua_newtable(L);
@@ -83,13 +92,13 @@ void bootCycle(int argc, char **argv)
 		if (lua_pcall(L, 1, 1, 0) == 0 && lua_isfunction(L, -1))
 		{
 			if (lua_pcall(L, 0, 1, 0) != 0)
-				fprintf(stderr, "%s\n", lua_tostring(L, -1));
+				fprintf(stderr, "%s\n", errorText(L).c_str());
 		}
 		else
-			fprintf(stderr, "Could not start the boot script: %s\n", lua_tostring(L, -1));
+			fprintf(stderr, "Could not start the boot script: %s\n", errorText(L).c_str());
 	}
 	else
-		fprintf(stderr, "%s\n", lua_tostring(L, -1));
+		fprintf(stderr, "%s\n", errorText(L).c_str());
 
 	lua_close(L);
 

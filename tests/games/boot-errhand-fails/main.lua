@@ -15,6 +15,11 @@ local handlers = {
 }
 dido.errhand = handlers[how]
 
+-- The boot's own protected calls broken too: what reaches the engine is no text.
+if how == "noxpcall" then
+	xpcall = function() error(setmetatable({}, {__tostring = function() return "boom" end})) end
+end
+
 local function fail()
 	error("game failed in " .. where)
 end

@@ -17,4 +17,11 @@ for how in raises unprintable yields indexes; do
 done
 check "raises: the handler's message is given" 'grep -q "^Error in the error handler: main.lua:[0-9]*: handler broke$" "$tmp/out-raises-load.txt"'
 check "unprintable: with a stand-in text" 'grep -qx "Error in the error handler: (error object is a table value)" "$tmp/out-unprintable-load.txt"'
+
+# Past every handler: the engine itself prints what the boot script raised.
+out="$tmp/out-noxpcall.txt"
+HANDLER=noxpcall RAISE_IN=load DIDO_MAX_BOOT_CYCLES=2 timeout 60 "$dido" "$game" >"$out" 2>&1
+status=$?
+cat "$out"
+check "an error value that is no text is named (exit $status)" '[ "$(grep -cx "(error object is a table value)" "$out")" -eq 2 ] && [ $status -eq 0 ]'
 finish
