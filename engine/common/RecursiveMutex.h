@@ -40,6 +40,23 @@ public:
 		owner.store(self, std::memory_order_relaxed);
 		depth = 1;
 	}
+	// Takes the mutex only if that needs no wait.
+	bool tryLock()
+	{
+		const void *self = tag();
+		if (owner.load(std::memory_order_relaxed) == self)
+		{
+			depth++;
+			return true;
+		}
+		int expected = FREE;
+		if (!state.compare_exchange_strong(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed))
+			return false;
+		owner.store(self, std::memory_order_relaxed);
+		depth = 1;
+		return true;
+	}
+
 	void unlock() override
 	{
 		DIDO_ASSERT(heldByCaller(), "a mutex is unlocked only by its holder");

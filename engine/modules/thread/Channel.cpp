@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace dido
@@ -140,7 +141,7 @@ void Channel::unlockMutex()
 	mutex.unlock();
 }
 
-void Channel::endBootCycle(uint64_t cycle)
+void Channel::endBootCycle(uint64_t cycle, std::chrono::steady_clock::time_point deadline)
 {
 	endedCycle = cycle;
 
@@ -153,15 +154,36 @@ void Channel::endBootCycle(uint64_t cycle)
 				woken.push_back(c);
 	}
 
-	// Under each channel's mutex, so no waiter is between its check and its wait.
-	for (Channel *c : woken)
+	// Under each channel's mutex, so no waiter is between its check and its
+	// wait. That mutex may be held for long, though: by an ended game's thread
+	// whose performAtomic waits on another of these channels, which only a
+	// later wake here ends. So the lock is only tried. Waiters already waiting
+	// are woken without it, and one between its check and its wait holds the
+	// mutex just for that moment: the next try gets in.
+	while (!woken.empty())
 	{
+		std::vector<Channel *> held;
+		for (Channel *c : woken)
 		{
-			Lock lock(c->mutex);
-			c->cond.broadcast();
+			if (c->mutex.tryLock())
+			{
+				c->cond.broadcast();
+				c->mutex.unlock();
+				c->release();
+			}
+			else
+			{
+				c->cond.broadcast();
+				held.push_back(c);
+			}
 		}
-		c->release();
+		woken.swap(held);
+		if (woken.empty() || std::chrono::steady_clock::now() >= deadline)
+			break;
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
+	for (Channel *c : woken)
+		c->release();
 }
 
 void Channel::waitForChange()

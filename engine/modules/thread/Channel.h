@@ -6,6 +6,7 @@
 #include "common/RecursiveMutex.h"
 #include "common/threads.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -44,8 +45,9 @@ public:
 	void unlockMutex();
 
 	// Marks the boot cycle as ended and wakes every thread waiting in supply
-	// or demand: those that work for an ended cycle give up.
-	static void endBootCycle(uint64_t cycle);
+	// or demand: those that work for an ended cycle give up. A channel whose
+	// mutex stays held past the deadline is woken without it.
+	static void endBootCycle(uint64_t cycle, std::chrono::steady_clock::time_point deadline);
 
 	bool isNamed() const { return named; }
 	const std::string &getName() const { return name; }

@@ -128,12 +128,12 @@ bool LuaThread::start(const std::vector<Variant> &newArgs)
 
 void LuaThread::endBootCycle(uint64_t ended, int timeoutMs)
 {
-	Channel::endBootCycle(ended);
+	typedef std::chrono::steady_clock Clock;
+	Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+	Channel::endBootCycle(ended, deadline);
 
 	// Only this cycle's runs: one of an earlier cycle that outlived its own
 	// wait would otherwise hold up every restart after it.
-	typedef std::chrono::steady_clock Clock;
-	Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
 	Runs &r = runs();
 	Lock lock(r.mutex);
 	while (r.running.count(ended) != 0)
