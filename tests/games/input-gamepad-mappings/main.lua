@@ -151,6 +151,37 @@ local steps = {
 	{function()
 		t.eq("the other stick came back as itself", #added == 1 and rawequal(added[1], other), true)
 		t.eq("still a gamepad, its bindings kept", {other:isGamepad(), mapping(otherGUID, "y")}, {true, all("button", 2)})
+		added = {}
+		C.zsim_joystick_attach(0, "Upper Stick", 0x1234, 0x0012, 2, 4, 0)
+		C.zsim_joystick_attach(0, "Upper File Stick", 0x1234, 0x0013, 2, 4, 0)
+	end},
+	{function()
+		-- GUIDs in capitals, as a game may keep them: the same device.
+		local set, loaded = added[1], added[2]
+		local upper, upperLoaded = set:getGUID():upper(), loaded:getGUID():upper()
+		t.eq("two more plain sticks", {set:isGamepad(), loaded:isGamepad(), upper ~= set:getGUID()}, {false, false, true})
+		t.eq("a binding through the GUID in capitals", js.setGamepadMapping(upper, "a", "button", 1), true)
+		t.eq("makes its stick a gamepad", set:isGamepad(), true)
+		t.eq("read back either way", {mapping(upper, "a"), mapping(set:getGUID(), "a")}, {all("button", 1), all("button", 1)})
+		t.ok("a line whose GUID is in capitals", js.loadGamepadMappings, upperLoaded .. ",Upper,a:b1,")
+		t.eq("makes its stick a gamepad too", loaded:isGamepad(), true)
+		local saved = js.saveGamepadMappings()
+		t.eq("each saved once, as the device names it", {select(2, savedLines(saved, set:getGUID())),
+			select(2, savedLines(saved, loaded:getGUID())), saved:find(upper, 1, true)}, {1, 1, nil})
+
+		-- Not hexadecimal: SDL would read it as some other device's GUID (and
+		-- its commas as more fields), so no binding could be found again.
+		local bad = "zz" .. set:getGUID():sub(3)
+		local commas = set:getGUID():sub(1, 21) .. ",Evil,x:b7,"
+		t.cases("GUIDs that are not hexadecimal", {
+			{fn = function() return js.setGamepadMapping(bad, "x", "button", 3) end, err = "Invalid joystick GUID: " .. bad},
+			{fn = function() return js.setGamepadMapping(commas, "y", "button", 3) end, err = "Invalid joystick GUID: " .. commas},
+			{fn = function() return js.getGamepadMapping(bad, "a") end, err = "Invalid joystick GUID: " .. bad},
+		}, function(c)
+			local ok, err = pcall(c.fn)
+			return not ok and tostring(err):find(c.err, 1, true) ~= nil or tostring(err), true
+		end)
+		t.eq("and nothing was bound", {mapping(set:getGUID(), "x"), mapping(set:getGUID(), "y")}, {none(), none()})
 		t.done()
 	end},
 }

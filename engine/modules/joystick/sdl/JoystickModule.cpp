@@ -60,10 +60,13 @@ std::string guidText(SDL_JoystickGUID guid)
 	return cstr;
 }
 
-void checkGUID(const std::string &guid)
+// The GUID as SDL writes it. SDL reads any case and takes what is not
+// hexadecimal as zero, but devices are matched by its own lower-case text.
+std::string checkGUID(const std::string &guid)
 {
-	if (guid.length() != 32)
+	if (guid.length() != 32 || guid.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
 		throw Exception("Invalid joystick GUID: %s", guid.c_str());
+	return guidText(SDL_JoystickGetGUIDFromString(guid.c_str()));
 }
 
 // SDL's mapping for the GUID, or empty.
@@ -422,9 +425,9 @@ std::string JoystickModule::getBindFromMapString(const std::string &mapstr, cons
 	return std::string();
 }
 
-bool JoystickModule::setGamepadMapping(const std::string &guid, Joystick::GamepadInput gpinput, Joystick::JoystickInput joyinput)
+bool JoystickModule::setGamepadMapping(const std::string &guidtext, Joystick::GamepadInput gpinput, Joystick::JoystickInput joyinput)
 {
-	checkGUID(guid);
+	std::string guid = checkGUID(guidtext);
 
 	std::string mapstr = mappingForGUID(guid);
 	if (mapstr.empty())
@@ -456,9 +459,9 @@ bool JoystickModule::setGamepadMapping(const std::string &guid, Joystick::Gamepa
 	return status >= 0;
 }
 
-Joystick::JoystickInput JoystickModule::getGamepadMapping(const std::string &guid, Joystick::GamepadInput gpinput)
+Joystick::JoystickInput JoystickModule::getGamepadMapping(const std::string &guidtext, Joystick::GamepadInput gpinput)
 {
-	checkGUID(guid);
+	std::string guid = checkGUID(guidtext);
 
 	Joystick::JoystickInput jinput;
 	jinput.type = Joystick::INPUT_TYPE_MAX_ENUM;
@@ -519,7 +522,8 @@ void JoystickModule::loadGamepadMappings(const std::string &mappings)
 		if (mapping.find('\0') != std::string::npos || SDL_GameControllerAddMapping(mapping.c_str()) == -1)
 			continue;
 
-		std::string guid = kept.empty() ? std::string() : kept[0];
+		// Recorded as SDL read it, whatever case the line wrote it in.
+		std::string guid = guidText(SDL_JoystickGetGUIDFromString(kept[0].c_str()));
 		recentGamepadGUIDs[guid] = true;
 		checkGamepads(guid);
 
