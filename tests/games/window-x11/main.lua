@@ -22,6 +22,28 @@ local title = "dido window-x11 check"
 t.eq("icon in pixel order (ARGB cardinals)", x11("xprop -name '" .. title .. "' -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON"):match("=(.-)%s*$"),
 	"2, 2, 4294901760, 4278255360, 4278190335, 2164260863")
 
+-- An icon or a title larger than the server takes in one request: the X
+-- server would refuse the window's property and Xlib end the game.
+local big = dido.image.newImageData(2048, 2048)
+t.eq("an icon too large for the server is refused", window.setIcon(big), false)
+t.eq("and kept", window.getIcon() == big, true)
+t.eq("the small icon again", window.setIcon(icon), true)
+local long = ("\u{e9}t\u{e9} "):rep(5 * 1024 * 1024)
+window.setTitle(long)
+t.eq("a title of 30 MB is kept", window.getTitle() == long, true)
+local shown = x11("xprop -name '" .. title .. "' WM_NAME")
+t.eq("the window still answers", shown:find("not found", 1, true) == nil, true)
+-- Latin-1 bytes, as a title read from an old file: shown with U+FFFD for the
+-- byte that is no UTF-8 (SDL's X11 video would leak what it cannot convert).
+window.setTitle("caf\233 " .. title)
+t.eq("a title that is no UTF-8 is kept", window.getTitle(), "caf\233 " .. title)
+t.eq("and shown with a replacement character", x11("xprop -name 'caf\u{fffd} " .. title .. "' _NET_WM_NAME"):match('= "(.-)"'),
+	"caf\u{fffd} " .. title)
+window.setTitle(title)
+t.eq("the title again", x11("xprop -name '" .. title .. "' _NET_WM_NAME"):match('= "(.-)"'), title)
+big, long = nil, nil
+collectgarbage()
+
 local info = x11("xwininfo -name '" .. title .. "'")
 t.eq("size on the server", {tonumber(info:match("Width: (%d+)")), tonumber(info:match("Height: (%d+)"))}, {320, 240})
 t.eq("place on the server", {tonumber(info:match("Absolute upper%-left X:%s+(%-?%d+)")),

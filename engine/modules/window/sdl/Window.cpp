@@ -3,8 +3,12 @@
 #include "common/Renderer.h"
 #include "common/gamma.h"
 #include "uikit/messagebox.h"
+#include "uikit/screen.h"
+
+#include <utf8cpp/utf8.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -42,6 +46,34 @@ double ratio(int num, int den)
 	if (num <= 0 || den <= 0)
 		return 1.0;
 	return (double) num / (double) den;
+}
+
+} // anonymous
+
+namespace
+{
+
+// What the window system is given of a title, as SDL reads it (up to a zero
+// byte). Bytes that are no UTF-8 become U+FFFD: SDL's X11 video leaks the
+// text of a title it cannot convert. A title longer than the system holds is
+// cut before a whole character, at a quarter of its limit to leave room for
+// the system's own encoding.
+std::string shownTitle(SDL_Window *window, const std::string &title)
+{
+	std::string text = title.c_str();
+	std::string shown;
+	shown.reserve(text.size());
+	utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(shown));
+
+	size_t limit = platform::maxWindowPropertyBytes(window) / 4;
+	if (limit != 0 && shown.size() > limit)
+	{
+		size_t end = limit;
+		while (end > 0 && (shown[end] & 0xC0) == 0x80)
+			end--;
+		shown.resize(end);
+	}
+	return shown;
 }
 
 } // anonymous
@@ -211,12 +243,14 @@ bool Window::createWindowAndContext(int x, int y, int w, int h, Uint32 windowfla
 	{
 		destroyWindowAndContext();
 
-		window = driver.createWindow(title.c_str(), x, y, w, h, windowflags);
+		// Titled once made: what its system holds of the title depends on it.
+		window = driver.createWindow("", x, y, w, h, windowflags);
 		if (window == nullptr)
 		{
 			windowerror = std::string(SDL_GetError());
 			return false;
 		}
+		SDL_SetWindowTitle(window, shownTitle(window, title).c_str());
 
 		context = driver.createContext(window);
 		if (context == nullptr)
@@ -657,7 +691,7 @@ void Window::setWindowTitle(const std::string &newtitle)
 {
 	title = newtitle;
 	if (window != nullptr)
-		SDL_SetWindowTitle(window, title.c_str());
+		SDL_SetWindowTitle(window, shownTitle(window, title).c_str());
 }
 
 const std::string &Window::getWindowTitle() const
@@ -684,6 +718,11 @@ bool Window::setIcon(image::ImageData *imgd)
 	int h = imgd->getHeight();
 	int bytesperpixel = 4;
 	int pitch = w * bytesperpixel;
+
+	// The icon goes to the window system as its size and a 32-bit value a pixel.
+	size_t limit = platform::maxWindowPropertyBytes(window);
+	if (limit != 0 && (2.0 + (double) w * (double) h) * 4.0 > (double) limit)
+		return false;
 
 	SDL_Surface *sdlicon = nullptr;
 	{
