@@ -23,10 +23,10 @@ struct ScreenTarget
 // For the window whose context is current.
 ScreenTarget queryScreenTarget(SDL_Window *window);
 
-// The most bytes one property of the window (its icon, its title) can hold,
-// or 0 when the window system sets no limit. The device has none; an X server
-// refuses a larger request, and Xlib then ends the process.
-size_t maxWindowPropertyBytes(SDL_Window *window);
+// The most bytes one window property (an icon, a title, the clipboard's text)
+// can hold, or 0 when the window system sets no limit. The device has none; an
+// X server refuses a larger request, and Xlib then ends the process.
+size_t maxWindowPropertyBytes();
 
 } // platform
 } // dido

@@ -32,7 +32,7 @@ int w_getProcessorCount(lua_State *L)
 int w_setClipboardText(lua_State *L)
 {
 	const char *text = luaL_checkstring(L, 1);
-	instance(L)->setClipboardText(text);
+	luax_catchexcept(L, [&]() { instance(L)->setClipboardText(text); });
 	return 0;
 }
 

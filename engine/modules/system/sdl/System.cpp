@@ -1,4 +1,8 @@
 #include "System.h"
+#include "common/Exception.h"
+#include "uikit/screen.h"
+
+#include <cstring>
 
 namespace dido
 {
@@ -37,6 +41,11 @@ int System::getProcessorCount() const
 
 void System::setClipboardText(const std::string &text) const
 {
+	// The window system may hold less than a script can make.
+	size_t limit = platform::maxWindowPropertyBytes();
+	size_t length = strlen(text.c_str());
+	if (limit != 0 && length > limit)
+		throw Exception("Clipboard text too large: %zu bytes (at most %zu).", length, limit);
 	SDL_SetClipboardText(text.c_str());
 }
 

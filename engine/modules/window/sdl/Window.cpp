@@ -58,14 +58,14 @@ namespace
 // text of a title it cannot convert. A title longer than the system holds is
 // cut before a whole character, at a quarter of its limit to leave room for
 // the system's own encoding.
-std::string shownTitle(SDL_Window *window, const std::string &title)
+std::string shownTitle(const std::string &title)
 {
 	std::string text = title.c_str();
 	std::string shown;
 	shown.reserve(text.size());
 	utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(shown));
 
-	size_t limit = platform::maxWindowPropertyBytes(window) / 4;
+	size_t limit = platform::maxWindowPropertyBytes() / 4;
 	if (limit != 0 && shown.size() > limit)
 	{
 		size_t end = limit;
@@ -243,14 +243,12 @@ bool Window::createWindowAndContext(int x, int y, int w, int h, Uint32 windowfla
 	{
 		destroyWindowAndContext();
 
-		// Titled once made: what its system holds of the title depends on it.
-		window = driver.createWindow("", x, y, w, h, windowflags);
+		window = driver.createWindow(shownTitle(title).c_str(), x, y, w, h, windowflags);
 		if (window == nullptr)
 		{
 			windowerror = std::string(SDL_GetError());
 			return false;
 		}
-		SDL_SetWindowTitle(window, shownTitle(window, title).c_str());
 
 		context = driver.createContext(window);
 		if (context == nullptr)
@@ -691,7 +689,7 @@ void Window::setWindowTitle(const std::string &newtitle)
 {
 	title = newtitle;
 	if (window != nullptr)
-		SDL_SetWindowTitle(window, shownTitle(window, title).c_str());
+		SDL_SetWindowTitle(window, shownTitle(title).c_str());
 }
 
 const std::string &Window::getWindowTitle() const
@@ -720,7 +718,7 @@ bool Window::setIcon(image::ImageData *imgd)
 	int pitch = w * bytesperpixel;
 
 	// The icon goes to the window system as its size and a 32-bit value a pixel.
-	size_t limit = platform::maxWindowPropertyBytes(window);
+	size_t limit = platform::maxWindowPropertyBytes();
 	if (limit != 0 && (2.0 + (double) w * (double) h) * 4.0 > (double) limit)
 		return false;
 
