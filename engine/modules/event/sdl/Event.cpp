@@ -38,6 +38,14 @@ Variant stringArg(const char *s)
 	return Variant(s, strlen(s));
 }
 
+// A text in an event's own buffer: SDL ends it with a zero byte, but an event
+// queued by other code need not, and the bytes after it are not the text.
+template <size_t N>
+Variant bufferArg(const char (&s)[N])
+{
+	return Variant(s, strnlen(s, N));
+}
+
 Variant objectArg(Type type, Object *object)
 {
 	Proxy p = {type, object};
@@ -63,9 +71,14 @@ const char *keyName(SDL_Keycode code)
 	return name;
 }
 
-const char *scancodeName(SDL_Scancode code)
+static_assert(sizeof(SDL_Scancode) == sizeof(int32_t), "SDL_Scancode is read as a 32-bit number");
+
+// Read as a plain number: a queued event may hold a value no SDL_Scancode has.
+const char *scancodeName(const SDL_Keysym &keysym)
 {
-	keyboard::Keyboard::Scancode scancode = keyboard::Keyboard::getScancodeFromPlatform((int32_t) code);
+	int32_t code = 0;
+	memcpy(&code, &keysym.scancode, sizeof(code));
+	keyboard::Keyboard::Scancode scancode = keyboard::Keyboard::getScancodeFromPlatform(code);
 	const char *name = nullptr;
 	if (!keyboard::Keyboard::getConstant(scancode, name))
 		name = "unknown";
@@ -217,15 +230,15 @@ Message *Event::convert(const SDL_Event &e) const
 			if (kb != nullptr && !kb->hasKeyRepeat())
 				return nullptr;
 		}
-		return Message::create(n.keypressed, {stringArg(keyName(e.key.keysym.sym)), stringArg(scancodeName(e.key.keysym.scancode)),
+		return Message::create(n.keypressed, {stringArg(keyName(e.key.keysym.sym)), stringArg(scancodeName(e.key.keysym)),
 			Variant(e.key.repeat != 0)});
 	}
 	case SDL_KEYUP:
-		return Message::create(n.keyreleased, {stringArg(keyName(e.key.keysym.sym)), stringArg(scancodeName(e.key.keysym.scancode))});
+		return Message::create(n.keyreleased, {stringArg(keyName(e.key.keysym.sym)), stringArg(scancodeName(e.key.keysym))});
 	case SDL_TEXTEDITING:
-		return Message::create(n.textedited, {stringArg(e.edit.text), Variant((double) e.edit.start), Variant((double) e.edit.length)});
+		return Message::create(n.textedited, {bufferArg(e.edit.text), Variant((double) e.edit.start), Variant((double) e.edit.length)});
 	case SDL_TEXTINPUT:
-		return Message::create(n.textinput, {stringArg(e.text.text)});
+		return Message::create(n.textinput, {bufferArg(e.text.text)});
 	case SDL_MOUSEMOTION:
 	{
 		double x = e.motion.x, y = e.motion.y;
