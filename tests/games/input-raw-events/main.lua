@@ -7,9 +7,10 @@ local ffi = require("ffi")
 ffi.cdef[[
 typedef struct { uint32_t type; uint32_t timestamp; uint8_t b[48]; } dido_raw_event;
 int SDL_PushEvent(dido_raw_event *e);
+void *SDL_malloc(size_t size);
 ]]
 
-local KEYDOWN, TEXTEDITING, TEXTINPUT = 0x300, 0x302, 0x303
+local KEYDOWN, TEXTEDITING, TEXTINPUT, TEXTEDITING_EXT = 0x300, 0x302, 0x303, 0x305
 
 -- A field at its byte offset in SDL_Event.
 local function event(type, fields)
@@ -58,6 +59,24 @@ local steps = {
 		return seen, {{"keypressed", "a", "unknown"}, {"keypressed", "a", "unknown"}, {"keypressed", "a", "unknown"},
 			{"keypressed", "a", "unknown"}, {"keypressed", "a", "a"}}
 	end},
+	-- A long composition, as SDL sends it when asked for whole texts: the
+	-- text is SDL's allocation, which the reader frees (the leak check at the
+	-- end would show one left). No message, as for every other kind.
+	{"long compositions", function()
+		for i = 1, 3 do
+			local text = ffi.cast("char *", ffi.C.SDL_malloc(100))
+			ffi.copy(text, ("composed "):rep(10))
+			ffi.C.SDL_PushEvent(event(TEXTEDITING_EXT, {{"char *", 16, text}, {"int32_t", 24, 0}, {"int32_t", 28, 0}}))
+		end
+	end, function() return seen, {} end},
+	{"long compositions cleared unread", function()
+		for i = 1, 2 do
+			local text = ffi.cast("char *", ffi.C.SDL_malloc(100))
+			ffi.copy(text, "cleared")
+			ffi.C.SDL_PushEvent(event(TEXTEDITING_EXT, {{"char *", 16, text}}))
+		end
+		dido.event.clear()
+	end, function() return seen, {} end},
 }
 
 local step = 0

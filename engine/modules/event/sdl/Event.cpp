@@ -200,9 +200,11 @@ void Event::clear()
 	SDL_Event e;
 	while (SDL_PollEvent(&e))
 	{
-		// Dropped paths are SDL's to free, converted or not.
+		// Dropped paths and long compositions are ours to free, converted or not.
 		if (isDropEvent(e.type) && e.drop.file != nullptr)
 			SDL_free(e.drop.file);
+		else if (e.type == SDL_TEXTEDITING_EXT)
+			SDL_free(e.editExt.text);
 	}
 
 	dido::event::Event::clear();
@@ -239,6 +241,10 @@ Message *Event::convert(const SDL_Event &e) const
 		return Message::create(n.textedited, {bufferArg(e.edit.text), Variant((double) e.edit.start), Variant((double) e.edit.length)});
 	case SDL_TEXTINPUT:
 		return Message::create(n.textinput, {bufferArg(e.text.text)});
+	case SDL_TEXTEDITING_EXT:
+		// No message, but SDL gives the reader the long text to free.
+		SDL_free(e.editExt.text);
+		return nullptr;
 	case SDL_MOUSEMOTION:
 	{
 		double x = e.motion.x, y = e.motion.y;
