@@ -138,6 +138,21 @@ local steps = {
 		local direct = "03000000341200007777000000000000"
 		t.ok("the text itself", js.loadGamepadMappings, direct .. ",Direct,a:b3,dpup:h10.1,")
 		t.eq("read back", {mapping(direct, "a"), mapping(direct, "dpup")}, {all("button", 4), all("hat", 11, "u")})
+		-- Inputs no device has: numbers past an int, below zero, or no number.
+		local absurd = "03000000341200007778000000000000"
+		t.ok("bindings to absurd inputs", js.loadGamepadMappings, absurd .. ",Absurd,a:b99999999999,b:b-2,x:a-5,"
+			.. "y:h4294967297.1,leftx:a+3,lefty:b 4,start:h-1.1,back:b2147483647,guide:b2147483646,")
+		t.cases("read as no binding", {
+			{got = mapping(absurd, "a"), want = none()},
+			{got = mapping(absurd, "b"), want = none()},
+			{got = mapping(absurd, "x"), want = none()},
+			{got = mapping(absurd, "y"), want = none()},
+			{got = mapping(absurd, "leftx"), want = none()},
+			{got = mapping(absurd, "lefty"), want = none()},
+			{got = mapping(absurd, "start"), want = none()},
+			{got = mapping(absurd, "back"), want = none()},
+			{got = mapping(absurd, "guide"), want = all("button", 2147483647)},
+		}, function(c) return c.got, c.want end)
 		local before = js.saveGamepadMappings()
 		t.ok("a FileData", js.loadGamepadMappings, dido.filesystem.newFileData(before, "m.txt"))
 		t.eq("saving again gives the same text", js.saveGamepadMappings(), before)

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -309,6 +310,31 @@ std::string JoystickModule::stringFromJoystickInput(const Joystick::JoystickInpu
 	return ss.str();
 }
 
+namespace
+{
+
+// An input's index: decimal digits only, and small enough to be a 1-based int
+// in Lua. Anything else names no input a device has.
+bool parseInputIndex(const char *start, const char *&end, int &index)
+{
+	long long value = 0;
+	const char *p = start;
+	while (*p >= '0' && *p <= '9')
+	{
+		value = value * 10 + (*p - '0');
+		if (value > INT_MAX - 1)
+			return false;
+		p++;
+	}
+	if (p == start)
+		return false;
+	end = p;
+	index = (int) value;
+	return true;
+}
+
+} // anonymous
+
 Joystick::JoystickInput JoystickModule::JoystickInputFromString(const std::string &str)
 {
 	Joystick::JoystickInput jinput;
@@ -318,33 +344,32 @@ Joystick::JoystickInput JoystickModule::JoystickInputFromString(const std::strin
 		return jinput;
 
 	const char *rest = str.c_str() + 1;
-	char *end = nullptr;
+	const char *end = nullptr;
+	int index = 0;
 
 	switch (str[0])
 	{
 	case 'a':
-		jinput.type = Joystick::INPUT_TYPE_AXIS;
-		jinput.index = (int) strtol(rest, nullptr, 10);
-		break;
 	case 'b':
-		jinput.type = Joystick::INPUT_TYPE_BUTTON;
-		jinput.index = (int) strtol(rest, nullptr, 10);
+		if (!parseInputIndex(rest, end, index))
+			break;
+		jinput.type = str[0] == 'a' ? Joystick::INPUT_TYPE_AXIS : Joystick::INPUT_TYPE_BUTTON;
+		jinput.index = index;
 		break;
 	case 'h':
 	{
 		// The hat's index runs up to the dot (it may have several digits),
 		// its SDL value follows it.
-		long index = strtol(rest, &end, 10);
-		if (end == rest || *end != '.')
+		if (!parseInputIndex(rest, end, index) || *end != '.')
 			break;
 		const char *valuestart = end + 1;
-		long value = strtol(valuestart, &end, 10);
-		if (end == valuestart)
+		int value = 0;
+		if (!parseInputIndex(valuestart, end, value) || value > 0xFF)
 			break;
-		if (Joystick::getConstant((Uint8) (value & 0xFF), jinput.hat))
+		if (Joystick::getConstant((Uint8) value, jinput.hat))
 		{
 			jinput.type = Joystick::INPUT_TYPE_HAT;
-			jinput.index = (int) index;
+			jinput.index = index;
 		}
 		break;
 	}
