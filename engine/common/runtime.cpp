@@ -242,7 +242,8 @@ bool luax_boolflag(lua_State *L, int table_index, const char *key, bool defaultV
 int luax_intflag(lua_State *L, int table_index, const char *key, int defaultValue)
 {
 	lua_getfield(L, table_index, key);
-	int result = lua_isnumber(L, -1) ? (int) lua_tointeger(L, -1) : defaultValue;
+	// Saturated as luax_checkint is: a number past an int must not wrap.
+	int result = lua_isnumber(L, -1) ? luax_toint(lua_tonumber(L, -1)) : defaultValue;
 	lua_pop(L, 1);
 	return result;
 }

@@ -50,6 +50,18 @@ t.eq("place on the server", {tonumber(info:match("Absolute upper%-left X:%s+(%-?
 	tonumber(info:match("Absolute upper%-left Y:%s+(%-?%d+)"))}, {40, 30})
 t.eq("place read back", {window.getPosition()}, {40, 30, 1})
 
+-- A smallest size no window can have (the X server's sizes are 16 bits, so
+-- 70000 would come out as 4464; 2^32 + 100 would wrap to 100).
+t.cases("minimum sizes beyond any window", {
+	{flags = {minwidth = 70000}},
+	{flags = {minheight = 70000}},
+	{flags = {minwidth = 2 ^ 32 + 100, minheight = 2 ^ 32 + 100}},
+}, function(c)
+	local ok = window.setMode(320, 240, c.flags)
+	local w, h = window.getMode()
+	return {ok, w, h, window.isOpen()}, {false, 320, 240, true}
+end)
+
 local dw, dh = window.getDesktopDimensions()
 t.eq("desktop fullscreen", {window.setFullscreen(true, "desktop"), window.getFullscreen()}, {true, true, "desktop"})
 local w, h = window.getMode()

@@ -356,6 +356,12 @@ bool Window::setWindow(int width, int height, WindowSettings *settings)
 	f.minwidth = std::max(f.minwidth, 1);
 	f.minheight = std::max(f.minheight, 1);
 
+	// SDL makes no window larger than this; a larger smallest size would
+	// reach the window system cut to its own number of bits.
+	const int LARGEST_WINDOW = 16384;
+	if (f.minwidth > LARGEST_WINDOW || f.minheight > LARGEST_WINDOW)
+		return false;
+
 	f.display = std::min(std::max(f.display, 0), getDisplayCount() - 1);
 	if (f.display < 0)
 		f.display = 0;
