@@ -120,4 +120,44 @@ frames[#frames + 1] = function()
 	t.eq("colour bytes keep their low 8 bits", pcall(g.print, {{300, -1, 0}, "x"}, 0, 0), true)
 end
 
+frames[#frames + 1] = function()
+	-- A font's advances, kerning and line height come from files and scripts;
+	-- measures past what an int holds saturate instead of overflowing.
+	local fs = dido.filesystem
+	local max, min = 2147483647, -2147483648
+	local strip = dido.image.newImageData(4, 2)
+	strip:setPixel(1, 0, 255, 255, 255, 255)
+	strip:setPixel(2, 0, 255, 255, 255, 255)
+	local wide = g.newImageFont(strip, "a", 2e9)
+	t.eq("two huge advances", wide:getWidth("aa"), max)
+	t.eq("the widest of the lines", wide:getWidth("a\naaa"), max)
+	t.eq("a wrapped line's width", (wide:getWrap("aaa", 1e30)), max)
+	t.eq("a Text's width", g.newText(wide, "aaa"):getWidth(), max)
+	t.eq("a formatted Text's width", g.newText(wide):addf("aaa", 1e30, "left"), 1)
+
+	fs.write("wide.fnt", table.concat({
+		"info unicode=1",
+		"char id=65 x=0 y=0 width=1 height=1 xadvance=2000000000",
+		"char id=66 x=0 y=0 width=1 height=1 xadvance=-2000000000",
+		"kerning first=66 second=66 amount=-2000000000",
+	}, "\n"))
+	local bm = g.newFont("wide.fnt", dido.image.newImageData(2, 2))
+	t.eq("BMFont advances past an int", bm:getWidth("AAA"), max)
+	t.eq("negative advances past an int measure 0", bm:getWidth("BBB"), 0)
+	g.setFont(bm)
+	g.print("AABB", 0, 0)
+	g.printf("AA BB", 0, 0, 100, "right")
+
+	local font = g.newFont(12)
+	for _, case in ipairs({{0 / 0, 0}, {1 / 0, max}, {-1 / 0, min}, {1e30, max}}) do
+		font:setLineHeight(case[1])
+		local text = g.newText(font, "a\nb\nc")
+		t.eq("three lines at line height " .. tostring(case[1]), text:getHeight(), case[2])
+		local wrapped = g.newText(font)
+		wrapped:addf("a b c", 1, "left")
+		t.eq("wrapped into three lines at " .. tostring(case[1]), wrapped:getHeight(), case[2])
+	end
+	g.setFont(g.newFont(12))
+end
+
 t.frames(frames)

@@ -1,6 +1,7 @@
 #include "Font.h"
 #include "modules/font/GlyphData.h"
 #include "common/Exception.h"
+#include "common/convert.h"
 
 #include <utf8.h>
 
@@ -416,7 +417,9 @@ std::vector<Font::DrawCommand> Font::generateVertices(const ColoredCodepoints &c
 
 	float heightoffset = getBaseline();
 
-	int maxwidth = 0;
+	// Measured in double: a font's advances and line height are a file's or a
+	// script's numbers, and their sums need not fit an int.
+	double maxwidth = 0.0;
 
 	// Vertices made before this call stay; ours go after them.
 	size_t vertstartsize = vertices.size();
@@ -442,8 +445,7 @@ std::vector<Font::DrawCommand> Font::generateVertices(const ColoredCodepoints &c
 
 		if (g == '\n')
 		{
-			if (dx > maxwidth)
-				maxwidth = (int) dx;
+			maxwidth = std::max(maxwidth, (double) dx);
 
 			// Wrap newline, but do not print it.
 			dy += floorf(getHeight() * getLineHeight() + 0.5f);
@@ -502,13 +504,13 @@ std::vector<Font::DrawCommand> Font::generateVertices(const ColoredCodepoints &c
 	};
 	std::sort(commands.begin(), commands.end(), drawsort);
 
-	if (dx > maxwidth)
-		maxwidth = (int) dx;
+	maxwidth = std::max(maxwidth, (double) dx);
 
 	if (info != nullptr)
 	{
-		info->width = maxwidth - (int) offset.x;
-		info->height = (int) dy + (dx > 0.0f ? (int) floorf(getHeight() * getLineHeight() + 0.5f) : 0) - (int) offset.y;
+		double lastline = dx > 0.0f ? (double) floorf(getHeight() * getLineHeight() + 0.5f) : 0.0;
+		info->width = toIntSaturated(maxwidth - offset.x);
+		info->height = toIntSaturated((double) dy + lastline - offset.y);
 	}
 
 	return commands;
@@ -597,8 +599,8 @@ std::vector<Font::DrawCommand> Font::generateVerticesFormatted(const ColoredCode
 
 	if (info != nullptr)
 	{
-		info->width = (int) maxwidth;
-		info->height = (int) y;
+		info->width = toIntSaturated(maxwidth);
+		info->height = toIntSaturated(y);
 	}
 
 	// The atlas grew under earlier lines: lay everything out again.
@@ -738,16 +740,16 @@ int Font::getWidth(const std::string &str)
 		std::vector<uint32_t> codepoints;
 		getCodepointsFromString(str.substr(start, end - start), codepoints);
 
-		int width = 0;
+		double width = 0.0;
 		uint32_t prevglyph = 0;
 		for (uint32_t c : codepoints)
 		{
 			const Glyph &g = findGlyph(c);
-			width += (int) (g.spacing + getKerning(prevglyph, c));
+			width += std::trunc((double) g.spacing + getKerning(prevglyph, c));
 			prevglyph = c;
 		}
 
-		maxwidth = std::max(width, maxwidth);
+		maxwidth = std::max(toIntSaturated(width), maxwidth);
 		start = end + 1;
 	}
 
@@ -779,7 +781,7 @@ void Font::getWrap(const ColoredCodepoints &codepoints, float wraplimit, std::ve
 	auto emit = [&](float w) {
 		lines.push_back(wline);
 		if (linewidths != nullptr)
-			linewidths->push_back((int) w);
+			linewidths->push_back(toIntSaturated(w));
 	};
 	auto reset = [&]() {
 		addcurcolor = true;
