@@ -164,6 +164,10 @@ void BMFontRasterizer::loadPage(int id, const std::string &file)
 	if (images.find(id) != images.end())
 		return;
 
+	// The name goes on as a C string: cut at a zero byte it would name another file.
+	if (file.find('\0') != std::string::npos)
+		throw Exception("Invalid BMFont page %d: a file name cannot hold a zero byte", id);
+
 	std::string path = fontFolder.empty() ? file : fontFolder + "/" + file;
 
 	StrongRef<filesystem::Filesystem> fs = adopt(static_cast<filesystem::Filesystem *>(Module::retainInstance(Module::MODULE_FILESYSTEM)));

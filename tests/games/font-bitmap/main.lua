@@ -104,6 +104,8 @@ local messages = {
 	{"info\nchar id=65 x=0 y=0 width=4 height=-1", "Invalid height -1 for BMFont character 65."},
 	{"info\npage id=1 file=missing.png\nchar id=65 width=1 height=1", "missing.png"},
 	{"info\npage id=1 file=bad.fnt\nchar id=65 width=1 height=1", "Could not decode"},
+	-- Cut at its zero byte, the name would read another file.
+	{'info\npage id=1 file="fonts/page two.png\0.png"\nchar id=65 width=1 height=1', "Invalid BMFont page 1: a file name cannot hold a zero byte"},
 }
 for _, case in ipairs(messages) do
 	fs.write("bad.fnt", case[1])
