@@ -143,4 +143,17 @@ frames[#frames + 1] = function()
 	t.eq("a grown atlas counts one texture of its size", sizes[grown], true)
 end
 
+frames[#frames + 1] = function()
+	-- A code point given as a number reads as the rasterizer's own hasGlyphs
+	-- reads it: NaN is 0 and numbers past 64 bits saturate, so a font that
+	-- holds U+0000 does not claim a glyph for them.
+	local sheet = glyphSheet()
+	local r = dido.font.newImageRasterizer(sheet, "\0a")
+	local f = g.newImageFont(sheet, "\0a")
+	t.eq("both hold U+0000", {r:hasGlyphs(0), f:hasGlyphs(0)}, {true, true})
+	for _, n in ipairs({0 / 0, 1e19, 1e30, 1 / 0, -1e30, -1 / 0, -1, 2 ^ 32, 2 ^ 32 + 97, 97.9, 98}) do
+		t.eq("hasGlyphs(" .. tostring(n) .. ") as the rasterizer answers", f:hasGlyphs(n), r:hasGlyphs(n))
+	end
+end
+
 t.frames(frames)

@@ -1,6 +1,7 @@
 #include "wrap_Font.h"
 #include "modules/graphics/wrap_Texture.h"
 #include "modules/graphics/wrap_Transform.h"
+#include "modules/font/wrap_Rasterizer.h"
 
 #include <cmath>
 #include <climits>
@@ -184,7 +185,7 @@ int w_Font_hasGlyphs(lua_State *L)
 			if (lua_type(L, i) == LUA_TSTRING)
 				hasglyph = f->hasGlyphs(luax_tostring(L, i));
 			else
-				hasglyph = f->hasGlyph((uint32_t) luaL_checknumber(L, i));
+				hasglyph = f->hasGlyph(font::luax_checkcodepoint(L, i));
 
 			if (!hasglyph)
 				break;
