@@ -67,10 +67,11 @@ public:
 	int getBearingY() const { return metrics.bearingY; }
 
 	// minY is height - bearingY, as scripts have always read it.
-	int getMinX() const { return metrics.bearingX; }
-	int getMinY() const { return metrics.height - metrics.bearingY; }
-	int getMaxX() const { return metrics.bearingX + metrics.width; }
-	int getMaxY() const { return metrics.bearingY; }
+	// In 64 bits: a BMFont file's offsets may lie anywhere in an int.
+	int64_t getMinX() const { return metrics.bearingX; }
+	int64_t getMinY() const { return (int64_t) metrics.height - metrics.bearingY; }
+	int64_t getMaxX() const { return (int64_t) metrics.bearingX + metrics.width; }
+	int64_t getMaxY() const { return metrics.bearingY; }
 
 	Format getFormat() const { return format; }
 

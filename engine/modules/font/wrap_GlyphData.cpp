@@ -62,10 +62,10 @@ int w_GlyphData_getBearing(lua_State *L)
 int w_GlyphData_getBoundingBox(lua_State *L)
 {
 	GlyphData *t = luax_checkglyphdata(L, 1);
-	lua_pushnumber(L, t->getMinX());
-	lua_pushnumber(L, t->getMinY());
-	lua_pushnumber(L, (lua_Number) ((int64_t) t->getMaxX() - t->getMinX()));
-	lua_pushnumber(L, (lua_Number) ((int64_t) t->getMaxY() - t->getMinY()));
+	lua_pushnumber(L, (lua_Number) t->getMinX());
+	lua_pushnumber(L, (lua_Number) t->getMinY());
+	lua_pushnumber(L, (lua_Number) (t->getMaxX() - t->getMinX()));
+	lua_pushnumber(L, (lua_Number) (t->getMaxY() - t->getMinY()));
 	return 4;
 }
 

@@ -112,6 +112,17 @@ for _, case in ipairs(messages) do
 	t.errors(("%q"):format(case[1]), function() font.newRasterizer("bad.fnt", page0) end, case[2], true)
 end
 
+-- Offsets anywhere in an int: the bounding box is exact, not overflowed.
+fs.write("far.fnt", table.concat({
+	"info unicode=1",
+	"char id=65 width=1 height=1 xoffset=2147483647 yoffset=2147483647",
+	"char id=66 width=2 height=3 xoffset=-2147483648 yoffset=-2147483648",
+}, "\n"))
+local far = font.newBMFontRasterizer("far.fnt", page0)
+t.eq("far bearings", {far:getGlyphData("A"):getBearing()}, {2147483647, -2147483647})
+t.eq("far bounding box", {far:getGlyphData("A"):getBoundingBox()}, {2147483647, 2147483648, 1, -4294967295})
+t.eq("far the other way", {far:getGlyphData("B"):getBoundingBox()}, {-2147483648, -2147483644, 2, 4294967291})
+
 -- Detection alone: four bytes are not yet a descriptor.
 fs.write("bad.fnt", "info")
 t.errors("four bytes", function() font.newRasterizer("bad.fnt") end, "Invalid font file: bad.fnt", true)
