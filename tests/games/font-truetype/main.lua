@@ -57,6 +57,31 @@ local fd = dido.filesystem.newFileData(path)
 t.eq("from FileData", font.newTrueTypeRasterizer(fd, 30, "light"):getGlyphCount(), 269)
 t.eq("a size alone is the built-in font", font.newRasterizer(path, 16):getGlyphCount(), 269)
 
+-- Font bytes in a Data a script can rewrite: the rasterizer reads its own
+-- copy, so later edits change nothing (FreeType trusts what it checked once).
+do
+	local bytes = dido.filesystem.read(path)
+	local width = 256
+	local height = math.ceil(#bytes / 4 / width)
+	local pixels = dido.image.newImageData(width, height, bytes .. string.rep("\0", width * height * 4 - #bytes))
+	local fromPixels = font.newTrueTypeRasterizer(pixels, 20)
+	local fromFile = font.newTrueTypeRasterizer(path, 20)
+	local glyphs = {65, 103, 81, 64, 0x20AC}
+	local before = font.newGlyphData(fromPixels, "g"):getString()
+	for _, fill in ipairs({0, 255, 77}) do
+		pixels:mapPixel(function() return fill, fill, fill, fill end)
+		local same = true
+		for _, c in ipairs(glyphs) do
+			same = same and fromPixels:getGlyphData(c):getString() == fromFile:getGlyphData(c):getString()
+		end
+		for c = 32, 0x2FFF, 97 do
+			same = same and fromPixels:hasGlyphs(c) == fromFile:hasGlyphs(c)
+		end
+		t.truthy("font bytes rewritten to " .. fill .. " leave the glyphs as they were", same)
+	end
+	t.eq("the glyph the bytes first gave", font.newGlyphData(fromPixels, "g"):getString(), before)
+end
+
 -- Glyphs by number and by text.
 t.eq("newGlyphData by number and text", font.newGlyphData(default, 65):getString(), font.newGlyphData(default, "A"):getString())
 t.eq("the text's first character", font.newGlyphData(default, "Ab"):getGlyph(), 65)

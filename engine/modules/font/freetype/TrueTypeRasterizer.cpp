@@ -1,5 +1,9 @@
 #include "TrueTypeRasterizer.h"
 #include "common/Exception.h"
+#include "modules/filesystem/FileData.h"
+#include "modules/font/Font.h"
+
+#include <vector>
 
 
 namespace dido
@@ -27,11 +31,36 @@ FT_Int32 loadFlags(TrueTypeRasterizer::Hinting hinting)
 	}
 }
 
+// The face trusts, for its whole life, the bytes it checked when it opened
+// them. A script can rewrite an ImageData or a SoundData at any time, so any
+// Data but a file or the built-in font is read from a copy of its own.
+class ByteCopy : public Data
+{
+public:
+	explicit ByteCopy(const Data *source)
+		: bytes((const unsigned char *) source->getData(), (const unsigned char *) source->getData() + source->getSize())
+	{
+	}
+
+	void *getData() const override { return (void *) bytes.data(); }
+	size_t getSize() const override { return bytes.size(); }
+
+private:
+	std::vector<unsigned char> bytes;
+};
+
+StrongRef<Data> unchangingBytes(Data *data)
+{
+	if (dynamic_cast<filesystem::FileData *>(data) != nullptr || dynamic_cast<DefaultFontData *>(data) != nullptr)
+		return StrongRef<Data>(data);
+	return adopt<Data>(new ByteCopy(data));
+}
+
 } // anonymous
 
 TrueTypeRasterizer::TrueTypeRasterizer(Library *library, Data *data, int size, Hinting hinting)
 	: face(nullptr)
-	, data(data)
+	, data(unchangingBytes(data))
 	, hinting(hinting)
 	, library(library)
 {
@@ -41,7 +70,7 @@ TrueTypeRasterizer::TrueTypeRasterizer(Library *library, Data *data, int size, H
 	FT_Error err;
 	{
 		thread::Lock lock(library->faceMutex());
-		err = FT_New_Memory_Face(library->get(), (const FT_Byte *) data->getData(), (FT_Long) data->getSize(), 0, &face);
+		err = FT_New_Memory_Face(library->get(), (const FT_Byte *) this->data->getData(), (FT_Long) this->data->getSize(), 0, &face);
 	}
 	if (err != 0)
 		throw Exception("TrueType Font loading error: FT_New_Face failed: 0x%x (problem with font file?)", err);

@@ -14,7 +14,8 @@ namespace freetype
 {
 
 // One FreeType face over font bytes held in memory, at size x size pixels.
-// The face reads the Data's bytes for its whole life and reuses one glyph
+// The face reads its font bytes for its whole life (a copy, unless they come
+// from a file or are the built-in font) and reuses one glyph
 // slot: calls that touch it take the rasterizer's lock, since scripts can hand
 // one rasterizer to several threads.
 class TrueTypeRasterizer : public font::TrueTypeRasterizer
