@@ -25,13 +25,22 @@ public:
 	{
 		tag = line.substr(0, line.find(' '));
 
+		// The last space before each '=' comes from one forward pass: searched
+		// back from every '=', a long line without spaces took quadratic time.
 		size_t pos = 0;
+		size_t scanned = 0;
+		size_t lastSpace = std::string::npos;
 		while (true)
 		{
 			size_t e = line.find('=', pos);
 			if (e == std::string::npos || e + 1 >= line.size())
 				break;
-			size_t s = line.rfind(' ', e);
+			for (; scanned < e; scanned++)
+			{
+				if (line[scanned] == ' ')
+					lastSpace = scanned;
+			}
+			size_t s = lastSpace;
 			if (s == std::string::npos)
 				break;
 
@@ -49,7 +58,9 @@ public:
 			if (end == std::string::npos)
 				end = line.size();
 
-			attributes[line.substr(s + 1, e - s - 1)] = line.substr(start, end - start);
+			// No key that is read is this long; copying such keys was quadratic too.
+			if (e - s - 1 <= maxKeyLength)
+				attributes[line.substr(s + 1, e - s - 1)] = line.substr(start, end - start);
 			pos = end;
 		}
 	}
@@ -74,6 +85,8 @@ public:
 	}
 
 private:
+	static const size_t maxKeyLength = 32;
+
 	std::string tag;
 	std::map<std::string, std::string> attributes;
 };

@@ -123,6 +123,17 @@ t.eq("far bearings", {far:getGlyphData("A"):getBearing()}, {2147483647, -2147483
 t.eq("far bounding box", {far:getGlyphData("A"):getBoundingBox()}, {2147483647, 2147483648, 1, -4294967295})
 t.eq("far the other way", {far:getGlyphData("B"):getBoundingBox()}, {-2147483648, -2147483644, 2, 4294967291})
 
+-- A long line of attributes without spaces reads in linear time (each key's
+-- last space was searched back to the line's start, a key copied that far).
+do
+	fs.write("long.fnt", "info unicode=1\nchar id=65 width=1 height=1 xadvance=3\nkerning " .. string.rep('a=""', 100000) .. "\n")
+	local start = dido.timer.getTime()
+	local r = font.newBMFontRasterizer("long.fnt", page0)
+	local seconds = dido.timer.getTime() - start
+	t.eq("the long line's font", {r:getGlyphCount(), r:getGlyphData("A"):getAdvance()}, {1, 3})
+	t.truthy(("read in %.2f s"):format(seconds), seconds < 5)
+end
+
 -- Detection alone: four bytes are not yet a descriptor.
 fs.write("bad.fnt", "info")
 t.errors("four bytes", function() font.newRasterizer("bad.fnt") end, "Invalid font file: bad.fnt", true)
