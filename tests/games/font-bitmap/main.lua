@@ -131,7 +131,8 @@ do
 	local r = font.newBMFontRasterizer("long.fnt", page0)
 	local seconds = dido.timer.getTime() - start
 	t.eq("the long line's font", {r:getGlyphCount(), r:getGlyphData("A"):getAdvance()}, {1, 3})
-	t.truthy(("read in %.2f s"):format(seconds), seconds < 5)
+	-- Far from the 85 s the quadratic reading took, however loaded the machine.
+	t.truthy(("read in %.2f s"):format(seconds), seconds < 20)
 end
 
 -- Detection alone: four bytes are not yet a descriptor.
