@@ -281,6 +281,61 @@ do
 	world:destroy()
 end
 
+-- A callback that hands work to a coroutine: what the coroutine calls on the
+-- world must not leave the rest of the step running scripts on the
+-- coroutine's stack, whether it has ended and been collected or is suspended.
+do
+	local inner = {
+		query = function(world) world:queryBoundingBox(-1, -1, 1, 1, function() return true end) end,
+		ray = function(world) world:rayCast(-1, -1, 1, 1, function() return 1 end) end,
+		destroy = function(world, balls) balls[1].body:destroy() end,
+		fixtureDestroy = function(world, balls) balls[2].fixture:destroy() end,
+		setCallbacks = function(world) world:setCallbacks(world:getCallbacks()) end,
+		setContactFilter = function(world) world:setContactFilter(function() return true end) end,
+	}
+	for _, name in ipairs({"query", "ray", "destroy", "fixtureDestroy", "setCallbacks", "setContactFilter"}) do
+		for _, ending in ipairs({"dead", "suspended"}) do
+			local world = p.newWorld(0, 9.81 * 30, false)
+			local ground = p.newBody(world, 0, 300)
+			p.newFixture(ground, p.newEdgeShape(-1000, 0, 1000, 0))
+			local balls = {}
+			for i = 1, 8 do
+				local b = p.newBody(world, i * 30, 285, "dynamic")
+				balls[i] = {body = b, fixture = p.newFixture(b, p.newCircleShape(10))}
+			end
+			run(world, 10)
+			local calls, threads, co = 0, {}, nil
+			local main = coroutine.running()
+			world:setCallbacks(nil, nil, function()
+				calls = calls + 1
+				threads[coroutine.running() or "main"] = true
+				if calls == 1 then
+					co = coroutine.create(function()
+						inner[name](world, balls)
+						coroutine.yield()
+					end)
+					coroutine.resume(co)
+					if ending == "dead" then
+						coroutine.resume(co)
+						co = nil
+						collectgarbage()
+						collectgarbage()
+					end
+				end
+				local garbage = {}
+				for i = 1, 20 do garbage[i] = {i} end
+			end)
+			run(world, 3)
+			local count = 0
+			for _ in pairs(threads) do count = count + 1 end
+			t.eq("callbacks stay on the stepping thread after a coroutine's " .. name .. " (" .. ending .. ")",
+				{calls > 8, count, threads[main or "main"]}, {true, 1, true})
+			if co then t.eq("and the coroutine resumes cleanly", {coroutine.resume(co)}, {true}) end
+			world:destroy()
+		end
+	end
+end
+
 -- A contact listed while the boxes only overlap, and gone once they part.
 do
 	local world = p.newWorld(0, 0)

@@ -27,7 +27,9 @@ World::Scope::Scope(World *w, lua_State *L, CallbackError &error)
 	: world(w)
 	, previous(w->error)
 {
-	if (L != nullptr)
+	// Only the outermost caller steps the world: a coroutine that a callback
+	// resumes may end and be collected while the step still runs scripts.
+	if (L != nullptr && w->scopeDepth == 0)
 		w->setCallbacksL(L);
 	w->error = &error;
 	w->scopeDepth++;
@@ -429,7 +431,8 @@ void World::setCallbacks(lua_State *L)
 	{
 		lua_pushvalue(L, i);
 		callbacks[i - 1]->ref = luax_refif(L, LUA_TFUNCTION);
-		callbacks[i - 1]->L = L;
+		if (scopeDepth == 0)
+			callbacks[i - 1]->L = L;
 	}
 }
 
@@ -454,7 +457,8 @@ void World::setContactFilter(lua_State *L)
 	contactFilter.ref = nullptr;
 	lua_pushvalue(L, 1);
 	contactFilter.ref = luax_refif(L, LUA_TFUNCTION);
-	contactFilter.L = L;
+	if (scopeDepth == 0)
+		contactFilter.L = L;
 }
 
 int World::getContactFilter(lua_State *L)
