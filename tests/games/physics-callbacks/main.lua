@@ -336,6 +336,64 @@ do
 	end
 end
 
+-- A finaliser the collector runs while the engine hands a callback its
+-- arguments (here while Box2D is ending a body's contacts) finds the world
+-- locked: what it destroys goes after the operation, not in the middle of it.
+do
+	local ops = {
+		destroy = function(world, top) top:destroy() end,
+		setType = function(world, top) top:setType("static") end,
+		setActive = function(world, top) top:setActive(false) end,
+		update = function(world) for _ = 1, 5 do world:update(1 / 60) end end,
+	}
+	for _, name in ipairs({"destroy", "setType", "setActive", "update"}) do
+		-- The collector's timing is not ours: repeat until the finaliser has
+		-- run inside the operation a few times.
+		local inside, done, round = 0, 0, 0
+		while inside < 3 and round < 300 do
+			round = round + 1
+			local world = p.newWorld(0, 300, false)
+			local ground = p.newBody(world, 0, 100)
+			p.newFixture(ground, p.newEdgeShape(-500, 0, 500, 0))
+			local low = p.newBody(world, 0, 90, "dynamic")
+			p.newFixture(low, p.newRectangleShape(20, 20))
+			local top = p.newBody(world, 0, 70, "dynamic")
+			p.newFixture(top, p.newRectangleShape(20, 20))
+			run(world, 30)
+			world:setCallbacks(function() end, function() end, function() end, function() end)
+			local armed, during, hit = true, false, false
+			-- Made in a function so that no stack slot keeps it.
+			local function arm()
+				local proxy = newproxy(true)
+				getmetatable(proxy).__gc = function()
+					if armed then
+						armed = false
+						hit = during
+						low:destroy()
+					end
+				end
+			end
+			-- A whole cycle at every allocation from here on.
+			collectgarbage("setpause", 0)
+			collectgarbage("setstepmul", 1000000)
+			collectgarbage()
+			arm()
+			during = true
+			ops[name](world, top)
+			during = false
+			armed = false
+			collectgarbage("setpause", 200)
+			collectgarbage("setstepmul", 200)
+			if hit then
+				inside = inside + 1
+				if low:isDestroyed() then done = done + 1 end
+			end
+			world:destroy()
+		end
+		t.eq("a finaliser's destroy during " .. name .. " waits for it and is done", {inside, done}, {3, 3})
+	end
+end
+
 -- A contact listed while the boxes only overlap, and gone once they part.
 do
 	local world = p.newWorld(0, 0)

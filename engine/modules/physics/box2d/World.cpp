@@ -285,6 +285,7 @@ void World::ContactCallback::process(World *w, b2Contact *contact, const b2Conta
 {
 	if (ref == nullptr || L == nullptr || w->failing())
 		return;
+	Dispatch dispatch(w);
 
 	Fixture *a = findFixture(contact->GetFixtureA());
 	Fixture *b = findFixture(contact->GetFixtureB());
@@ -310,6 +311,7 @@ void World::ContactCallback::process(World *w, b2Contact *contact, const b2Conta
 
 bool World::ContactFilter::process(World *w, Fixture *a, Fixture *b)
 {
+	Dispatch dispatch(w);
 	ref->push(L);
 	luax_pushtype(L, TYPE_FIXTURE, a);
 	luax_pushtype(L, TYPE_FIXTURE, b);
@@ -551,6 +553,7 @@ bool World::QueryCallback::ReportFixture(b2Fixture *f)
 	try
 	{
 		Fixture *fixture = findFixture(f);
+		Dispatch dispatch(world);
 		lua_pushvalue(L, funcidx);
 		luax_pushtype(L, TYPE_FIXTURE, fixture);
 		if (!world->call(L, 1, 1))
@@ -573,6 +576,7 @@ float World::RayCastCallback::ReportFixture(b2Fixture *f, const b2Vec2 &point, c
 	try
 	{
 		Fixture *fixture = findFixture(f);
+		Dispatch dispatch(world);
 		lua_pushvalue(L, funcidx);
 		luax_pushtype(L, TYPE_FIXTURE, fixture);
 		b2Vec2 p = Physics::scaleUp(point);

@@ -59,6 +59,22 @@ public:
 	// it keeps the world alive, points the callbacks at the calling state,
 	// collects the first failure, and carries out the destructions queued
 	// meanwhile once the outermost scope ends.
+	// Counts as inside a callback from the first argument pushed: the
+	// collector may run a finaliser there, and it must find the world locked.
+	struct Dispatch
+	{
+		explicit Dispatch(World *w)
+			: world(w)
+		{
+			w->callbackDepth++;
+		}
+		~Dispatch()
+		{
+			world->callbackDepth--;
+		}
+		World *world;
+	};
+
 	class Scope
 	{
 	public:
