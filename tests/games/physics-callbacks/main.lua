@@ -394,6 +394,61 @@ do
 	end
 end
 
+-- An error raised while the engine hands a callback its arguments (a
+-- finaliser's, which the collector runs there) is that callback's error: the
+-- operation raises it once Box2D is done, and the world goes on.
+do
+	local function step(world) for _ = 1, 30 do world:update(1 / 60) end end
+	local lift = function(world, top) top:setY(40) end
+	-- What sets the callback up, and the operation that runs it.
+	local kinds = {
+		{"begin", function(world, top) world:setCallbacks(function() end); lift(world, top) end, step},
+		{"end", function(world) world:setCallbacks(nil, function() end) end, function(world, top) top:destroy() end},
+		{"preSolve", function(world) world:setCallbacks(nil, nil, function() end) end, step},
+		{"postSolve", function(world) world:setCallbacks(nil, nil, nil, function() end) end, step},
+		{"filter", function(world, top) world:setContactFilter(function() return true end); lift(world, top) end, step},
+		{"query", function() end, function(world) world:queryBoundingBox(-100, -100, 100, 200, function() return true end) end},
+		{"ray cast", function() end, function(world) world:rayCast(0, -100, 0, 200, function() return 1 end) end},
+	}
+	for _, kind in ipairs(kinds) do
+		local name, setup, op = kind[1], kind[2], kind[3]
+		local world = p.newWorld(0, 300, false)
+		local ground = p.newBody(world, 0, 100)
+		p.newFixture(ground, p.newEdgeShape(-500, 0, 500, 0))
+		local low = p.newBody(world, 0, 90, "dynamic")
+		p.newFixture(low, p.newRectangleShape(20, 20))
+		local top = p.newBody(world, 0, 70, "dynamic")
+		p.newFixture(top, p.newRectangleShape(20, 20))
+		run(world, 30)
+		setup(world, top)
+		local armed = true
+		local function arm()
+			local proxy = newproxy(true)
+			getmetatable(proxy).__gc = function()
+				if armed then
+					armed = false
+					error("raised by a finaliser")
+				end
+			end
+		end
+		collectgarbage("setpause", 0)
+		collectgarbage("setstepmul", 1000000)
+		collectgarbage()
+		arm()
+		local err = failure(function() op(world, top) end)
+		armed = false
+		collectgarbage("setpause", 200)
+		collectgarbage("setstepmul", 200)
+		local ball = p.newBody(world, 100, 0, "dynamic")
+		p.newFixture(ball, p.newCircleShape(5))
+		t.eq("a finaliser's error in the " .. name .. " callback's arguments", {err, failure(function() run(world, 60) end)},
+			{"raised by a finaliser", "no error"})
+		t.near("and the world steps on after it (" .. name .. ")", ball:getY(), 95, 1)
+		world:destroy()
+	end
+	collectgarbage()
+end
+
 -- A contact listed while the boxes only overlap, and gone once they part.
 do
 	local world = p.newWorld(0, 0)

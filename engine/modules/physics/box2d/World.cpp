@@ -260,16 +260,36 @@ void World::fail(const char *message)
 		error->message = message;
 }
 
-bool World::call(lua_State *L, int nargs, int nresults)
+namespace
+{
+
+struct ProtectedCall
+{
+	const std::function<int(lua_State *)> *push;
+	int nresults;
+	const std::function<void(lua_State *)> *read;
+};
+
+int protectedCall(lua_State *L)
+{
+	ProtectedCall *c = (ProtectedCall *) lua_touserdata(L, 1);
+	lua_settop(L, 0);
+	int nargs = (*c->push)(L);
+	luax_call(L, nargs, c->nresults);
+	if (*c->read)
+		(*c->read)(L);
+	return 0;
+}
+
+} // anonymous
+
+bool World::call(lua_State *L, const std::function<int(lua_State *)> &push, int nresults, const std::function<void(lua_State *)> &read)
 {
 	if (failing())
-	{
-		lua_pop(L, nargs + 1);
 		return false;
-	}
-	callbackDepth++;
-	int status = luax_pcall(L, nargs, nresults);
-	callbackDepth--;
+	Dispatch dispatch(this);
+	ProtectedCall c = {&push, nresults, &read};
+	int status = lua_cpcall(L, protectedCall, &c);
 	if (status != 0)
 	{
 		if (error != nullptr && !error->failed())
@@ -285,40 +305,43 @@ void World::ContactCallback::process(World *w, b2Contact *contact, const b2Conta
 {
 	if (ref == nullptr || L == nullptr || w->failing())
 		return;
-	Dispatch dispatch(w);
 
 	Fixture *a = findFixture(contact->GetFixtureA());
 	Fixture *b = findFixture(contact->GetFixtureB());
+	Reference *function = ref;
+	w->call(L, [&](lua_State *L) {
+		function->push(L);
+		luax_pushtype(L, TYPE_FIXTURE, a);
+		luax_pushtype(L, TYPE_FIXTURE, b);
+		Contact *c = Contact::get(contact);
+		luax_pushnew(L, TYPE_CONTACT, c);
 
-	ref->push(L);
-	luax_pushtype(L, TYPE_FIXTURE, a);
-	luax_pushtype(L, TYPE_FIXTURE, b);
-	Contact *c = Contact::get(contact);
-	luax_pushnew(L, TYPE_CONTACT, c);
-
-	int nargs = 3;
-	if (impulse != nullptr)
-	{
-		for (int i = 0; i < impulse->count; i++)
+		int nargs = 3;
+		if (impulse != nullptr)
 		{
-			lua_pushnumber(L, Physics::scaleUp(impulse->normalImpulses[i]));
-			lua_pushnumber(L, Physics::scaleUp(impulse->tangentImpulses[i]));
-			nargs += 2;
+			for (int i = 0; i < impulse->count; i++)
+			{
+				lua_pushnumber(L, Physics::scaleUp(impulse->normalImpulses[i]));
+				lua_pushnumber(L, Physics::scaleUp(impulse->tangentImpulses[i]));
+				nargs += 2;
+			}
 		}
-	}
-	w->call(L, nargs, 0);
+		return nargs;
+	}, 0, nullptr);
 }
 
 bool World::ContactFilter::process(World *w, Fixture *a, Fixture *b)
 {
-	Dispatch dispatch(w);
-	ref->push(L);
-	luax_pushtype(L, TYPE_FIXTURE, a);
-	luax_pushtype(L, TYPE_FIXTURE, b);
-	if (!w->call(L, 2, 1))
-		return true;
-	bool result = lua_toboolean(L, -1) != 0;
-	lua_pop(L, 1);
+	bool result = true;
+	Reference *function = ref;
+	w->call(L, [&](lua_State *L) {
+		function->push(L);
+		luax_pushtype(L, TYPE_FIXTURE, a);
+		luax_pushtype(L, TYPE_FIXTURE, b);
+		return 2;
+	}, 1, [&](lua_State *L) {
+		result = lua_toboolean(L, -1) != 0;
+	});
 	return result;
 }
 
@@ -553,13 +576,15 @@ bool World::QueryCallback::ReportFixture(b2Fixture *f)
 	try
 	{
 		Fixture *fixture = findFixture(f);
-		Dispatch dispatch(world);
-		lua_pushvalue(L, funcidx);
-		luax_pushtype(L, TYPE_FIXTURE, fixture);
-		if (!world->call(L, 1, 1))
-			return false;
-		bool more = lua_toboolean(L, -1) != 0;
-		lua_pop(L, 1);
+		Reference *func = function;
+		bool more = false;
+		world->call(L, [&](lua_State *L) {
+			func->push(L);
+			luax_pushtype(L, TYPE_FIXTURE, fixture);
+			return 1;
+		}, 1, [&](lua_State *L) {
+			more = lua_toboolean(L, -1) != 0;
+		});
 		return more;
 	}
 	catch (const std::exception &e)
@@ -576,25 +601,31 @@ float World::RayCastCallback::ReportFixture(b2Fixture *f, const b2Vec2 &point, c
 	try
 	{
 		Fixture *fixture = findFixture(f);
-		Dispatch dispatch(world);
-		lua_pushvalue(L, funcidx);
-		luax_pushtype(L, TYPE_FIXTURE, fixture);
-		b2Vec2 p = Physics::scaleUp(point);
-		lua_pushnumber(L, p.x);
-		lua_pushnumber(L, p.y);
-		lua_pushnumber(L, normal.x);
-		lua_pushnumber(L, normal.y);
-		lua_pushnumber(L, fraction);
-		if (!world->call(L, 6, 1))
+		Reference *func = function;
+		bool number = true;
+		float r = 0.0f;
+		bool called = world->call(L, [&](lua_State *L) {
+			func->push(L);
+			luax_pushtype(L, TYPE_FIXTURE, fixture);
+			b2Vec2 p = Physics::scaleUp(point);
+			lua_pushnumber(L, p.x);
+			lua_pushnumber(L, p.y);
+			lua_pushnumber(L, normal.x);
+			lua_pushnumber(L, normal.y);
+			lua_pushnumber(L, fraction);
+			return 6;
+		}, 1, [&](lua_State *L) {
+			number = lua_type(L, -1) == LUA_TNUMBER;
+			if (number)
+				r = (float) lua_tonumber(L, -1);
+		});
+		if (!called)
 			return 0.0f;
-		if (lua_type(L, -1) != LUA_TNUMBER)
+		if (!number)
 		{
-			lua_pop(L, 1);
 			world->fail("Raycast callback didn't return a number!");
 			return 0.0f;
 		}
-		float r = (float) lua_tonumber(L, -1);
-		lua_pop(L, 1);
 		// Box2D's shapes cannot take a fraction that is not a number; one past
 		// the end point clips nothing.
 		if (r != r)
@@ -615,7 +646,11 @@ void World::queryBoundingBox(lua_State *L, const b2AABB &box, int funcidx)
 	QueryCallback query;
 	query.world = this;
 	query.L = L;
-	query.funcidx = funcidx;
+	// Held in the registry: the callback is called from a protected frame of
+	// its own, which does not see the caller's stack.
+	lua_pushvalue(L, funcidx);
+	Reference function(L);
+	query.function = &function;
 	world->QueryAABB(&query, b);
 }
 
@@ -627,7 +662,9 @@ void World::rayCast(lua_State *L, const b2Vec2 &p1, const b2Vec2 &p2, int funcid
 	RayCastCallback ray;
 	ray.world = this;
 	ray.L = L;
-	ray.funcidx = funcidx;
+	lua_pushvalue(L, funcidx);
+	Reference function(L);
+	ray.function = &function;
 	world->RayCast(&ray, a, b);
 }
 

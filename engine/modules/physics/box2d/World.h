@@ -4,6 +4,7 @@
 #include "common/Object.h"
 #include "common/StrongRef.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,7 @@ public:
 	{
 		World *world;
 		lua_State *L;
-		int funcidx;
+		Reference *function;
 		bool ReportFixture(b2Fixture *fixture) override;
 	};
 
@@ -131,7 +132,7 @@ public:
 	{
 		World *world;
 		lua_State *L;
-		int funcidx;
+		Reference *function;
 		float ReportFixture(b2Fixture *fixture, const b2Vec2 &point, const b2Vec2 &normal, float fraction) override;
 	};
 
@@ -159,7 +160,10 @@ public:
 
 	// Runs a Lua function already pushed with its arguments; false when it
 	// failed (the failure is kept) or a failure is already pending.
-	bool call(lua_State *L, int nargs, int nresults);
+	// Pushes the function and its arguments (push returns how many arguments)
+	// and calls it under one protection, then reads the results: an error the
+	// pushes raise (a finaliser's, no memory) must not cross Box2D's frames.
+	bool call(lua_State *L, const std::function<int(lua_State *)> &push, int nresults, const std::function<void(lua_State *)> &read);
 	// Records an engine exception raised while Box2D was calling us.
 	void fail(const char *message);
 	bool failing() const;
