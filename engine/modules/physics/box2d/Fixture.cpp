@@ -16,6 +16,7 @@ namespace box2d
 
 Fixture::Fixture(Body *body, Shape *shape, float density)
 	: body(body)
+	, pendingSensor(-1)
 	, userData(nullptr)
 	, fixture(nullptr)
 {
@@ -82,7 +83,40 @@ void Fixture::setDensity(float density)
 
 void Fixture::setSensor(bool sensor)
 {
+	// Box2D reads the flag all through a step (its sub-steps keep contacts
+	// measured before a change): a change made in one of the step's callbacks
+	// waits for the step to end.
+	World *w = body->getWorld();
+	if (w->getBox2DWorld()->IsLocked())
+	{
+		if (pendingSensor < 0)
+			w->queueSensor(this);
+		pendingSensor = sensor ? 1 : 0;
+		return;
+	}
+
+	bool was = fixture->IsSensor();
 	fixture->SetSensor(sensor);
+	// Box2D keeps a sensor's touching contacts without points until it
+	// measures them again, which skips contacts of sleeping bodies: until then
+	// the solver must not take them (an island can still reach them).
+	if (was && !sensor)
+	{
+		for (b2ContactEdge *e = fixture->GetBody()->GetContactList(); e != nullptr; e = e->next)
+		{
+			b2Contact *c = e->contact;
+			if (c->GetFixtureA() == fixture || c->GetFixtureB() == fixture)
+				c->SetEnabled(false);
+		}
+	}
+}
+
+void Fixture::applyPendingSensor()
+{
+	int pending = pendingSensor;
+	pendingSensor = -1;
+	if (pending >= 0 && fixture != nullptr)
+		setSensor(pending == 1);
 }
 
 float Fixture::getFriction() const
@@ -102,7 +136,7 @@ float Fixture::getDensity() const
 
 bool Fixture::isSensor() const
 {
-	return fixture->IsSensor();
+	return pendingSensor >= 0 ? pendingSensor == 1 : fixture->IsSensor();
 }
 
 Shape *Fixture::getShape()

@@ -31,6 +31,8 @@ public:
 	void setRestitution(float restitution);
 	void setDensity(float density);
 	void setSensor(bool sensor);
+	// Carries out a sensor change a step's callback asked for, once the step is over.
+	void applyPendingSensor();
 	float getFriction() const;
 	float getRestitution() const;
 	float getDensity() const;
@@ -65,6 +67,8 @@ public:
 
 private:
 	Body *body;
+	// -1, or the sensor flag a callback set while the world stepped.
+	int pendingSensor;
 	UserDataCell *userData;
 	b2Fixture *fixture;
 };

@@ -91,6 +91,8 @@ World::~World()
 		b->release();
 	for (Fixture *f : fixtureDestructionList)
 		f->release();
+	for (Fixture *f : sensorChangeList)
+		f->release();
 	for (Joint *j : jointDestructionList)
 		j->release();
 
@@ -129,8 +131,16 @@ void World::refreshJoints()
 
 void World::processDeferred()
 {
-	while (!bodyDestructionList.empty() || !fixtureDestructionList.empty() || !jointDestructionList.empty() || destroyPending)
+	while (!bodyDestructionList.empty() || !fixtureDestructionList.empty() || !jointDestructionList.empty() || !sensorChangeList.empty() || destroyPending)
 	{
+		std::vector<Fixture *> sensors;
+		sensors.swap(sensorChangeList);
+		for (Fixture *f : sensors)
+		{
+			f->applyPendingSensor();
+			f->release();
+		}
+
 		// Bodies first: their fixtures and joints go with them.
 		std::vector<Body *> bodies;
 		bodies.swap(bodyDestructionList);
@@ -241,6 +251,12 @@ void World::queueDestroy(Fixture *fixture)
 {
 	fixture->retain();
 	fixtureDestructionList.push_back(fixture);
+}
+
+void World::queueSensor(Fixture *fixture)
+{
+	fixture->retain();
+	sensorChangeList.push_back(fixture);
 }
 
 void World::queueDestroy(Joint *joint)

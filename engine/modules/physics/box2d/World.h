@@ -146,6 +146,7 @@ public:
 	// Deferred destruction (each entry holds a reference).
 	void queueDestroy(Body *body);
 	void queueDestroy(Fixture *fixture);
+	void queueSensor(Fixture *fixture);
 	void queueDestroy(Joint *joint);
 
 	// Joints whose springs are refreshed before each step, and gear joints,
@@ -186,6 +187,7 @@ private:
 	b2Body *groundBody;
 	std::vector<Body *> bodyDestructionList;
 	std::vector<Fixture *> fixtureDestructionList;
+	std::vector<Fixture *> sensorChangeList;
 	std::vector<Joint *> jointDestructionList;
 	std::vector<Joint *> softJoints;
 	std::vector<Joint *> gearJoints;
