@@ -11,6 +11,8 @@ return {
 	events = {
 		{ at_ms = 3000, type = "user_activity", url = "https://game.test/invite/42?token=SECRET-INVITE" },
 		{ at_ms = 3100, type = "user_activity", url = "https://user:SECRET-PASS@game.test/shop/1?token=SECRET-SHOP" },
+		-- Another app's link text: its line breaks must not forge log lines.
+		{ at_ms = 3200, type = "user_activity", url = "https://game.test/shop/2\nFORGED-LINE\r\n(1.000000) forged - line" },
 	},
 }
 LUA
@@ -25,5 +27,8 @@ check "each link logged without its query" \
 	'grep -qE "${prefix}${activity}ZDeepLink : activity type:NSUserActivityTypeBrowsingWeb url:https://game.test/invite/42$" "$log"'
 check "the refused link logged with the filter" \
 	'grep -qE "${prefix}${activity}ZDeepLink : url https://game.test/shop/1 did not match filter /invite/$" "$log"'
+check "a link's line breaks never start a log line of their own" '! grep -qE "^(FORGED-LINE|\(1\.000000\) forged)" "$log"'
+check "the link with line breaks logged on its one line, escaped" \
+	'grep -qE "${prefix}${activity}ZDeepLink : activity type:NSUserActivityTypeBrowsingWeb url:https://game.test/shop/2\\\\nFORGED-LINE\\\\r\\\\n\(1.000000\) forged - line$" "$log"'
 check "no token, password or query in the log" '! grep -qE "SECRET|token=" "$log"'
 finish

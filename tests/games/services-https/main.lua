@@ -80,6 +80,7 @@ t.cases("failures: error 9201, nothing stored", {
 	{name = "not a URL", url = "not a url"},
 	{name = "non-ASCII", url = base .. "/\195\169"},
 	{name = "nobody listening", url = "https://127.0.0.1:1/"},
+	{name = "a URL holding line breaks", url = base .. "/echo\r\nFORGED-LINE: from the URL"},
 }, function(c)
 	local got = get(c.url)
 	return {got.status, got.code, got.headers, got.len}, {9201, -1, "", 12345}

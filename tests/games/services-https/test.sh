@@ -35,6 +35,7 @@ check "failures logged with the prefix and the redacted URL" \
 check "an untrusted server's failure" \
 	'grep -qE "^\([0-9]+\.[0-9]{6}\) $sig - HTTPS error: code:-1202 url:https://127.0.0.1:[0-9]+/echo$" "$log"'
 check "skipped header fields logged by name only" 'grep -qxF "HTTPS header field skipped: X-Bad" "$log"'
+check "a URL's line breaks never start a log line of their own" '! grep -q "^FORGED-LINE" "$log"'
 check "no query, token or header value in the log" '! grep -qE "SECRET|token=|evil" "$log"'
 
 # A plain os.exit while requests are in flight, several times over.
