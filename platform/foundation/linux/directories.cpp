@@ -28,12 +28,13 @@ std::string findHomeDirectory()
 	return std::string(user != nullptr ? user : "/tmp") + "/.local/share/dido-app";
 }
 
-// Like the device's container, the home always exists.
+// Like the device's container, the home always exists, and it is private:
+// saves, tokens and reports in it are not for other accounts on the machine.
 void makeDirectories(const std::string &path)
 {
 	for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1))
 	{
-		mkdir(path.substr(0, slash).c_str(), 0755);
+		mkdir(path.substr(0, slash).c_str(), 0700);
 		if (slash == std::string::npos)
 			break;
 	}

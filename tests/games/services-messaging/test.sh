@@ -23,6 +23,15 @@ check "the one-time set-up once, though both services set up" '[ "$(grep -c "_Bo
 GAME_STDERR="$scratch/old.txt" expect_game_pass "a system before the notification centre" env MESSAGING_RUN=old DIDO_PLATFORM_ANSWERS="$scratch/old.lua" "$dido" "$game"
 cat "$scratch/old.txt" >&2
 check "the install's token kept in the app home" 'grep -qE "<string>[0-9a-f]{64}</string>" "$DIDO_APP_HOME/Library/Preferences/messaging.plist"'
+# The app home stands for the device's private container: the token and the
+# saves in it are the player's alone, not every account's on the machine.
+check "the app home is its owner's only" '[ "$(stat -c %a "$DIDO_APP_HOME")" = 700 ]'
+xdg="$scratch/xdg"
+GAME_STDERR="$scratch/xdg.txt" expect_game_pass "the default app home" env -u DIDO_APP_HOME XDG_DATA_HOME="$xdg" \
+	MESSAGING_RUN=old DIDO_PLATFORM_ANSWERS="$scratch/old.lua" "$dido" "$game"
+check "the token kept in the default app home" '[ -f "$xdg/dido-app/Library/Preferences/messaging.plist" ]'
+check "the folders made for the default app home are their owner's only" \
+	'[ "$(stat -c %a "$xdg")" = 700 ] && [ "$(stat -c %a "$xdg/dido-app")" = 700 ]'
 
 GAME_STDERR="$scratch/refused.txt" expect_game_pass "a failed registration" env MESSAGING_RUN=refused DIDO_PLATFORM_ANSWERS="$scratch/refused.lua" "$dido" "$game"
 cat "$scratch/refused.txt" >&2
