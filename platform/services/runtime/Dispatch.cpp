@@ -1,6 +1,7 @@
 #include "Dispatch.h"
 #include "Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +21,9 @@ namespace
 {
 
 typedef std::chrono::steady_clock Clock;
+
+// About three years.
+const double MAX_DELAY_S = 1e8;
 
 // Counts every piece of work handed to any queue, so waitIdle can tell that
 // nothing arrived between its looks at the queues.
@@ -52,7 +56,9 @@ public:
 		start();
 		{
 			std::lock_guard<std::mutex> lock(mutex);
-			auto delay = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+			// Past the clock's range a delay would wrap to "now"; a few years
+			// is as good as never for a run.
+			auto delay = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(seconds, MAX_DELAY_S)));
 			timers.push({Clock::now() + delay, sequence++, std::move(work)});
 		}
 		wake.notify_all();
