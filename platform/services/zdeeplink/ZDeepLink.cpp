@@ -82,6 +82,14 @@ bool ZDeepLink::continueUserActivity(const UserActivity &activity)
 
 	Url url = Url::parse(activity.webpageURL);
 	std::string link = url.scheme == "file" ? percentDecode(url.path) : activity.webpageURL;
+	// The script reads the link as a C text: one holding a NUL would reach it
+	// cut, without the part the filter may have matched.
+	if (link.find('\0') != std::string::npos)
+	{
+		zlog(ACTIVITY_SIGNATURE, "ZDeepLink : url %s holds a NUL character; refused",
+			redactURL(activity.webpageURL).c_str());
+		return false;
+	}
 
 	std::string refusedFilter;
 	{

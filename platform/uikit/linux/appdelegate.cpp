@@ -25,6 +25,9 @@ public:
 	{
 		Url u = Url::parse(url);
 		std::string path = u.scheme == "file" ? percentDecode(u.path) : url;
+		// A NUL would cut the name the game is handed into another one.
+		if (path.find('\0') != std::string::npos)
+			return false;
 
 		SDL_Event event;
 		memset(&event, 0, sizeof(event));

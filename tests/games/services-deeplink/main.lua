@@ -55,6 +55,8 @@ t.cases("activities after initialising", {
 		expected = "https://game.test/invite/43#frag"},
 	{name = "the filter is case-sensitive", url = "https://game.test/INVITE/45", expected = "https://game.test/invite/43#frag"},
 	{name = "a file URL gives its path", url = "file:///tmp/invite/a%20b.txt", expected = "/tmp/invite/a b.txt"},
+	{name = "a path holding a NUL is refused: the game would read it cut, without the filter's text",
+		url = "file:///tmp/other.txt%00/invite/", expected = "/tmp/invite/a b.txt"},
 }, function(c)
 	local kind = c.type and (", activity_type = %q"):format(c.type) or ""
 	fire(('{type = "user_activity", url = %q%s}'):format(c.url, kind))

@@ -71,6 +71,10 @@ else
 				{name = "empty text", url = "", ok = false},
 				{name = "a broken escape", url = "fakegame://open?link=%zz", ok = false},
 				{name = "bytes that are no URL", url = "fakegame://open?link=\255", ok = false},
+				{name = "a target holding a NUL (the game would read it cut)",
+					url = "fakegame://open?link=https%3A%2F%2Fgame.test%2Fa%00.evil.test%2F", ok = false},
+				{name = "a target holding a line break", url = "fakegame://open?link=https%3A%2F%2Fgame.test%2Fa%0D%0Ab", ok = false},
+				{name = "a target holding a blank", url = "fakegame://open?link=https%3A%2F%2Fgame.test%2Fa%20b", ok = false},
 			}, function(c)
 				local ok = C.zfb_dl_check_link(c.url)
 				kept = c.link or kept

@@ -15,10 +15,12 @@ function dido.update()
 	frames = frames + 1
 	if stage == "before" and frames == 1 then
 		C.zsim_fire('return {type = "open_url", url = "https://game.test/open?x=1"}')
+		-- A NUL in a file URL's path would cut the path the game is handed.
+		C.zsim_fire('return {type = "open_url", url = "file:///tmp/saves/slot1.txt%00/../../other.txt"}')
 		C.zsim_fire('return {type = "open_url", url = "file:///tmp/some%20file.txt"}')
 		C.zsim_wait_idle(5000)
 	elseif stage == "before" and #dropped == 2 then
-		t.eq("before initialising: opened URLs arrive as dropped files, a file URL as its path",
+		t.eq("before initialising: opened URLs arrive as dropped files, a file URL as its path, none cut at a NUL",
 			dropped, {"https://game.test/open?x=1", "/tmp/some file.txt"})
 		t.eq("initialize", C.zdeeplink_initialize(), true)
 		C.zsim_fire('return {type = "open_url", url = "https://game.test/after"}')

@@ -10,8 +10,16 @@ namespace platform
 namespace
 {
 
-bool isWebURL(const Url &u)
+// A URL never holds blanks or control bytes (a NUL would also cut the text the
+// script reads), so a decoded target with one is no link.
+bool isWebURL(const std::string &text)
 {
+	for (unsigned char c : text)
+	{
+		if (c <= 0x20 || c == 0x7F)
+			return false;
+	}
+	Url u = Url::parse(text);
 	return (u.scheme == "https" || u.scheme == "http") && u.hasAuthority && !u.host.empty();
 }
 
@@ -49,7 +57,7 @@ public:
 			if (pair.compare(0, 5, "link=") == 0)
 			{
 				std::string target = percentDecode(pair.substr(5));
-				out.hasURL = isWebURL(Url::parse(target));
+				out.hasURL = isWebURL(target);
 				out.url = out.hasURL ? target : "";
 				return true;
 			}
