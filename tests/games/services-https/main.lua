@@ -102,8 +102,29 @@ t.ok("a null length pointer is not written", function() return C.zhttps_get_http
 local slow = C.zhttps_create_request_https(nil, base .. "/slow", "")
 C.zhttps_delete_request(slow)
 local later = get("/slow")
+-- The two run side by side: the first may land a moment after the second.
+for _ = 1, 300 do
+	if C.zhttps_get_https_response_code(slow) ~= -1 then break end
+	C.usleep(10000)
+end
 t.eq("deleted while running: the response is kept under its id",
 	{C.zhttps_get_request_status(slow), C.zhttps_get_https_response_code(slow), later.code}, {-1, 200, 200})
+
+-- A burst, as a game sending its queued events at once makes one: each new
+-- connection's set-up is quick enough that all of them are answered in time.
+local burst = {}
+for i = 1, 300 do burst[i] = C.zhttps_create_request_https(nil, base .. "/echo", "") end
+local answered, polls = 0, 0
+repeat
+	answered = 0
+	for _, id in ipairs(burst) do
+		if C.zhttps_get_request_status(id) == 0 and C.zhttps_get_https_response_code(id) == 200 then answered = answered + 1 end
+	end
+	polls = polls + 1
+	C.usleep(10000)
+until answered == #burst or polls > 1500
+t.eq("a burst of 300 requests: all answered within 15 s", answered, 300)
+for _, id in ipairs(burst) do C.zhttps_delete_request(id) end
 
 C.zhttps_init_service()
 t.eq("set up again: every response dropped", C.zhttps_get_https_response_code(later.id), -1)

@@ -245,6 +245,11 @@ public:
 			curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
 			if (!caFile.empty())
 				curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
+			// Without a CA folder libcurl keeps the parsed CAs for the whole
+			// session; with one it parses the bundle again on every connection,
+			// on this one thread, so a burst of requests stalls on it. The
+			// bundle holds every CA the folder does.
+			curl_easy_setopt(e, CURLOPT_CAPATH, (const char *) nullptr);
 			curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
 			curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
 			curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, readHeader);
