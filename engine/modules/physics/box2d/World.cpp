@@ -279,33 +279,57 @@ void World::fail(const char *message)
 namespace
 {
 
-struct ProtectedCall
-{
-	const std::function<int(lua_State *)> *push;
-	int nresults;
-	const std::function<void(lua_State *)> *read;
-};
-
+// The protected frame every callback runs in. Made once per Lua state and
+// kept in its registry: a C function pushed anew, or lua_cpcall, would be a
+// new object on every callback.
 int protectedCall(lua_State *L)
 {
-	ProtectedCall *c = (ProtectedCall *) lua_touserdata(L, 1);
+	auto *c = (const World::ProtectedCall *) lua_touserdata(L, 1);
 	lua_settop(L, 0);
-	int nargs = (*c->push)(L);
-	luax_call(L, nargs, c->nresults);
-	if (*c->read)
-		(*c->read)(L);
+	int nargs = c->push(L, c->pushContext);
+	lua_call(L, nargs, c->nresults);
+	if (c->read != nullptr)
+		c->read(L, c->readContext);
 	return 0;
+}
+
+char protectedCallKey;
+
+void pushProtectedCall(lua_State *L)
+{
+	lua_pushlightuserdata(L, &protectedCallKey);
+	lua_rawget(L, LUA_REGISTRYINDEX);
+	if (lua_isnil(L, -1))
+	{
+		lua_pop(L, 1);
+		lua_pushcfunction(L, protectedCall);
+		lua_pushlightuserdata(L, &protectedCallKey);
+		lua_pushvalue(L, -2);
+		lua_rawset(L, LUA_REGISTRYINDEX);
+	}
 }
 
 } // anonymous
 
-bool World::call(lua_State *L, const std::function<int(lua_State *)> &push, int nresults, const std::function<void(lua_State *)> &read)
+void World::prepareCalls(lua_State *L)
+{
+	pushProtectedCall(L);
+	lua_pop(L, 1);
+}
+
+bool World::callProtected(lua_State *L, const ProtectedCall &c)
 {
 	if (failing())
 		return false;
 	Dispatch dispatch(this);
-	ProtectedCall c = {&push, nresults, &read};
-	int status = lua_cpcall(L, protectedCall, &c);
+	if (!lua_checkstack(L, 2))
+	{
+		fail("Lua stack overflow in a physics callback");
+		return false;
+	}
+	pushProtectedCall(L);
+	lua_pushlightuserdata(L, (void *) &c);
+	int status = luax_pcall(L, 1, 0);
 	if (status != 0)
 	{
 		if (error != nullptr && !error->failed())

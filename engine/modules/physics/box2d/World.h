@@ -4,7 +4,9 @@
 #include "common/Object.h"
 #include "common/StrongRef.h"
 
+#include <cstddef>
 #include <functional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -159,12 +161,37 @@ public:
 	void destroyGearsOf(b2Body *body);
 	std::vector<Joint *> getJoints() const;
 
-	// Runs a Lua function already pushed with its arguments; false when it
-	// failed (the failure is kept) or a failure is already pending.
-	// Pushes the function and its arguments (push returns how many arguments)
-	// and calls it under one protection, then reads the results: an error the
-	// pushes raise (a finaliser's, no memory) must not cross Box2D's frames.
-	bool call(lua_State *L, const std::function<int(lua_State *)> &push, int nresults, const std::function<void(lua_State *)> &read);
+	// Pushes a Lua function and its arguments (push returns how many
+	// arguments), calls it and reads its results (read may be null), all
+	// under one protection: an error the pushes raise (a finaliser's, no
+	// memory) must not cross Box2D's frames. False when it failed (the
+	// failure is kept) or a failure is already pending.
+	// What the protected frame runs.
+	struct ProtectedCall
+	{
+		int (*push)(lua_State *L, void *context) = nullptr;
+		void *pushContext = nullptr;
+		int nresults = 0;
+		void (*read)(lua_State *L, void *context) = nullptr;
+		void *readContext = nullptr;
+	};
+	// Makes the protected frame in L's registry, once; called where an error
+	// may be raised, so a callback's first call allocates nothing.
+	static void prepareCalls(lua_State *L);
+	template <typename Push, typename Read>
+	bool call(lua_State *L, Push &&push, int nresults, Read &&read)
+	{
+		using R = std::remove_reference_t<Read>;
+		ProtectedCall c = pushing(push, nresults);
+		c.read = [](lua_State *L, void *f) { (*(R *) f)(L); };
+		c.readContext = (void *) &read;
+		return callProtected(L, c);
+	}
+	template <typename Push>
+	bool call(lua_State *L, Push &&push, int nresults, std::nullptr_t)
+	{
+		return callProtected(L, pushing(push, nresults));
+	}
 	// Records an engine exception raised while Box2D was calling us.
 	void fail(const char *message);
 	bool failing() const;
@@ -181,6 +208,17 @@ public:
 	void SayGoodbye(b2Joint *joint) override;
 
 private:
+	bool callProtected(lua_State *L, const ProtectedCall &c);
+	template <typename Push>
+	static ProtectedCall pushing(Push &push, int nresults)
+	{
+		ProtectedCall c;
+		c.push = [](lua_State *L, void *f) { return (*(Push *) f)(L); };
+		c.pushContext = (void *) &push;
+		c.nresults = nresults;
+		return c;
+	}
+
 	void processDeferred();
 
 	b2World *world;

@@ -116,6 +116,7 @@ int w_newWorld(lua_State *L)
 	float gy = luax_optfloat(L, 2, 0.0f);
 	bool sleep = luax_optboolean(L, 3, true);
 	World *world = nullptr;
+	World::prepareCalls(L);
 	luax_catchexcept(L, [&]() { world = instance()->newWorld(gx, gy, sleep); });
 	luax_pushnew(L, TYPE_WORLD, world);
 	return 1;
