@@ -488,6 +488,11 @@ void ParticleSystem::updateParticles(float dt)
 
 void ParticleSystem::update(float dt)
 {
+	// A NaN or infinite step would leave lives and the emit counter that
+	// no later step can bring back: particles that never die, an emitter
+	// that never emits or stops again.
+	if (!std::isfinite(dt))
+		throw Exception("Invalid particle system time step (must be a finite number)");
 	if (!pool || dt == 0.0f)
 		return;
 

@@ -64,6 +64,25 @@ frames[#frames + 1] = function()
 	ps:pause()
 	ps:emit(-1)
 	t.eq("a paused system emits nothing", ps:getCount(), 0)
+
+	-- A step that is not a finite number is refused and changes nothing:
+	-- taken, it left lives and the emit counter unable to run out.
+	t.cases("non-finite steps", {{0 / 0}, {math.huge}, {-math.huge}}, function(c)
+		local s = g.newParticleSystem(img, 10)
+		s:setEmissionRate(10)
+		s:setParticleLifetime(1)
+		s:setEmitterLifetime(5)
+		s:update(0.35)
+		local ok, err = pcall(s.update, s, c[1])
+		local refused = (not ok) and tostring(err):find("Invalid particle system time step", 1, true) ~= nil
+		local kept = s:getCount()
+		s:update(0.9)
+		local renewed = s:getCount()
+		s:update(5)
+		local stopped = s:isStopped()
+		s:update(2)
+		return {refused, kept, renewed, stopped, s:getCount()}, {true, 3, 10, true, 0}
+	end)
 end
 
 -- An emitter after fixed steps covers its area in the ramp's colours.
