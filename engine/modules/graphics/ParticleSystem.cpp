@@ -570,12 +570,17 @@ void ParticleSystem::setEmissionRate(float rate)
 
 void ParticleSystem::setEmitterLifetime(float life)
 {
+	if (std::isnan(life))
+		throw Exception("Invalid emitter lifetime");
 	emitterLifetime = life;
 	emitterLife = life;
 }
 
 void ParticleSystem::setParticleLifetime(float min, float max)
 {
+	// A NaN life never reaches zero: the particle would never die.
+	if (std::isnan(min) || std::isnan(max))
+		throw Exception("Invalid particle lifetime");
 	particleLifeMin = min;
 	particleLifeMax = max == 0.0f ? min : max;
 }

@@ -83,6 +83,27 @@ frames[#frames + 1] = function()
 		s:update(2)
 		return {refused, kept, renewed, stopped, s:getCount()}, {true, 3, 10, true, 0}
 	end)
+
+	-- A NaN lifetime is refused too: it gave particles, or an emitter, that
+	-- never ran out.
+	t.cases("NaN lifetimes", {
+		{function(s) s:setParticleLifetime(0 / 0) end, "Invalid particle lifetime"},
+		{function(s) s:setParticleLifetime(1, 0 / 0) end, "Invalid particle lifetime"},
+		{function(s) s:setEmitterLifetime(0 / 0) end, "Invalid emitter lifetime"},
+	}, function(c)
+		local s = g.newParticleSystem(img, 10)
+		s:setEmissionRate(10)
+		s:setParticleLifetime(1)
+		s:setEmitterLifetime(5)
+		local ok, err = pcall(c[1], s)
+		local refused = (not ok) and tostring(err):find(c[2], 1, true) ~= nil
+		s:update(0.35)
+		s:update(6)
+		local stopped = s:isStopped()
+		s:update(2)
+		return {refused, {s:getParticleLifetime()}, s:getEmitterLifetime(), stopped, s:getCount()},
+			{true, {1, 1}, 5, true, 0}
+	end)
 end
 
 -- An emitter after fixed steps covers its area in the ramp's colours.

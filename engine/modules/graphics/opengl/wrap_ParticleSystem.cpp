@@ -94,7 +94,9 @@ int w_getEmissionRate(lua_State *L)
 
 int w_setEmitterLifetime(lua_State *L)
 {
-	luax_checkparticlesystem(L, 1)->setEmitterLifetime(luax_checkfloat(L, 2));
+	ParticleSystem *t = luax_checkparticlesystem(L, 1);
+	float life = luax_checkfloat(L, 2);
+	luax_catchexcept(L, [&]() { t->setEmitterLifetime(life); });
 	return 0;
 }
 
@@ -144,7 +146,7 @@ int w_setParticleLifetime(lua_State *L)
 	ParticleSystem *t = luax_checkparticlesystem(L, 1);
 	float min = luax_checkfloat(L, 2);
 	float max = luax_optfloat(L, 3, min);
-	t->setParticleLifetime(min, max);
+	luax_catchexcept(L, [&]() { t->setParticleLifetime(min, max); });
 	return 0;
 }
 
