@@ -290,10 +290,39 @@ int host_check_events(lua_State *L)
 	return 1;
 }
 
+// ENet's range coder reads a byte from every buffer it steps into without
+// checking its length, and an empty packet is an empty buffer (with no data at
+// all): so the coder only ever sees the buffers that hold bytes.
+size_t compress_nonempty(void *context, const ENetBuffer *in_buffers, size_t in_count, size_t in_limit, enet_uint8 *out_data, size_t out_limit)
+{
+	ENetBuffer buffers[ENET_BUFFER_MAXIMUM];
+	size_t count = 0;
+	for (size_t i = 0; i < in_count && count < ENET_BUFFER_MAXIMUM; i++)
+	{
+		if (in_buffers[i].dataLength > 0)
+			buffers[count++] = in_buffers[i];
+	}
+	if (count == 0)
+		return 0;
+	return enet_range_coder_compress(context, buffers, count, in_limit, out_data, out_limit);
+}
+
 int host_compress_with_range_coder(lua_State *L)
 {
 	ENetHost *host = check_host(L, 1);
-	lua_pushboolean(L, enet_host_compress_with_range_coder(host) == 0);
+	ENetCompressor compressor;
+	memset(&compressor, 0, sizeof(compressor));
+	compressor.context = enet_range_coder_create();
+	if (compressor.context == nullptr)
+	{
+		lua_pushboolean(L, 0);
+		return 1;
+	}
+	compressor.compress = compress_nonempty;
+	compressor.decompress = enet_range_coder_decompress;
+	compressor.destroy = enet_range_coder_destroy;
+	enet_host_compress(host, &compressor);
+	lua_pushboolean(L, 1);
 	return 1;
 }
 
