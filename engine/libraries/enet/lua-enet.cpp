@@ -51,13 +51,24 @@ void parse_address(lua_State *L, const char *addr_str, ENetAddress *address)
 		luaL_error(L, "Failed to resolve host name");
 
 	if (strcmp(port_str, "*") == 0)
+	{
 		address->port = ENET_PORT_ANY;
-	else
-		address->port = (enet_uint16) atoi(port_str);
+		return;
+	}
+
+	// Only a whole decimal port: "99999" or "12abc" must not quietly become
+	// some other port.
+	long port = 0;
+	for (const char *c = port_str; *c != '\0'; c++)
+	{
+		if (*c < '0' || *c > '9' || (port = port * 10 + (*c - '0')) > 65535)
+			luaL_error(L, "Invalid port in address");
+	}
+	address->port = (enet_uint16) port;
 }
 
 // The packet of send and broadcast from the arguments at idx (data), idx + 1
-// (channel) and idx + 2 (flag).
+// (channel) and idx + 2 (flag); null for a channel no peer can have.
 ENetPacket *read_packet(lua_State *L, int idx, enet_uint8 *channel_id)
 {
 	size_t size;
@@ -80,8 +91,15 @@ ENetPacket *read_packet(lua_State *L, int idx, enet_uint8 *channel_id)
 			luaL_error(L, "Unknown packet flag: %s", flag_str);
 	}
 
+	// A channel ENet cannot name (past 255, negative, NaN) must not wrap onto
+	// another one: it is refused like any channel the peer does not have.
 	if (argc >= idx + 1 && !lua_isnil(L, idx + 1))
-		*channel_id = (enet_uint8) luaL_checkinteger(L, idx + 1);
+	{
+		lua_Number channel = luaL_checknumber(L, idx + 1);
+		if (!(channel >= 0 && channel < 256))
+			return nullptr;
+		*channel_id = (enet_uint8) channel;
+	}
 
 	ENetPacket *packet = enet_packet_create(data, size, flags);
 	if (packet == nullptr)
@@ -369,6 +387,8 @@ int host_broadcast(lua_State *L)
 	ENetHost *host = check_host(L, 1);
 	enet_uint8 channel_id;
 	ENetPacket *packet = read_packet(L, 2, &channel_id);
+	if (packet == nullptr)
+		return 0;
 	// Frees the packet itself when no peer took it.
 	enet_host_broadcast(host, channel_id, packet);
 	return 0;
@@ -527,6 +547,8 @@ int peer_send(lua_State *L)
 	ENetPeer *peer = check_peer(L, 1);
 	enet_uint8 channel_id;
 	ENetPacket *packet = read_packet(L, 2, &channel_id);
+	if (packet == nullptr)
+		return 0;
 
 	// A refused packet (peer not connected, no such channel) is still ours.
 	if (enet_peer_send(peer, channel_id, packet) < 0 && packet->referenceCount == 0)

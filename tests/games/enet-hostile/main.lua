@@ -39,6 +39,42 @@ t.truthy("every packet arrives", pump(function() return #got.server == 3 and #go
 t.eq("the server got them whole", got.server, {"", "", "after two empty ones"})
 t.eq("the client got them whole", {got.client[1], got.client[2], #(got.client[3] or "")}, {"", "", 3000})
 
+-- A channel ENet has no number for is refused, never wrapped onto channel 0 or 1.
+got.server = {}
+for _, channel in ipairs({256, 257, -255, -256, 0 / 0, 2 ^ 32, 2 ^ 40 + 1}) do
+	peer:send("on " .. tostring(channel), channel)
+	client:broadcast("all on " .. tostring(channel), channel)
+end
+peer:send("on 1", 1)
+t.truthy("the good one arrives", pump(function() return got.server[#got.server] == "on 1" end))
+t.eq("only the good one", got.server, {"on 1"})
+
+-- A port is a whole decimal number up to 65535.
+local function err(fn)
+	local ok, e = pcall(fn)
+	return not ok and tostring(e):gsub("^[^:]+:%d+: ", "") or "no error"
+end
+local bad = "Invalid port in address"
+t.cases("ports", {
+	{address = "127.0.0.1:99999", want = bad},
+	{address = "127.0.0.1:65536", want = bad},
+	{address = "*:-1", want = bad},
+	{address = "127.0.0.1:abc", want = bad},
+	{address = "127.0.0.1:12abc", want = bad},
+	{address = "127.0.0.1:1:2", want = bad},
+	{address = "127.0.0.1: 5", want = bad},
+	{address = "127.0.0.1:+5", want = bad},
+	{address = ":", want = "Failed to parse address"},
+	{address = "127.0.0.1:", want = "Missing port in address"},
+}, function(c) return err(function() return enet.host_create(c.address) end), c.want end)
+t.eq("and connect checks the same", err(function() client:connect("127.0.0.1:70000") end), bad)
+local high = enet.host_create("127.0.0.1:65535")
+t.truthy("the highest port binds as asked", high == nil or high:get_socket_address() == "127.0.0.1:65535")
+if high then high:destroy() end
+local padded = assert(enet.host_create("127.0.0.1:000"))
+t.truthy("leading zeros are still a number", padded:get_socket_address():find("^127%.0%.0%.1:%d+$"))
+padded:destroy()
+
 peer:disconnect_now()
 client:destroy()
 server:destroy()
