@@ -281,7 +281,13 @@ int host_service(lua_State *L)
 	ENetHost *host = check_host(L, 1);
 	enet_uint32 timeout = 0;
 	if (lua_gettop(L) > 1)
-		timeout = checkuint(L, 2);
+	{
+		// -1 would be a wait of some 49 days.
+		lua_Number ms = luaL_checknumber(L, 2);
+		if (!(ms >= 0 && ms < 4294967296.0))
+			return luaL_argerror(L, 2, "Invalid timeout");
+		timeout = (enet_uint32) ms;
+	}
 
 	ENetEvent event;
 	int out = enet_host_service(host, &event, timeout);

@@ -75,6 +75,12 @@ local padded = assert(enet.host_create("127.0.0.1:000"))
 t.truthy("leading zeros are still a number", padded:get_socket_address():find("^127%.0%.0%.1:%d+$"))
 padded:destroy()
 
+-- A timeout ENet would take as some 49 days (or wrap) is refused, not waited on.
+t.cases("service timeouts", {
+	{timeout = -1}, {timeout = -2 ^ 31}, {timeout = 2 ^ 32}, {timeout = 1e300}, {timeout = 0 / 0},
+}, function(c) return err(function() server:service(c.timeout) end), "bad argument #1 to 'service' (Invalid timeout)" end)
+t.eq("a fraction of a millisecond is no wait", err(function() server:service(0.5) end), "no error")
+
 peer:disconnect_now()
 client:destroy()
 server:destroy()
