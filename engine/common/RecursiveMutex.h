@@ -26,36 +26,9 @@ public:
 	RecursiveMutex(const RecursiveMutex &) = delete;
 	RecursiveMutex &operator=(const RecursiveMutex &) = delete;
 
-	void lock() override
-	{
-		const void *self = tag();
-		if (owner.load(std::memory_order_relaxed) == self)
-		{
-			depth++;
-			return;
-		}
-		int expected = FREE;
-		if (!state.compare_exchange_strong(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed))
-			lockContended();
-		owner.store(self, std::memory_order_relaxed);
-		depth = 1;
-	}
+	void lock() override { acquire(true); }
 	// Takes the mutex only if that needs no wait.
-	bool tryLock()
-	{
-		const void *self = tag();
-		if (owner.load(std::memory_order_relaxed) == self)
-		{
-			depth++;
-			return true;
-		}
-		int expected = FREE;
-		if (!state.compare_exchange_strong(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed))
-			return false;
-		owner.store(self, std::memory_order_relaxed);
-		depth = 1;
-		return true;
-	}
+	bool tryLock() { return acquire(false); }
 
 	void unlock() override
 	{
@@ -74,6 +47,26 @@ public:
 
 private:
 	friend class RecursiveConditional;
+
+	bool acquire(bool wait)
+	{
+		const void *self = tag();
+		if (owner.load(std::memory_order_relaxed) == self)
+		{
+			depth++;
+			return true;
+		}
+		int expected = FREE;
+		if (!state.compare_exchange_strong(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed))
+		{
+			if (!wait)
+				return false;
+			lockContended();
+		}
+		owner.store(self, std::memory_order_relaxed);
+		depth = 1;
+		return true;
+	}
 
 	enum { FREE, HELD, CONTENDED };
 

@@ -348,9 +348,8 @@ void World::ContactCallback::process(World *w, b2Contact *contact, const b2Conta
 
 	Fixture *a = findFixture(contact->GetFixtureA());
 	Fixture *b = findFixture(contact->GetFixtureB());
-	Reference *function = ref;
 	w->call(L, [&](lua_State *L) {
-		function->push(L);
+		ref->push(L);
 		luax_pushtype(L, TYPE_FIXTURE, a);
 		luax_pushtype(L, TYPE_FIXTURE, b);
 		Contact *c = Contact::get(contact);
@@ -373,9 +372,8 @@ void World::ContactCallback::process(World *w, b2Contact *contact, const b2Conta
 bool World::ContactFilter::process(World *w, Fixture *a, Fixture *b)
 {
 	bool result = true;
-	Reference *function = ref;
 	w->call(L, [&](lua_State *L) {
-		function->push(L);
+		ref->push(L);
 		luax_pushtype(L, TYPE_FIXTURE, a);
 		luax_pushtype(L, TYPE_FIXTURE, b);
 		return 2;
@@ -616,10 +614,9 @@ bool World::QueryCallback::ReportFixture(b2Fixture *f)
 	try
 	{
 		Fixture *fixture = findFixture(f);
-		Reference *func = function;
 		bool more = false;
 		world->call(L, [&](lua_State *L) {
-			func->push(L);
+			function->push(L);
 			luax_pushtype(L, TYPE_FIXTURE, fixture);
 			return 1;
 		}, 1, [&](lua_State *L) {
@@ -641,11 +638,10 @@ float World::RayCastCallback::ReportFixture(b2Fixture *f, const b2Vec2 &point, c
 	try
 	{
 		Fixture *fixture = findFixture(f);
-		Reference *func = function;
 		bool number = true;
 		float r = 0.0f;
 		bool called = world->call(L, [&](lua_State *L) {
-			func->push(L);
+			function->push(L);
 			luax_pushtype(L, TYPE_FIXTURE, fixture);
 			b2Vec2 p = Physics::scaleUp(point);
 			lua_pushnumber(L, p.x);

@@ -5,7 +5,6 @@
 #include "common/StrongRef.h"
 
 #include <cstddef>
-#include <functional>
 #include <type_traits>
 #include <string>
 #include <vector>
@@ -58,10 +57,6 @@ public:
 		bool process(World *world, Fixture *a, Fixture *b);
 	};
 
-	// Everything that may run a script's callback goes through one scope:
-	// it keeps the world alive, points the callbacks at the calling state,
-	// collects the first failure, and carries out the destructions queued
-	// meanwhile once the outermost scope ends.
 	// Counts as inside a callback from the first argument pushed: the
 	// collector may run a finaliser there, and it must find the world locked.
 	struct Dispatch
@@ -78,6 +73,10 @@ public:
 		World *world;
 	};
 
+	// Everything that may run a script's callback goes through one scope:
+	// it keeps the world alive, points the callbacks at the calling state,
+	// collects the first failure, and carries out the destructions queued
+	// meanwhile once the outermost scope ends.
 	class Scope
 	{
 	public:
@@ -161,11 +160,6 @@ public:
 	void destroyGearsOf(b2Body *body);
 	std::vector<Joint *> getJoints() const;
 
-	// Pushes a Lua function and its arguments (push returns how many
-	// arguments), calls it and reads its results (read may be null), all
-	// under one protection: an error the pushes raise (a finaliser's, no
-	// memory) must not cross Box2D's frames. False when it failed (the
-	// failure is kept) or a failure is already pending.
 	// What the protected frame runs.
 	struct ProtectedCall
 	{
@@ -178,6 +172,11 @@ public:
 	// Makes the protected frame in L's registry, once; called where an error
 	// may be raised, so a callback's first call allocates nothing.
 	static void prepareCalls(lua_State *L);
+	// Pushes a Lua function and its arguments (push returns how many
+	// arguments), calls it and reads its results (read may be null), all
+	// under one protection: an error the pushes raise (a finaliser's, no
+	// memory) must not cross Box2D's frames. False when it failed (the
+	// failure is kept) or a failure is already pending.
 	template <typename Push, typename Read>
 	bool call(lua_State *L, Push &&push, int nresults, Read &&read)
 	{

@@ -115,8 +115,7 @@ bool ModPlugDecoder::seek(float s)
 	// libmodplug moves a seek past the song's length to its end, and in a song
 	// that jumps back (length 0) to its start: refused, as the other decoders
 	// refuse one past their end, so the Source does not count from a place
-	// the module never went to.
-	// (Its length is walked once and kept.)
+	// the module never went to. (Its length is walked once and kept.)
 	if (ms > getDuration() * 1000.0)
 		return false;
 	ModPlug_Seek(plug, (int) ms);

@@ -48,11 +48,6 @@ double ratio(int num, int den)
 	return (double) num / (double) den;
 }
 
-} // anonymous
-
-namespace
-{
-
 // What the window system is given of a title, as SDL reads it (up to a zero
 // byte). Bytes that are no UTF-8 become U+FFFD: SDL's X11 video leaks the
 // text of a title it cannot convert. A title longer than the system holds is
