@@ -2,6 +2,7 @@
 #include "common/Exception.h"
 #include "modules/event/Event.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <set>
@@ -206,8 +207,36 @@ void Channel::supply(const Variant &var)
 	Lock lock(mutex);
 
 	uint64_t id = push(var);
-	while (received < id)
-		waitForChange();
+	try
+	{
+		while (received < id)
+			waitForChange();
+	}
+	catch (...)
+	{
+		// Not taken yet (the lock was held since the check): the message is
+		// still queued, and goes with the error.
+		takeBack(id);
+		throw;
+	}
+}
+
+void Channel::takeBack(uint64_t id)
+{
+	DIDO_ASSERT(mutex.heldByCaller(), "a channel takes a message back with its mutex held");
+	auto it = std::lower_bound(queue.begin(), queue.end(), id,
+		[](const Message &m, uint64_t wanted) { return m.id < wanted; });
+	if (it == queue.end() || it->id != id)
+		return;
+
+	// Safe under the lock: the supplier still holds the value and the
+	// channel, so neither is the last reference.
+	queue.erase(it);
+	cond.broadcast();
+
+	// Pending messages kept a named channel alive.
+	if (named && queue.empty())
+		release();
 }
 
 void Channel::demand(Variant *var)
@@ -229,7 +258,7 @@ bool Channel::peek(Variant *var)
 	if (queue.empty())
 		return false;
 
-	*var = queue.front();
+	*var = queue.front().value;
 	return true;
 }
 
@@ -243,7 +272,7 @@ void Channel::clear()
 {
 	// The messages are destroyed outside the lock: one of them may hold the
 	// last reference to an object whose destructor takes other locks.
-	std::deque<Variant> discarded;
+	std::deque<Message> discarded;
 	bool releaseSelf = false;
 	{
 		Lock lock(mutex);

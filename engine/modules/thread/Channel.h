@@ -31,6 +31,8 @@ public:
 	// Ids count pushes from 1.
 	uint64_t push(Variant var);
 	// Returns once this very message has been taken, or the channel cleared.
+	// A supply that gives up (its game restarted) takes its message back out
+	// first, so an error always means the message was not delivered.
 	void supply(const Variant &var);
 
 	bool pop(Variant *var);
@@ -59,6 +61,9 @@ private:
 	// boot cycle has ended: nothing of that game is left to answer it.
 	void waitForChange();
 
+	// Removes the still queued message of this id; the caller holds mutex.
+	void takeBack(uint64_t id);
+
 	// The caller holds mutex.
 	bool popLocked(Variant *var, bool &releaseSelf);
 
@@ -67,10 +72,18 @@ private:
 	// path is a good part of what a push or pop costs over a bare queue's.
 	RecursiveMutex mutex;
 	RecursiveConditional cond;
-	std::deque<Variant> queue;
+	// Each message with its id. Ids rise from front to back, but need not be
+	// consecutive: a supply that gave up took its own message out.
+	struct Message
+	{
+		uint64_t id;
+		Variant value;
+	};
+	std::deque<Message> queue;
 	bool named;
 	std::string name;
 	uint64_t sent;
+	// The id of the last message taken (all before it were taken too).
 	uint64_t received;
 };
 
@@ -83,9 +96,9 @@ inline uint64_t Channel::push(Variant var)
 	if (named && queue.empty())
 		retain();
 
-	queue.push_back(std::move(var));
+	queue.push_back(Message{++sent, std::move(var)});
 	cond.broadcast();
-	return ++sent;
+	return sent;
 }
 
 inline bool Channel::popLocked(Variant *var, bool &releaseSelf)
@@ -96,9 +109,9 @@ inline bool Channel::popLocked(Variant *var, bool &releaseSelf)
 
 	// Taken out before the slot goes, so the compiler sees the slot is empty
 	// and destroys nothing there.
-	Variant message(std::move(queue.front()));
+	Variant message(std::move(queue.front().value));
+	received = queue.front().id;
 	queue.pop_front();
-	received++;
 	cond.broadcast();
 
 	if (named && queue.empty())
