@@ -20,7 +20,7 @@ import sys
 root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
 call = re.compile(r"dido_add_(module|library)\(\s*([a-z0-9_]+)(.*?)\)", re.S)
 include = re.compile(r'^\s*#\s*include\s*["<]modules/([a-z0-9_]+)/([^">]+)[">]', re.M)
-listed = re.compile(r"^DIDO_MODULE\(([a-z0-9_]+), *[A-Z0-9_]+\)", re.M)
+listed = re.compile(r"^DIDO_MODULE\(([a-z0-9_]+), *[A-Z0-9_]+, *(?:ANY|MAIN)_THREAD\)", re.M)
 CODE = (".h", ".hpp", ".cpp", ".c")
 
 

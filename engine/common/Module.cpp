@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace dido
 {
@@ -19,6 +20,44 @@ void Module::beginBootCycle()
 uint64_t Module::getBootCycle()
 {
 	return bootCycle.load();
+}
+
+namespace
+{
+
+// Filled by static initialisers, before the first boot; never destroyed.
+std::vector<Module::CycleEndHandler> &cycleEndHandlers()
+{
+	static std::vector<Module::CycleEndHandler> *handlers = new std::vector<Module::CycleEndHandler>;
+	return *handlers;
+}
+
+} // anonymous
+
+bool Module::onBootCycleEnd(CycleEndHandler handler)
+{
+	cycleEndHandlers().push_back(handler);
+	return true;
+}
+
+void Module::endBootCycle(int timeoutMs)
+{
+	for (CycleEndHandler handler : cycleEndHandlers())
+		handler(getBootCycle(), timeoutMs);
+}
+
+bool Module::belongsToMainThread(ModuleType type)
+{
+#define DIDO_THREADS_ANY_THREAD false
+#define DIDO_THREADS_MAIN_THREAD true
+#define DIDO_MODULE(name, NAME, threads) DIDO_THREADS_##threads,
+	static const bool mainThread[MODULE_COUNT] = {
+#include "modules/modules.h"
+	};
+#undef DIDO_MODULE
+#undef DIDO_THREADS_MAIN_THREAD
+#undef DIDO_THREADS_ANY_THREAD
+	return type >= 0 && type < MODULE_COUNT && mainThread[type];
 }
 
 namespace

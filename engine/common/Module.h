@@ -15,7 +15,7 @@ class Module : public Object
 public:
 	enum ModuleType
 	{
-#define DIDO_MODULE(name, NAME) MODULE_##NAME,
+#define DIDO_MODULE(name, NAME, threads) MODULE_##NAME,
 #include "modules/modules.h"
 #undef DIDO_MODULE
 		MODULE_COUNT
@@ -28,6 +28,9 @@ public:
 	virtual const char *getName() const = 0;
 
 	static void registerInstance(Module *instance);
+
+	// Whether the module list marks the kind MAIN_THREAD.
+	static bool belongsToMainThread(ModuleType type);
 
 	// The live module of a kind, or null. A module whose last reference is
 	// gone counts as gone: what it releases on its way out must not call it.
@@ -55,6 +58,15 @@ public:
 	// thread kept alive tells a new cycle from a repeated call by it.
 	static void beginBootCycle();
 	static uint64_t getBootCycle();
+
+	// What a module must do once a cycle's Lua state is closed, given the
+	// ended cycle and how long it may wait. Handlers register once for the
+	// whole process (a module's own statics), as their work outlives the
+	// module instances the closed state held.
+	typedef void (*CycleEndHandler)(uint64_t cycle, int timeoutMs);
+	static bool onBootCycleEnd(CycleEndHandler handler);
+	// Called by the boot loop: runs every handler for the current cycle.
+	static void endBootCycle(int timeoutMs);
 
 private:
 	static std::atomic<uint64_t> bootCycle;

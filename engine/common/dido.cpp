@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#define DIDO_MODULE(name, NAME) extern "C" int luaopen_dido_##name(lua_State *L);
+#define DIDO_MODULE(name, NAME, threads) extern "C" int luaopen_dido_##name(lua_State *L);
 #include "modules/modules.h"
 #undef DIDO_MODULE
 
@@ -148,7 +148,7 @@ extern "C" int luaopen_dido(lua_State *L)
 	lua_pushstring(L, "iOS");
 	lua_setfield(L, -2, "_os");
 
-#define DIDO_MODULE(name, NAME) luax_preload(L, luaopen_dido_##name, "dido." #name);
+#define DIDO_MODULE(name, NAME, threads) luax_preload(L, luaopen_dido_##name, "dido." #name);
 #include "modules/modules.h"
 #undef DIDO_MODULE
 	luax_preload(L, luaopen_dido_nogame, "dido.nogame");

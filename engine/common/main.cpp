@@ -1,7 +1,6 @@
 #include "runtime.h"
 #include "config.h"
 #include "zv-ios/common/bundle.h"
-#include "modules/thread/LuaThread.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +102,7 @@ void bootCycle(int argc, char **argv)
 	lua_close(L);
 
 	// The game's threads end with its cycle: the next one starts clean.
-	thread::LuaThread::endBootCycle(Module::getBootCycle(), CYCLE_THREADS_WAIT_MS);
+	Module::endBootCycle(CYCLE_THREADS_WAIT_MS);
 }
 
 } // anonymous

@@ -5,13 +5,12 @@
 namespace dido
 {
 
-// Whether the caller runs on the process's first thread: the one that boots
-// the engine and owns the window, its GL context and SDL's video and input
-// state.
-bool isMainThread();
+// isMainThread (runtime.h) tells the process's first thread: the one that
+// boots the engine and owns the window, its GL context and SDL's video and
+// input state.
 
 // What a Lua state on another thread gets when it requires a module that
-// belongs to the main thread: the module's table, whose functions, and the
+// belongs to the main thread (luax_register_module calls it): the module's table, whose functions, and the
 // methods of its types (but type, typeOf and the metamethods), raise
 // "dido.<module>.<function> can only be called from the main thread" (or
 // "<Type>:<method> ..."). The module is neither made nor registered there, and

@@ -1,6 +1,7 @@
 #include "runtime.h"
 #include "Data.h"
 #include "Reference.h"
+#include "mainthread.h"
 #include "StrongRef.h"
 #include "scripts.h"
 
@@ -309,6 +310,9 @@ void luax_setfuncs(lua_State *L, const luaL_Reg *l)
 
 int luax_register_module(lua_State *L, const WrappedModule &m)
 {
+	if (m.module == nullptr)
+		return luax_register_mainonly(L, m);
+
 	addTypeName(m.type, m.name);
 
 	luax_insistregistry(L, REGISTRY_MODULE_TABLE);

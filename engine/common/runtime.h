@@ -330,12 +330,20 @@ int luax_catchio(lua_State *L, const F &func)
 	return luax_ioError(L, "%s", message.c_str());
 }
 
+// Whether the caller runs on the process's first thread, which owns the
+// window, its GL context and the system's input (mainthread.cpp).
+bool isMainThread();
+
 // A module opener's first step: the live instance of its kind (retained), or a
-// new one from the module's creation point (which picks the back end).
+// new one from the module's creation point (which picks the back end). Null for
+// a main-thread module opened on another thread: luax_register_module then
+// registers its refusing stand-ins.
 template <typename T>
 Module *luax_instantiate(lua_State *L, ModuleType type, T *(*create)())
 {
 	Module *instance = nullptr;
+	if (Module::belongsToMainThread(type) && !isMainThread())
+		return instance;
 	luax_catchexcept(L, [&]() { instance = Module::retainOrCreate(type, [create]() -> Module * { return create(); }); });
 	return instance;
 }

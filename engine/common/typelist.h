@@ -59,6 +59,6 @@ DIDO_TYPE(THREAD, OBJECT)
 DIDO_TYPE(CHANNEL, OBJECT)
 DIDO_TYPE(VIDEO_STREAM, STREAM)
 // One type per module, TYPE_<NAME>_MODULE, from the module list.
-#define DIDO_MODULE(name, NAME) DIDO_TYPE(NAME##_MODULE, MODULE)
+#define DIDO_MODULE(name, NAME, threads) DIDO_TYPE(NAME##_MODULE, MODULE)
 #include "modules/modules.h"
 #undef DIDO_MODULE

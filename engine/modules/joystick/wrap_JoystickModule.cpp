@@ -2,7 +2,6 @@
 #include "wrap_Joystick.h"
 #include "common/StrongRef.h"
 #include "modules/filesystem/wrap_Filesystem.h"
-#include "common/mainthread.h"
 
 #include <climits>
 #include <cstring>
@@ -213,13 +212,6 @@ using namespace dido;
 
 DIDO_EXPORT int luaopen_dido_joystick(lua_State *L)
 {
-	// SDL's joystick state and the list the event pump keeps belong to the main thread.
-	if (!isMainThread())
-	{
-		WrappedModule w = {nullptr, "joystick", TYPE_JOYSTICK_MODULE, joystick::functions, joystick::types};
-		return luax_register_mainonly(L, w);
-	}
-
 	Module *instance = luax_instantiate(L, Module::MODULE_JOYSTICK, joystick::JoystickModule::create);
 
 	WrappedModule w = {instance, "joystick", TYPE_JOYSTICK_MODULE, joystick::functions, joystick::types};

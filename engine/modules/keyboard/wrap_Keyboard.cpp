@@ -1,5 +1,4 @@
 #include "wrap_Keyboard.h"
-#include "common/mainthread.h"
 
 namespace dido
 {
@@ -153,13 +152,6 @@ using namespace dido;
 
 DIDO_EXPORT int luaopen_dido_keyboard(lua_State *L)
 {
-	// SDL's keyboard state and the window's text input belong to the main thread.
-	if (!isMainThread())
-	{
-		WrappedModule w = {nullptr, "keyboard", TYPE_KEYBOARD_MODULE, keyboard::functions, nullptr};
-		return luax_register_mainonly(L, w);
-	}
-
 	Module *instance = luax_instantiate(L, Module::MODULE_KEYBOARD, keyboard::Keyboard::create);
 
 	WrappedModule w = {instance, "keyboard", TYPE_KEYBOARD_MODULE, keyboard::functions, nullptr};

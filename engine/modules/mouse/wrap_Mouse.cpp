@@ -1,7 +1,6 @@
 #include "wrap_Mouse.h"
 #include "wrap_Cursor.h"
 #include "modules/image/ImageData.h"
-#include "common/mainthread.h"
 
 namespace dido
 {
@@ -219,13 +218,6 @@ using namespace dido;
 
 DIDO_EXPORT int luaopen_dido_mouse(lua_State *L)
 {
-	// SDL's mouse state, its cursors and the window belong to the main thread.
-	if (!isMainThread())
-	{
-		WrappedModule w = {nullptr, "mouse", TYPE_MOUSE_MODULE, mouse::functions, mouse::types};
-		return luax_register_mainonly(L, w);
-	}
-
 	Module *instance = luax_instantiate(L, Module::MODULE_MOUSE, mouse::Mouse::create);
 
 	WrappedModule w = {instance, "mouse", TYPE_MOUSE_MODULE, mouse::functions, mouse::types};

@@ -1,5 +1,6 @@
 #include "LuaThread.h"
 #include "common/runtime.h"
+#include "common/Module.h"
 #include "Channel.h"
 #include "modules/event/Event.h"
 
@@ -124,6 +125,11 @@ bool LuaThread::start(const std::vector<Variant> &newArgs)
 		return true;
 	removeRun(starter);
 	return false;
+}
+
+namespace
+{
+[[maybe_unused]] const bool endsWithTheCycle = Module::onBootCycleEnd(LuaThread::endBootCycle);
 }
 
 void LuaThread::endBootCycle(uint64_t ended, int timeoutMs)

@@ -33,7 +33,7 @@ public:
 	// A run works for the boot cycle of whoever started it. When a cycle
 	// ends, its runs' channel waits give up and what they post is dropped;
 	// this waits up to timeoutMs for them to end, so they do not pile up over
-	// restarts. Called by the engine's main loop once a cycle's state is closed.
+	// restarts. Run by the boot loop once a cycle's state is closed.
 	static void endBootCycle(uint64_t cycle, int timeoutMs);
 
 private:

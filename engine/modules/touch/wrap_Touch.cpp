@@ -1,5 +1,4 @@
 #include "wrap_Touch.h"
-#include "common/mainthread.h"
 
 namespace dido
 {
@@ -71,13 +70,6 @@ using namespace dido;
 
 DIDO_EXPORT int luaopen_dido_touch(lua_State *L)
 {
-	// The touch list, kept by the event pump belongs to the main thread.
-	if (!isMainThread())
-	{
-		WrappedModule w = {nullptr, "touch", TYPE_TOUCH_MODULE, touch::functions, nullptr};
-		return luax_register_mainonly(L, w);
-	}
-
 	Module *instance = luax_instantiate(L, Module::MODULE_TOUCH, touch::Touch::create);
 
 	WrappedModule w = {instance, "touch", TYPE_TOUCH_MODULE, touch::functions, nullptr};

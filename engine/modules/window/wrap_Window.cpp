@@ -1,6 +1,5 @@
 #include "wrap_Window.h"
 #include "modules/image/wrap_ImageData.h"
-#include "common/mainthread.h"
 
 #include <climits>
 
@@ -521,13 +520,6 @@ using namespace dido;
 
 DIDO_EXPORT int luaopen_dido_window(lua_State *L)
 {
-	// SDL's video state and the GL context belong to the main thread.
-	if (!isMainThread())
-	{
-		WrappedModule w = {nullptr, "window", TYPE_WINDOW_MODULE, window::functions, nullptr};
-		return luax_register_mainonly(L, w);
-	}
-
 	Module *instance = luax_instantiate(L, Module::MODULE_WINDOW, window::Window::create);
 
 	WrappedModule w = {instance, "window", TYPE_WINDOW_MODULE, window::functions, nullptr};

@@ -373,22 +373,16 @@ using namespace dido;
 
 DIDO_EXPORT int luaopen_dido_graphics(lua_State *L)
 {
-	// The GL context, and every object's GL names and unlocked state, belong
-	// to the main thread.
-	if (!isMainThread())
-	{
-		WrappedModule w = {nullptr, "graphics", TYPE_GRAPHICS_MODULE, graphics::opengl::functions, graphics::opengl::types};
-		int n = luax_register_mainonly(L, w);
-		luax_mainonly(L, "graphics", graphics::opengl::chunkFunctions);
-		return n;
-	}
-
 	Module *instance = luax_instantiate(L, Module::MODULE_GRAPHICS, graphics::Graphics::create);
 
 	WrappedModule w = {instance, "graphics", TYPE_GRAPHICS_MODULE, graphics::opengl::functions, graphics::opengl::types};
 	int n = luax_register_module(L, w);
 
-	luax_runembedded(L, "wrap_Graphics.lua", "wrap_Graphics.lua");
+	// The module's chunk makes GL objects: another thread gets only refusals.
+	if (isMainThread())
+		luax_runembedded(L, "wrap_Graphics.lua", "wrap_Graphics.lua");
+	else
+		luax_mainonly(L, "graphics", graphics::opengl::chunkFunctions);
 
 	return n;
 }
