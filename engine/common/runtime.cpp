@@ -232,9 +232,16 @@ void luax_pushstring(lua_State *L, const std::string &str)
 	lua_pushlstring(L, str.data(), str.size());
 }
 
+void luax_rawgetfield(lua_State *L, int idx, const char *key)
+{
+	idx = luax_absindex(L, idx);
+	lua_pushstring(L, key);
+	lua_rawget(L, idx);
+}
+
 bool luax_boolflag(lua_State *L, int table_index, const char *key, bool defaultValue)
 {
-	lua_getfield(L, table_index, key);
+	luax_rawgetfield(L, table_index, key);
 	bool result = lua_isnoneornil(L, -1) ? defaultValue : lua_toboolean(L, -1) != 0;
 	lua_pop(L, 1);
 	return result;
@@ -242,7 +249,7 @@ bool luax_boolflag(lua_State *L, int table_index, const char *key, bool defaultV
 
 int luax_intflag(lua_State *L, int table_index, const char *key, int defaultValue)
 {
-	lua_getfield(L, table_index, key);
+	luax_rawgetfield(L, table_index, key);
 	// Saturated as luax_checkint is: a number past an int must not wrap.
 	int result = lua_isnumber(L, -1) ? luax_toint(lua_tonumber(L, -1)) : defaultValue;
 	lua_pop(L, 1);

@@ -91,6 +91,11 @@ void luax_pushstring(lua_State *L, const std::string &str);
 // which skips whatever cleanup follows the push.
 const size_t LUAX_MAX_STRING_LENGTH = 0x7FFFFF00;
 
+// Pushes field key of the table at idx as it stands, past any metatable. The
+// engine reads a game's tables (flags, settings, lists) this way: an __index
+// that called back into the engine with the same table would nest C frames
+// without end, which Lua's own stack limit does not see.
+void luax_rawgetfield(lua_State *L, int idx, const char *key);
 bool luax_boolflag(lua_State *L, int table_index, const char *key, bool defaultValue);
 int luax_intflag(lua_State *L, int table_index, const char *key, int defaultValue);
 int luax_assert_argc(lua_State *L, int min);

@@ -60,7 +60,7 @@ int readWindowSettings(lua_State *L, int idx, WindowSettings &settings)
 		lua_pop(L, 1);
 	}
 
-	lua_getfield(L, idx, settingName(Window::SETTING_FULLSCREEN_TYPE));
+	luax_rawgetfield(L, idx, settingName(Window::SETTING_FULLSCREEN_TYPE));
 	if (!lua_isnoneornil(L, -1))
 	{
 		const char *typestr = luaL_checkstring(L, -1);
@@ -82,8 +82,8 @@ int readWindowSettings(lua_State *L, int idx, WindowSettings &settings)
 	settings.highdpi = luax_boolflag(L, idx, settingName(Window::SETTING_HIGHDPI), false);
 	settings.vsync = luax_boolflag(L, idx, settingName(Window::SETTING_VSYNC), true);
 
-	lua_getfield(L, idx, settingName(Window::SETTING_X));
-	lua_getfield(L, idx, settingName(Window::SETTING_Y));
+	luax_rawgetfield(L, idx, settingName(Window::SETTING_X));
+	luax_rawgetfield(L, idx, settingName(Window::SETTING_Y));
 	settings.useposition = !(lua_isnoneornil(L, -2) && lua_isnoneornil(L, -1));
 	if (settings.useposition)
 	{
@@ -433,14 +433,14 @@ int w_showMessageBox(lua_State *L)
 			lua_pop(L, 1);
 		}
 
-		lua_getfield(L, 3, "enterbutton");
+		luax_rawgetfield(L, 3, "enterbutton");
 		if (!lua_isnoneornil(L, -1))
 			data.enterButtonIndex = toIndex(luax_toint(lua_tonumber(L, -1)));
 		else
 			data.enterButtonIndex = 0;
 		lua_pop(L, 1);
 
-		lua_getfield(L, 3, "escapebutton");
+		luax_rawgetfield(L, 3, "escapebutton");
 		if (!lua_isnoneornil(L, -1))
 			data.escapeButtonIndex = toIndex(luax_toint(lua_tonumber(L, -1)));
 		else

@@ -226,11 +226,11 @@ int w_setDefaultShaderCode(lua_State *L)
 		int table = gamma + 1;
 		for (int lang = 0; lang < 2; lang++)
 		{
-			lua_getfield(L, table, langs[lang]);
+			luax_rawgetfield(L, table, langs[lang]);
 			luaL_checktype(L, -1, LUA_TTABLE);
-			lua_getfield(L, -1, "vertex");
-			lua_getfield(L, -2, "pixel");
-			lua_getfield(L, -3, "videopixel");
+			luax_rawgetfield(L, -1, "vertex");
+			luax_rawgetfield(L, -2, "pixel");
+			luax_rawgetfield(L, -3, "videopixel");
 
 			Shader::ShaderSource code;
 			code.vertex = luax_checkstring(L, -3);

@@ -45,14 +45,6 @@ void checkCreated(lua_State *L)
 		luaL_error(L, "dido.graphics cannot function without a window!");
 }
 
-bool flagfield(lua_State *L, int idx, const char *key)
-{
-	lua_getfield(L, idx, key);
-	bool b = luax_toboolean(L, -1);
-	lua_pop(L, 1);
-	return b;
-}
-
 } // anonymous
 
 int w_newQuad(lua_State *L)
@@ -83,9 +75,9 @@ int w_newImage(lua_State *L)
 		luaL_checktype(L, 2, LUA_TTABLE);
 		const char *name = nullptr;
 		if (Image::getConstant(Image::FLAG_TYPE_MIPMAPS, name))
-			flags.mipmaps = flagfield(L, 2, name);
+			flags.mipmaps = luax_boolflag(L, 2, name, false);
 		if (Image::getConstant(Image::FLAG_TYPE_LINEAR, name))
-			flags.linear = flagfield(L, 2, name);
+			flags.linear = luax_boolflag(L, 2, name, false);
 	}
 
 	// Levels decoded here are ours to release; levels passed as objects are borrowed.
@@ -124,7 +116,7 @@ int w_newImage(lua_State *L)
 	// Explicit levels; converted ones stay on the stack until the image exists.
 	if (lua_istable(L, 2))
 	{
-		lua_getfield(L, 2, "mipmaps");
+		luax_rawgetfield(L, 2, "mipmaps");
 		if (lua_istable(L, -1))
 		{
 			int list = lua_gettop(L);
