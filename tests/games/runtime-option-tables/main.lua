@@ -16,6 +16,14 @@ local cases = {
 		call = function(tbl) return window.showMessageBox("t", "m", tbl) end, result = -1},
 	{name = "shader code", call = function(tbl) return g._setDefaultShaderCode(tbl, tbl) end,
 		error = "table expected, got nil"},
+	-- Lists were read as they stand already; they stay so.
+	{name = "colour list", contents = {255, 255}, call = function(tbl) return g.setColor(tbl) end,
+		error = "number expected, got nil"},
+	{name = "channel value", contents = {1, 2}, call = function(tbl)
+		local channel = dido.thread.newChannel()
+		channel:push(tbl)
+		return channel:pop()
+	end, result = {1, 2}},
 }
 
 -- test.sh runs each case alone too, so that a crash names its case.
