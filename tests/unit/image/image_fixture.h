@@ -20,12 +20,11 @@ namespace image_test
 using ::fileData;
 using ::readFile;
 
-// tests/fixtures/image, found from this file's own path.
+// tests/fixtures/image, named by the build: this file's own path is relative
+// to the compiler's folder under ccache's base directory.
 inline std::string fixturePath(const std::string &name)
 {
-	std::string here = __FILE__;
-	std::string tests = here.substr(0, here.rfind("/unit/"));
-	return tests + "/fixtures/image/" + name;
+	return std::string(DIDO_IMAGE_FIXTURES) + "/" + name;
 }
 
 inline std::vector<std::string> split(const std::string &line, char sep)
