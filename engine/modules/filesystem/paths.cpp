@@ -1,5 +1,6 @@
 #include "paths.h"
 
+#include <climits>
 #include <sys/stat.h>
 
 namespace dido
@@ -72,6 +73,10 @@ bool isValidIdentity(const std::string &name)
 {
 	// An empty name would save into the folder all games share.
 	if (name.empty() || name == "." || name == "..")
+		return false;
+	// The save folder's name: a longer one could never be made, and every
+	// save would fail.
+	if (name.size() > NAME_MAX)
 		return false;
 	return name.find_first_of("/\\") == std::string::npos;
 }

@@ -24,7 +24,8 @@ std::string getBaseDirectory(const std::string &path);
 // removes the link alone).
 bool passesThroughLink(const std::string &dir, const std::string &path, bool lastMayBeLink);
 
-// A save identity must name one folder of its own: not empty, no separators, not "." or "..".
+// A save identity must name one folder of its own: not empty, no separators,
+// not "." or "..", no longer than a folder's name may be (NAME_MAX bytes).
 bool isValidIdentity(const std::string &name);
 
 } // filesystem

@@ -407,10 +407,18 @@ end)
 t.eq("nothing written under the cut name", fs.exists("safe.txt"), false)
 
 local identity = fs.getIdentity()
-for _, bad in ipairs({"", "..", ".", "../../escape", "a/b", "a\\b", "/abs"}) do
-	t.errors("identity " .. bad, function() fs.setIdentity(bad) end, "Could not set write directory.", true)
+-- The identity names the save folder: longer than a folder's name may be
+-- (255 bytes), it could never be made and every save would fail.
+local tooLong = {("x"):rep(256), ("x"):rep(300), ("\195\169"):rep(128)}
+for _, bad in ipairs({"", "..", ".", "../../escape", "a/b", "a\\b", "/abs", unpack(tooLong)}) do
+	t.errors("identity " .. bad:sub(1, 20) .. " (" .. #bad .. " bytes)", function() fs.setIdentity(bad) end,
+		"Could not set write directory.", true)
 end
 t.eq("the identity stays", fs.getIdentity(), identity)
+t.eq("and saves still work", {fs.write("after-refusal.txt", "x"), fs.remove("after-refusal.txt")}, {true, true})
+local longest = ("x"):rep(255)
+t.eq("an identity as long as a folder's name", {call(fs.setIdentity, longest), fs.write("long.txt", "y"),
+	fs.getSaveDirectory():match("[^/]+$")}, {{}, true, longest})
 t.eq("setIdentity of a good name", call(fs.setIdentity, "other_name"), {})
 t.eq("saves move with it", fs.getSaveDirectory():match("[^/]+$"), "other_name")
 t.eq("older saves leave the search path", fs.exists("w.txt"), false)
