@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes game archives built to hurt the code that mounts them, and fair ones
-near the same limits.
+near the same limits; and games in formats other than zip, which are refused.
 
     tools/make_hostile_archives.py FOLDER
 
@@ -13,6 +13,7 @@ prints its archive's name.
 import io
 import os
 import stat
+import struct
 import sys
 import zipfile
 
@@ -130,6 +131,94 @@ ARCHIVES = [
 ]
 
 
+# Other formats. ISO 9660 images, written here record by record, so their
+# folders can point wherever a hostile image would.
+
+SECTOR = 2048
+
+
+def both16(v):
+    return struct.pack("<H", v) + struct.pack(">H", v)
+
+
+def both32(v):
+    return struct.pack("<I", v) + struct.pack(">I", v)
+
+
+def dir_record(name, extent, size, folder):
+    # name is b"\0" for the folder itself and b"\1" for its parent.
+    length = 33 + len(name) + (len(name) + 1) % 2
+    record = (bytes([length, 0]) + both32(extent) + both32(size) + bytes([126, 1, 1, 0, 0, 0, 0])
+              + bytes([2 if folder else 0, 0, 0]) + both16(1) + bytes([len(name)]) + name)
+    return record + b"\0" * (length - len(record))
+
+
+def iso(folders, files):
+    """An image whose folders are given by their sectors: folders maps a
+    folder's first sector (the root's is 20) to its list of (name, sector)
+    folders; files maps a sector to (name, bytes). Each folder takes one
+    sector, so a folder's record may point at any other, as a loop's do."""
+    ROOT = 20
+    sectors = {}
+    for sector, children in folders.items():
+        # PhysicsFS takes a record of a folder's own sector as corrupt, "."
+        # included: the two point at sector 0, which it skips by name.
+        records = dir_record(b"\0", 0, SECTOR, True) + dir_record(b"\1", 0, SECTOR, True)
+        for name, target in children:
+            records += dir_record(name.encode(), target, SECTOR, True)
+        for name, (where, text) in files.get(sector, {}).items():
+            records += dir_record(name.encode() + b";1", where, len(text), False)
+            sectors[where] = text
+        assert len(records) <= SECTOR
+        sectors[sector] = records
+    total = max(sectors) + 1
+
+    root = dir_record(b"\0", ROOT, SECTOR, True)
+    path_table = bytes([1, 0]) + struct.pack("<I", ROOT) + struct.pack("<H", 1) + b"\0\0"
+    path_table_m = bytes([1, 0]) + struct.pack(">I", ROOT) + struct.pack(">H", 1) + b"\0\0"
+    pvd = (bytes([1]) + b"CD001" + bytes([1, 0]) + b" " * 32 + b"GAME".ljust(32) + b"\0" * 8
+           + both32(total) + b"\0" * 32 + both16(1) + both16(1) + both16(SECTOR)
+           + both32(len(path_table)) + struct.pack("<I", 18) + b"\0" * 4 + struct.pack(">I", 19) + b"\0" * 4
+           + root + b" " * 128 * 4 + b" " * 37 * 3 + (b"0" * 16 + b"\0") * 4 + bytes([1]))
+    image = bytearray(total * SECTOR)
+    image[16 * SECTOR:16 * SECTOR + len(pvd)] = pvd
+    image[17 * SECTOR:17 * SECTOR + 7] = bytes([255]) + b"CD001" + bytes([1])
+    image[18 * SECTOR:18 * SECTOR + len(path_table)] = path_table
+    image[19 * SECTOR:19 * SECTOR + len(path_table_m)] = path_table_m
+    for sector, data in sectors.items():
+        image[sector * SECTOR:sector * SECTOR + len(data)] = data
+    return bytes(image)
+
+
+def iso_loop(name):
+    # Two folders that list each other, under a root with the game's code.
+    return iso({20: [("A", 21)], 21: [("B", 22)], 22: [("A", 21)]}, {20: {"main.lua": (23, main_lua(name).encode())}})
+
+
+def iso_tree(name):
+    # Three levels of 50 folders, each level one sector every folder above
+    # points at: 125,050 entries from a few sectors.
+    level = lambda target: [("D%02d" % i, target) for i in range(50)]
+    return iso({20: level(21), 21: level(22), 22: level(23), 23: []}, {20: {"main.lua": (24, main_lua(name).encode())}})
+
+
+def grp(name):
+    # Build engine's group file: a signature, a count, 16-byte entries, data.
+    text = main_lua(name).encode()
+    return b"KenSilverman" + struct.pack("<I", 1) + b"main.lua".ljust(12, b"\0") + struct.pack("<I", len(text)) + text
+
+
+OTHER_FORMAT = "it is not a zip archive."
+
+OTHER_FORMATS = [
+    # name, writer returning the file's bytes, expectation
+    ("loop.iso", iso_loop, OTHER_FORMAT),
+    ("tree.dido", iso_tree, OTHER_FORMAT),
+    ("game.grp", grp, OTHER_FORMAT),
+    ("notes.txt", lambda name: main_lua(name).encode(), OTHER_FORMAT),
+]
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -140,6 +229,10 @@ def main():
             write(z, name)
         with open(os.path.join(out, name), "wb") as f:
             f.write(stub + data.getvalue())
+        lines.append("%s\t%s\n" % (name, expectation))
+    for name, write, expectation in OTHER_FORMATS:
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(write(name))
         lines.append("%s\t%s\n" % (name, expectation))
     with open(os.path.join(out, "archives.txt"), "w") as f:
         f.writelines(lines)

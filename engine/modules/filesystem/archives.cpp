@@ -13,6 +13,8 @@ namespace dido
 namespace filesystem
 {
 
+const char NOT_A_ZIP[] = "it is not a zip archive";
+
 namespace
 {
 
@@ -114,18 +116,18 @@ std::string checkArchive(const std::string &path)
 	if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
 		return std::string();
 
+	// A file that cannot be opened here cannot be by PhysicsFS either.
 	std::unique_ptr<FILE, FileCloser> f(fopen(path.c_str(), "rb"));
-	if (!f || st.st_size < (off_t) END_SIZE)
+	if (!f)
 		return std::string();
 
-	// A directory that cannot be read here cannot be read by PhysicsFS either,
-	// which then refuses the file or reads it as another format; bytes that
-	// only look like an end record (in an executable, say) are no zip. Only a
-	// 64-bit record PhysicsFS might still hunt down is refused.
+	// Without an end record it is no zip. Bytes that only look like one (in an
+	// executable, say) are left to PhysicsFS's zip reader, which refuses them;
+	// only a 64-bit record it might still hunt down is refused here.
 	Directory dir;
 	bool lost = false;
-	if (!findDirectory(f.get(), (uint64_t) st.st_size, dir, lost))
-		return std::string();
+	if (st.st_size < (off_t) END_SIZE || !findDirectory(f.get(), (uint64_t) st.st_size, dir, lost))
+		return NOT_A_ZIP;
 	if (lost)
 		return "its 64-bit zip directory cannot be found";
 	if (dir.size > dir.end)

@@ -24,9 +24,13 @@ struct ArchiveLimits
 	static constexpr uint64_t MAX_PATH_BYTES = 64u << 20;
 };
 
+// Why a file that is not a zip archive is not mounted: games come as zips or
+// folders, and PhysicsFS is left only its zip reader.
+extern const char NOT_A_ZIP[];
+
 // Reads the central directory of the zip archive at the real path and returns
-// why it must not be mounted, or "" when it may be (and for anything that is
-// not a zip file: a folder, or another format PhysicsFS reads).
+// why it must not be mounted (NOT_A_ZIP for a file without one), or "" when it
+// may be, and for anything that is not a file (a folder, a missing path).
 std::string checkArchive(const std::string &path);
 
 } // filesystem

@@ -5,6 +5,7 @@
 #include <vector>
 
 using dido::filesystem::checkArchive;
+using dido::filesystem::NOT_A_ZIP;
 
 namespace
 {
@@ -27,10 +28,10 @@ class ArchiveCheckTest : public FilesystemTest
 {
 };
 
-// Bytes that only look like a zip's records are left for PhysicsFS to refuse
-// or read as another format; the zip checks refuse real directories only (the
-// test game covers those).
-TEST_F(ArchiveCheckTest, RefusesOnlyWhatIsAZip)
+// A file without a zip's end record is no zip; bytes that only look like a
+// zip's records are left for PhysicsFS's zip reader to refuse. The limits
+// refuse real directories only (the test game covers those).
+TEST_F(ArchiveCheckTest, RefusesWhatIsNoZipAndLeavesWhatLooksLikeOne)
 {
 	std::string junk(5000, 'x');
 	struct Case
@@ -40,8 +41,9 @@ TEST_F(ArchiveCheckTest, RefusesOnlyWhatIsAZip)
 		std::string expected;
 	};
 	std::vector<Case> cases = {
-		{"no end record", junk, ""},
-		{"shorter than an end record", "PK\x05\x06", ""},
+		{"no end record", junk, NOT_A_ZIP},
+		{"shorter than an end record", "PK\x05\x06", NOT_A_ZIP},
+		{"empty", "", NOT_A_ZIP},
 		{"an end record for a directory larger than the file", junk + endRecord(3, 100000), ""},
 		{"an end record over bytes that are no directory", junk + endRecord(3, 200), ""},
 		{"a 64-bit locator pointing nowhere",

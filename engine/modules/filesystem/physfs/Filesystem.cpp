@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace dido
 {
@@ -37,17 +38,34 @@ std::vector<std::string> defaultRequirePath()
 }
 
 // Every archive reaches PhysicsFS through here: one whose directory would
-// have it recurse or grind is refused first, with the reason.
-bool mountArchive(const std::string &path, const char *mountpoint, bool appendToPath, std::string *refusal)
+// have it recurse or grind is refused first; why is set to the reason.
+bool mountArchive(const std::string &path, const char *mountpoint, bool appendToPath, std::string *why = nullptr)
 {
-	std::string why = checkArchive(path);
-	if (!why.empty())
+	std::string refusal = checkArchive(path);
+	if (why != nullptr)
+		*why = refusal;
+	return refusal.empty() && PHYSFS_mount(path.c_str(), mountpoint, appendToPath) != 0;
+}
+
+// Games come as zips or folders. PhysicsFS's readers of other formats (ISO
+// images, 7z, group and pack files) walk whatever their directories say,
+// loops and all, so they are dropped and no path ever reaches them; folders
+// have a reader of their own, outside this list.
+void keepOnlyZipReader()
+{
+	std::vector<std::string> others;
+	// The list changes as readers go: copied first.
+	for (const PHYSFS_ArchiveInfo **i = PHYSFS_supportedArchiveTypes(); i != nullptr && *i != nullptr; i++)
 	{
-		if (refusal != nullptr)
-			*refusal = "Could not mount " + path + ": " + why + ".";
-		return false;
+		if (strcmp((*i)->extension, "ZIP") != 0)
+			others.push_back((*i)->extension);
 	}
-	return PHYSFS_mount(path.c_str(), mountpoint, appendToPath) != 0;
+	for (const std::string &extension : others)
+	{
+		bool dropped = PHYSFS_deregisterArchiver(extension.c_str()) != 0;
+		DIDO_ASSERT(dropped, "nothing is mounted yet");
+		(void) dropped;
+	}
 }
 
 // Owns a new File for the length of a call.
@@ -122,6 +140,7 @@ void Filesystem::init(const char *arg0)
 		}
 		holdsPhysfs = true;
 		physfsUsers = 1;
+		keepOnlyZipReader();
 	}
 
 	initCycle = cycle;
@@ -192,7 +211,7 @@ bool Filesystem::setIdentity(const char *ident, bool appendToPath)
 		PHYSFS_unmount(old.c_str());
 
 	// The folder may not exist yet.
-	PHYSFS_mount(saveDirectory.c_str(), nullptr, appendToPath);
+	mountArchive(saveDirectory, nullptr, appendToPath);
 	// Saves a killed process cut short, in whichever folder they were.
 	removeStaleReplacementsBelow(saveDirectory);
 
@@ -219,11 +238,13 @@ bool Filesystem::setSource(const char *path)
 	if (!source.empty())
 		return false;
 
-	std::string refusal;
-	if (!mountArchive(path, nullptr, true, &refusal))
+	std::string why;
+	if (!mountArchive(path, nullptr, true, &why))
 	{
-		if (!refusal.empty())
-			throw Exception("%s", refusal.c_str());
+		// The executable holds a game only when one was appended to it: for it,
+		// being no zip means no game there.
+		if (!why.empty() && !(why == NOT_A_ZIP && path == getExecutablePath()))
+			throw Exception("Could not mount %s: %s.", path, why.c_str());
 		return false;
 	}
 
@@ -281,7 +302,7 @@ bool Filesystem::setupWriteDirectory()
 		return false;
 
 	// At the front; PhysicsFS ignores it when setIdentity already mounted it.
-	if (!PHYSFS_mount(saveDirectory.c_str(), nullptr, 0))
+	if (!mountArchive(saveDirectory, nullptr, false))
 	{
 		PHYSFS_setWriteDir(nullptr);
 		return false;
@@ -326,7 +347,7 @@ bool Filesystem::mount(const char *archive, const char *mountpoint, bool appendT
 	if (realPath.empty())
 		return false;
 
-	return mountArchive(realPath, mountpoint, appendToPath, nullptr);
+	return mountArchive(realPath, mountpoint, appendToPath);
 }
 
 bool Filesystem::unmount(const char *archive)
