@@ -177,7 +177,8 @@ bool writeFileAtomically(const std::string &path, const std::string &bytes)
 	// A temporary of each call's own: two threads saving the same file must
 	// not write into one another's.
 	std::string temp = path + SUFFIXED_TEMPORARIES.marker + newTemporaryId();
-	int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+	// Its owner's only: what is kept in the app home is the player's alone.
+	int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 	if (fd < 0)
 		return false;
 

@@ -50,7 +50,7 @@ bool finishReplacement(const std::string &temporary, const std::string &target, 
 
 // Writes bytes to a temporary beside path (SUFFIXED_TEMPORARIES) and replaces
 // path with it, so a reader or a crash sees the old file or the new one, never
-// a part. The folder must exist.
+// a part. The file is its owner's only (0600). The folder must exist.
 bool writeFileAtomically(const std::string &path, const std::string &bytes);
 
 } // dido

@@ -35,11 +35,16 @@ bool readFile(const std::string &path, std::string &out)
 	return ok;
 }
 
+// The app home stands for the device's private container: what the stores
+// make in it is their owner's alone, whatever the umask lets through.
+const mode_t PRIVATE_FOLDER = 0700;
+const mode_t PRIVATE_FILE = 0600;
+
 bool makeParentFolders(const std::string &path)
 {
 	for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
 	{
-		if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST)
+		if (mkdir(path.substr(0, slash).c_str(), PRIVATE_FOLDER) != 0 && errno != EEXIST)
 			return false;
 	}
 	return true;
@@ -75,7 +80,7 @@ bool appendToFile(const std::string &path, const std::string &bytes)
 {
 	if (!makeParentFolders(path))
 		return false;
-	int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+	int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, PRIVATE_FILE);
 	if (fd < 0)
 		return false;
 	ssize_t n;

@@ -9,6 +9,8 @@ scratch=$3
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_abort=0"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}handle_abort=0"
 reports="$DIDO_APP_HOME/Library/CrashReports"
+# A report's folders and files are the player's alone, whatever the umask lets through.
+umask 022
 
 # The child's end as the kernel reports it: -6 is death by SIGABRT.
 status=$(CRASH_RUN=crash DIDO_MAX_BOOT_CYCLES=1 python3 -c '
@@ -35,4 +37,6 @@ CRASH_RUN=after GAME_STDERR="$log" expect_game_pass "the next run's own checks p
 cat "$log" >&2
 check "the report was sent" '[ -n "$report" ] && [ -f "$reports/sent/$report" ] && [ -z "$(ls "$reports/pending")" ]'
 check "and the send logged" 'grep -qx "crash reports: 1 sent" "$log"'
+check "the reports' folders and files are their owner's only" \
+	'[ -z "$(find "$reports" \( -type d ! -perm 700 \) -o \( -type f ! -perm 600 \) | tee /dev/stderr)" ]'
 finish
