@@ -1,11 +1,11 @@
 #pragma once
 
-// Replacing a file whole (common/temporaries.h): the new contents are written
+// Replacing a file whole (foundation/temporaries.h): the new contents are written
 // to a file of their own in the same folder and renamed over the old one once
 // complete, so until then (and if the process dies first) the old contents
 // stay as they were.
 
-#include "common/temporaries.h"
+#include "foundation/temporaries.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "Stores.h"
 #include "foundation/directories.h"
-#include "common/temporaries.h"
+#include "foundation/temporaries.h"
 
 #include <cerrno>
 #include <cstdio>

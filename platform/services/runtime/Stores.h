@@ -20,7 +20,7 @@ bool readFile(const std::string &path, std::string &out);
 
 // Writes through a temporary file, synced and renamed into place, so a reader
 // or a crash sees the old file or the new one, never a part
-// (common/temporaries.h). Folders are made as needed.
+// (foundation/temporaries.h). Folders are made as needed.
 bool writeFileAtomically(const std::string &path, const std::string &bytes);
 
 // Removes the temporaries that killed processes left in the stores' folders.

@@ -36,7 +36,7 @@ long temporaryProcess(const char *name, const TemporaryNames &names);
 // Whether the process that wrote a temporary last modified at that time is
 // gone: no process has its id, or the one that has it started after the file
 // was written (the id was reused). A process that cannot be looked at counts
-// as alive.
+// as alive. The system's own (linux/temporaries.cpp reads its process table).
 bool temporaryWriterGone(long pid, time_t modified);
 
 // Removes the plain files of those kinds in folder that processes now gone
