@@ -197,7 +197,7 @@ def iso_loop(name):
 
 def iso_tree(name):
     # Three levels of 50 folders, each level one sector every folder above
-    # points at: 125,050 entries from a few sectors.
+    # points at: 127,550 entries from four folder sectors.
     level = lambda target: [("D%02d" % i, target) for i in range(50)]
     return iso({20: level(21), 21: level(22), 22: level(23), 23: []}, {20: {"main.lua": (24, main_lua(name).encode())}})
 

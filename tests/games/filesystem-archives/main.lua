@@ -1,6 +1,7 @@
 -- Archives from tools/make_hostile_archives.py, put in the save folder by
--- test.sh: dido.filesystem.mount refuses the hostile ones (false, as for any
--- archive it cannot mount), links permitted or not, and mounts the fair ones.
+-- test.sh: dido.filesystem.mount refuses the hostile ones and those in other
+-- formats (false, as for any archive it cannot mount), links permitted or
+-- not, and mounts the fair ones.
 local t = require("testing")
 local fs = dido.filesystem
 

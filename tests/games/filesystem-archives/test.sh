@@ -1,7 +1,8 @@
 # Archives built to hurt the mount (tools/make_hostile_archives.py, written
-# into the game's save folder here): each hostile one is refused with its
-# reason when booted as the game, fused or not, and by dido.filesystem.mount;
-# the fair ones near the limits boot and mount.
+# into the game's save folder here): each hostile one, and each file in
+# another format (ISO images that loop or balloon, a group file, plain text),
+# is refused with its reason when booted as the game, fused or not, and by
+# dido.filesystem.mount; the fair ones near the limits boot and mount.
 dido=$1 game=$2 tmp=$3
 . "$TESTLIB/check.sh"
 save="$DIDO_APP_HOME/Library/Application Support/DIDO/archives"
