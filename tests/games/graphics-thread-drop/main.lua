@@ -115,6 +115,74 @@ frames[#frames + 1] = function()
 	end
 end
 
+-- The thread drops a round of objects while the main thread makes the next
+-- one: the counts, the shared quad indices and the shaders' texture units
+-- all change on both threads.
+frames[#frames + 1] = function()
+	local start = counts()
+	local pixels = dido.image.newImageData(4, 4)
+	local ROUNDS, PAIRS = 120, 40
+	local sampling = [[
+		extern Image tex;
+		vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return Texel(tex, tc) * c; }
+	]]
+	-- Made in functions of their own, so that no slot of the round's frame
+	-- still holds one when this thread collects.
+	local function makePair(i)
+		local img = g.newImage(pixels)
+		local sb = g.newSpriteBatch(img, 4)
+		sb:add(0, 0)
+		inbox:push({"image" .. i, img})
+		inbox:push({"batch" .. i, sb})
+		if i % 8 == 0 then
+			local c = g.newCanvas(4, 4)
+			c:renderTo(function() g.clear(0, 0, 255, 255) end)
+			inbox:push({"canvas" .. i, c})
+			inbox:push({"font" .. i, g.newImageFont(glyphs, "a")})
+		end
+	end
+	-- A shader holding a texture unit, dropped there while units are handed
+	-- out here.
+	local function makeShader()
+		local sh = g.newShader(sampling)
+		sh:send("tex", white)
+		inbox:push({"shader", sh})
+	end
+	-- What is made first meets the thread's drop: the shader in one round,
+	-- the images and batches in the next.
+	local function makeRound(r)
+		if r % 2 == 0 then makeShader() end
+		for i = 1, PAIRS do
+			makePair(i)
+		end
+		if r % 2 == 1 then makeShader() end
+		collectgarbage("collect")
+		collectgarbage("collect")
+	end
+	makeRound(0)
+	local acks = 0
+	for r = 1, ROUNDS do
+		inbox:push("all")
+		if r < ROUNDS then makeRound(r) end
+		if outbox:demand(10) == "all" then acks = acks + 1 end
+	end
+	t.eq("every round dropped on the thread", acks, ROUNDS)
+	t.eq("canvases, images, fonts and texture memory as before the rounds", counts(), start)
+
+	-- The shared indices still serve a sprite batch and gathered draws.
+	g.clear(0, 0, 0)
+	g.setColor(255, 255, 255)
+	local sb = g.newSpriteBatch(white, 2)
+	sb:add(0, 32)
+	sb:add(8, 32)
+	g.draw(sb)
+	g.draw(white, 16, 32)
+	local shot = t.screenshot("rounds")
+	for _, x in ipairs({1, 9, 17}) do
+		t.color("drawn after the rounds at x " .. x, px(shot, x, 33), {255, 255, 255, 255})
+	end
+end
+
 frames[#frames + 1] = function()
 	inbox:push("quit")
 	thread:wait()

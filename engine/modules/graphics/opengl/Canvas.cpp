@@ -6,6 +6,7 @@
 #include "common/RecursiveMutex.h"
 #include "common/assertion.h"
 #include "common/gamma.h"
+#include "common/mainthread.h"
 
 #include <algorithm>
 #include <new>
@@ -118,7 +119,7 @@ void setFramebufferSRGB(bool on)
 Canvas *Canvas::current = nullptr;
 OpenGL::Viewport Canvas::systemViewport;
 bool Canvas::screenHasSRGB = false;
-int Canvas::canvasCount = 0;
+std::atomic<int> Canvas::canvasCount{0};
 bool Canvas::supportedFormats[] = {};
 bool Canvas::checkedFormats[] = {};
 
@@ -160,7 +161,9 @@ Canvas::~Canvas()
 	}
 
 	--canvasCount;
-	if (current == this)
+	// Off the main thread it is not the canvas drawn to: the drawing state
+	// holds that one.
+	if (isMainThread() && current == this)
 		stopGrab(false);
 	unloadVolatile();
 }

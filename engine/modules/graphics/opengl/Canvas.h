@@ -9,6 +9,7 @@
 #include "modules/graphics/Volatile.h"
 #include "common/StringMap.h"
 
+#include <atomic>
 #include <vector>
 
 namespace dido
@@ -100,8 +101,8 @@ public:
 	// The screen's viewport, restored when drawing returns to it.
 	static OpenGL::Viewport systemViewport;
 	static bool screenHasSRGB;
-	// Live canvases.
-	static int canvasCount;
+	// Live canvases; a Lua thread may drop the last reference to one.
+	static std::atomic<int> canvasCount;
 
 private:
 	void init();

@@ -17,7 +17,7 @@ namespace graphics
 namespace opengl
 {
 
-int Font::fontCount = 0;
+std::atomic<int> Font::fontCount{0};
 
 namespace
 {

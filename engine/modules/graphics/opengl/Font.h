@@ -11,6 +11,7 @@
 #include "common/StrongRef.h"
 #include "common/Vector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -82,7 +83,8 @@ public:
 		int height;
 	};
 
-	static int fontCount;
+	// Live fonts; a Lua thread may drop the last reference to one.
+	static std::atomic<int> fontCount;
 
 	Font(font::Rasterizer *r, const Texture::Filter &filter);
 	virtual ~Font();

@@ -1,6 +1,7 @@
 #include "GLBuffer.h"
 #include "common/Exception.h"
 #include "common/assertion.h"
+#include "common/mainthread.h"
 #include "common/memory.h"
 
 #include <algorithm>
@@ -156,11 +157,13 @@ GLBuffer *QuadIndices::indexBuffer = nullptr;
 size_t QuadIndices::maxSize = 0;
 size_t QuadIndices::elementSize = 0;
 size_t QuadIndices::objectCount = 0;
+std::atomic<size_t> QuadIndices::droppedElsewhere{0};
 char *QuadIndices::indices = nullptr;
 
 QuadIndices::QuadIndices(size_t quads)
 	: size(quads)
 {
+	DIDO_ASSERT(isMainThread(), "quad indices made off the main thread");
 	if (quads == 0 || quads > MAX_QUADS)
 		throw Exception("Invalid number of quads.");
 
@@ -208,6 +211,7 @@ QuadIndices::QuadIndices(size_t quads)
 QuadIndices::QuadIndices(const QuadIndices &other)
 	: size(other.size)
 {
+	DIDO_ASSERT(isMainThread(), "quad indices made off the main thread");
 	objectCount++;
 }
 
@@ -219,7 +223,15 @@ QuadIndices &QuadIndices::operator=(const QuadIndices &other)
 
 QuadIndices::~QuadIndices()
 {
+	// A Lua thread may drop the last reference to a sprite batch or font:
+	// the shared buffer is neither counted nor deleted there.
+	if (!isMainThread())
+	{
+		droppedElsewhere++;
+		return;
+	}
 	--objectCount;
+	countDropped();
 	if (objectCount == 0)
 	{
 		delete indexBuffer;
@@ -227,6 +239,12 @@ QuadIndices::~QuadIndices()
 		delete[] indices;
 		indices = nullptr;
 	}
+}
+
+void QuadIndices::countDropped()
+{
+	// Each was counted here when made, so this never goes below the holders alive.
+	objectCount -= droppedElsewhere.exchange(0);
 }
 
 GLenum QuadIndices::getType(size_t quads) const

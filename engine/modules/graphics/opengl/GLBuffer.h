@@ -3,6 +3,7 @@
 #include "OpenGL.h"
 #include "modules/graphics/Volatile.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -106,7 +107,8 @@ private:
 };
 
 // The index list that draws quads as two triangles each; every holder shares
-// one buffer, which only grows.
+// one buffer, which only grows. The buffer and its count belong to the main
+// thread: a holder dropped on another thread is counted off there later.
 class QuadIndices
 {
 public:
@@ -135,13 +137,19 @@ public:
 private:
 	template <typename T>
 	static void fill(char *indices, size_t quads);
+	// Counts off the holders dropped elsewhere; on the main thread.
+	static void countDropped();
 
 	size_t size;
 
 	static GLBuffer *indexBuffer;
 	static size_t maxSize;
 	static size_t elementSize;
+	// Holders of the buffer, those dropped elsewhere and not yet counted off
+	// included. Only the main thread reads or changes it.
 	static size_t objectCount;
+	// Holders dropped on other threads since the main thread last looked.
+	static std::atomic<size_t> droppedElsewhere;
 	static char *indices;
 };
 

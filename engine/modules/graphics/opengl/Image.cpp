@@ -62,7 +62,7 @@ void checkLevelSizes(const std::vector<std::pair<int, int>> &sizes)
 
 } // anonymous
 
-int Image::imageCount = 0;
+std::atomic<int> Image::imageCount{0};
 Texture::FilterMode Image::defaultMipmapFilter = Texture::FILTER_LINEAR;
 float Image::defaultMipmapSharpness = 0.0f;
 float Image::maxMipmapSharpness = 0.0f;

@@ -13,6 +13,7 @@
 
 #include <glad/gl.h>
 
+#include <atomic>
 #include <vector>
 
 namespace dido
@@ -79,8 +80,8 @@ public:
 	static bool getConstant(const char *in, FlagType &out);
 	static bool getConstant(FlagType in, const char *&out);
 
-	// Live images.
-	static int imageCount;
+	// Live images; a Lua thread may drop the last reference to one.
+	static std::atomic<int> imageCount;
 
 private:
 	void init(int w, int h);

@@ -653,10 +653,20 @@ bool OpenGL::isClampZeroTextureWrapSupported() const
 	return caps.isGL(13) || caps.EXT_texture_border_clamp || caps.NV_texture_border_clamp;
 }
 
+void SharedSize::change(size_t oldsize, size_t newsize)
+{
+	size_t now = value.load();
+	size_t next;
+	do
+	{
+		long long sum = (long long) now + ((long long) newsize - (long long) oldsize);
+		next = (size_t) std::max(sum, 0LL);
+	} while (!value.compare_exchange_weak(now, next));
+}
+
 void OpenGL::updateTextureMemorySize(size_t oldsize, size_t newsize)
 {
-	long long memsize = (long long) stats.textureMemory + ((long long) newsize - (long long) oldsize);
-	stats.textureMemory = (size_t) std::max(memsize, 0LL);
+	stats.textureMemory.change(oldsize, newsize);
 }
 
 bool OpenGL::isContextThread() const

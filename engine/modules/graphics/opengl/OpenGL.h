@@ -5,6 +5,7 @@
 
 #include <glad/gl.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -95,6 +96,27 @@ protected:
 	~BuiltinUniforms() = default;
 };
 
+// A size any thread may change: textures are freed where their last
+// reference goes, a Lua thread too. Copied whole when the state is reset.
+class SharedSize
+{
+public:
+	SharedSize() = default;
+	SharedSize(const SharedSize &other) : value(other.value.load()) {}
+	SharedSize &operator=(const SharedSize &other)
+	{
+		value.store(other.value.load());
+		return *this;
+	}
+
+	operator size_t() const { return value.load(); }
+	// Adds newsize - oldsize, stopping at zero.
+	void change(size_t oldsize, size_t newsize);
+
+private:
+	std::atomic<size_t> value{0};
+};
+
 class OpenGL
 {
 public:
@@ -114,7 +136,7 @@ public:
 
 	struct
 	{
-		size_t textureMemory = 0;
+		SharedSize textureMemory;
 		int drawCalls = 0;
 		int framebufferBinds = 0;
 		int shaderSwitches = 0;

@@ -2,6 +2,8 @@
 #include "Canvas.h"
 #include "modules/graphics/Graphics.h"
 #include "common/Exception.h"
+#include "common/RecursiveMutex.h"
+#include "common/mainthread.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +25,14 @@ std::vector<int> Shader::textureCounters;
 
 namespace
 {
+
+// Guards the texture units' counts: a Lua thread may drop the last
+// reference to a shader while the main thread hands units out.
+thread::RecursiveMutex &unitLock()
+{
+	static thread::RecursiveMutex *m = new thread::RecursiveMutex;
+	return *m;
+}
 
 bool sameMatrix(const Matrix4 &a, const Matrix4 &b)
 {
@@ -82,15 +92,21 @@ Shader::Shader(const ShaderSource &source)
 		v = 0;
 
 	size_t units = (size_t) std::max(gl.getMaxTextureUnits() - 1, 0);
-	if (textureCounters.size() < units)
-		textureCounters.resize(units, 0);
+	{
+		thread::Lock lock(unitLock());
+		if (textureCounters.size() < units)
+			textureCounters.resize(units, 0);
+	}
 
 	loadVolatile();
 }
 
 Shader::~Shader()
 {
-	if (current == this)
+	// Off the main thread it is not the current shader: the drawing state
+	// holds that one.
+	bool mainThread = isMainThread();
+	if (mainThread && current == this)
 		detach();
 
 	for (auto &r : boundRetainables)
@@ -99,7 +115,7 @@ Shader::~Shader()
 
 	unloadVolatile();
 	// The shader may still be named as current after an unload.
-	if (current == this)
+	if (mainThread && current == this)
 		setCurrent(nullptr);
 }
 
@@ -344,13 +360,14 @@ void Shader::unloadVolatile()
 {
 	if (program != 0)
 	{
-		if (current == this && gl.isContextThread())
+		if (gl.isContextThread() && current == this)
 			gl.useProgram(0);
 
 		gl.deleteObject(OpenGL::OBJECT_PROGRAM, program);
 		program = 0;
 	}
 
+	thread::Lock lock(unitLock());
 	for (size_t i = 0; i < activeTexUnits.size(); i++)
 	{
 		if (activeTexUnits[i] > 0 && i < textureCounters.size())
@@ -527,11 +544,18 @@ void Shader::sendTexture(const UniformInfo *info, Texture *texture)
 	glUniform1i(info->location, texunit);
 
 	size_t index = (size_t) texunit - 1;
-	if (activeTexUnits[index] == 0)
-		++textureCounters[index];
+	countUnit(index);
 	activeTexUnits[index] = handle;
 
 	retainObject(info->name, texture);
+}
+
+void Shader::countUnit(size_t index)
+{
+	if (activeTexUnits[index] != 0)
+		return;
+	thread::Lock lock(unitLock());
+	++textureCounters[index];
 }
 
 GLint Shader::getTextureUnit(const std::string &name)
@@ -543,12 +567,15 @@ GLint Shader::getTextureUnit(const std::string &name)
 	int texunit = -1;
 
 	// A unit free in every shader, else one free in this shader.
-	for (size_t i = 0; i < textureCounters.size() && i < activeTexUnits.size(); i++)
 	{
-		if (textureCounters[i] == 0)
+		thread::Lock lock(unitLock());
+		for (size_t i = 0; i < textureCounters.size() && i < activeTexUnits.size(); i++)
 		{
-			texunit = (int) i + 1;
-			break;
+			if (textureCounters[i] == 0)
+			{
+				texunit = (int) i + 1;
+				break;
+			}
 		}
 	}
 
@@ -728,9 +755,7 @@ void Shader::setVideoTextures(GLuint ytexture, GLuint cbtexture, GLuint crtextur
 			if (location >= 0 && builtinNames.find(builtins[i], name))
 			{
 				videoTextureUnits[i] = getTextureUnit(name);
-				size_t index = (size_t) videoTextureUnits[i] - 1;
-				if (activeTexUnits[index] == 0)
-					++textureCounters[index];
+				countUnit((size_t) videoTextureUnits[i] - 1);
 				glUniform1i(location, videoTextureUnits[i]);
 			}
 		}

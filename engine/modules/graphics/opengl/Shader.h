@@ -116,6 +116,8 @@ private:
 	};
 
 	GLint getTextureUnit(const std::string &name);
+	// Counts the unit as held by one more shader, unless this one holds it.
+	void countUnit(size_t index);
 	void retainObject(const std::string &name, Object *object);
 	GLuint compileCode(ShaderStage stage, const std::string &code);
 	void mapActiveUniforms();
