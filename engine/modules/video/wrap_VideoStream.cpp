@@ -1,5 +1,5 @@
 #include "wrap_VideoStream.h"
-#include "modules/audio/Source.h"
+#include "modules/audio/wrap_Source.h"
 
 namespace dido
 {
@@ -9,6 +9,22 @@ namespace video
 VideoStream *luax_checkvideostream(lua_State *L, int idx)
 {
 	return luax_checktype<VideoStream>(L, idx, TYPE_VIDEO_STREAM);
+}
+
+void luax_setvideosource(lua_State *L, int idx, StrongRef<Object> &link)
+{
+	if (lua_isnoneornil(L, idx))
+		link.set(nullptr);
+	else
+		link.set(audio::luax_checksource(L, idx));
+}
+
+void luax_pushvideosource(lua_State *L, Object *link)
+{
+	if (link != nullptr)
+		luax_pushtype(L, TYPE_SOURCE, link);
+	else
+		lua_pushnil(L);
 }
 
 namespace

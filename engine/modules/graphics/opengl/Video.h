@@ -5,7 +5,6 @@
 #include "modules/graphics/Texture.h"
 #include "modules/graphics/Volatile.h"
 #include "modules/video/VideoStream.h"
-#include "modules/audio/Source.h"
 #include "common/StrongRef.h"
 
 namespace dido
@@ -29,8 +28,9 @@ public:
 	void draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky) override;
 
 	video::VideoStream *getStream() const { return stream.get(); }
-	audio::Source *getSource() const { return source.get(); }
-	void setSource(audio::Source *s) { source.set(s); }
+	// The Source the game plays with it, kept for the game: the video module
+	// knows it as one.
+	StrongRef<Object> &sourceLink() { return source; }
 
 	int getWidth() const { return stream->getWidth(); }
 	int getHeight() const { return stream->getHeight(); }
@@ -43,7 +43,7 @@ private:
 	void uploadPlanes(bool whole);
 
 	StrongRef<video::VideoStream> stream;
-	StrongRef<audio::Source> source;
+	StrongRef<Object> source;
 	GLuint textures[3] = {0, 0, 0};
 	Vertex vertices[4];
 	Texture::Filter filter;

@@ -1,6 +1,6 @@
 #include "wrap_Video.h"
-#include "modules/audio/wrap_Source.h"
 #include "modules/graphics/wrap_Texture.h"
+#include "modules/video/wrap_VideoStream.h"
 
 namespace dido
 {
@@ -25,21 +25,13 @@ int w_Video_getStream(lua_State *L)
 
 int w_Video_getSource(lua_State *L)
 {
-	audio::Source *source = luax_checkvideo(L, 1)->getSource();
-	if (source != nullptr)
-		luax_pushtype(L, TYPE_SOURCE, source);
-	else
-		lua_pushnil(L);
+	video::luax_pushvideosource(L, luax_checkvideo(L, 1)->sourceLink().get());
 	return 1;
 }
 
 int w_Video__setSource(lua_State *L)
 {
-	Video *video = luax_checkvideo(L, 1);
-	if (lua_isnoneornil(L, 2))
-		video->setSource(nullptr);
-	else
-		video->setSource(audio::luax_checksource(L, 2));
+	video::luax_setvideosource(L, 2, luax_checkvideo(L, 1)->sourceLink());
 	return 0;
 }
 
