@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using namespace dido;
 using namespace dido::graphics;
@@ -323,6 +324,23 @@ TEST_F(FakeContext, QuadIndicesShareOneGrowingBuffer)
 
 	EXPECT_EQ(thrown([] { QuadIndices none(0); }), "Invalid number of quads.");
 	EXPECT_EQ(thrown([] { QuadIndices huge(QuadIndices::MAX_QUADS + 1); }), "Invalid number of quads.");
+}
+
+TEST_F(FakeContext, QuadIndicesDroppedOnAnotherThreadLeaveTheBufferToTheMainThread)
+{
+	attach("OpenGL ES 3.0 fake");
+	// A Lua thread drops the last sprite batch: nothing is freed there, and
+	// the main thread's next holder finds the buffer as it was.
+	std::unique_ptr<QuadIndices> only(new QuadIndices(10));
+	std::thread([&] { only.reset(); }).join();
+	fake.clearCalls();
+	{
+		QuadIndices next(5);
+		EXPECT_EQ(fake.count("glGenBuffers"), 0);
+		EXPECT_EQ(fake.count("glDeleteBuffers"), 0);
+	}
+	// The main thread counted the dropped one off with its own last holder.
+	EXPECT_EQ(fake.count("glDeleteBuffers"), 1);
 }
 
 namespace
