@@ -28,8 +28,15 @@ Volatile::Volatile()
 
 Volatile::~Volatile()
 {
+	withdraw();
+}
+
+void Volatile::withdraw()
+{
 	thread::Lock lock(volatileLock());
-	all.remove(this);
+	if (listed)
+		all.remove(this);
+	listed = false;
 }
 
 bool Volatile::loadAll()

@@ -24,7 +24,16 @@ public:
 	static bool loadAll();
 	static void unloadAll();
 
+protected:
+	// Takes the object off the list the context's changes walk: the first
+	// step of each derived destructor. Another thread may drop the last
+	// reference while the main thread makes a new context, and the walk must
+	// not reach an object already half destroyed.
+	void withdraw();
+
 private:
+	bool listed = true;
+
 	// Objects may be made and destroyed on any thread (a Lua thread can drop
 	// the last reference), so the list is locked, and never destroyed: that
 	// may happen while the process exits.

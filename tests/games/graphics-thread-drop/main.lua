@@ -183,6 +183,34 @@ frames[#frames + 1] = function()
 	end
 end
 
+-- The thread drops images while the main thread makes a new window and
+-- context: each goes with the old context or after it, never into the new
+-- one, and the images the main thread keeps come back whole.
+frames[#frames + 1] = function()
+	local start = counts()
+	local kept = solid(255, 0, 0)
+	local pixels = dido.image.newImageData(4, 4)
+	local function handOver(i)
+		inbox:push({"image" .. i, g.newImage(pixels)})
+	end
+	for r = 1, 6 do
+		for i = 1, 40 do
+			handOver(i)
+		end
+		collectgarbage("collect")
+		collectgarbage("collect")
+		inbox:push("all")
+		dido.window.setMode(r % 2 == 0 and 64 or 66, 48)
+		t.eq("round " .. r .. " dropped on the thread", outbox:demand(10), "all")
+	end
+	t.eq("canvases, images, fonts and texture memory as before the windows", counts(), {start[1], start[2] + 1, start[3], start[4] + 64})
+	g.clear(0, 0, 0)
+	g.setColor(255, 255, 255)
+	g.draw(kept, 0, 40)
+	local shot = t.screenshot("windows")
+	t.color("the kept image after the new contexts", px(shot, 1, 41), {255, 0, 0, 255})
+end
+
 frames[#frames + 1] = function()
 	inbox:push("quit")
 	thread:wait()

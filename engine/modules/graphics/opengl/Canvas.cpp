@@ -151,6 +151,7 @@ std::vector<Canvas *> &Canvas::live()
 
 Canvas::~Canvas()
 {
+	withdraw();
 	{
 		thread::Lock lock(liveLock());
 		std::vector<Canvas *> &all = live();

@@ -80,6 +80,7 @@ Font::Font(font::Rasterizer *r, const Texture::Filter &f)
 
 Font::~Font()
 {
+	withdraw();
 	unloadVolatile();
 	--fontCount;
 }

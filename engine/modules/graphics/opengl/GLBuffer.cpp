@@ -40,6 +40,7 @@ GLBuffer::GLBuffer(size_t size, const void *data, GLenum target, GLenum usage, u
 
 GLBuffer::~GLBuffer()
 {
+	withdraw();
 	if (vbo != 0)
 		unload();
 	delete[] memoryCopy;

@@ -162,6 +162,7 @@ void Image::init(int w, int h)
 
 Image::~Image()
 {
+	withdraw();
 	gl.deleteTexture(texture);
 	texture = 0;
 	gl.updateTextureMemorySize(textureMemorySize, 0);

@@ -103,6 +103,7 @@ Shader::Shader(const ShaderSource &source)
 
 Shader::~Shader()
 {
+	withdraw();
 	// Off the main thread it is not the current shader: the drawing state
 	// holds that one.
 	bool mainThread = isMainThread();

@@ -35,6 +35,7 @@ Video::Video(video::VideoStream *s)
 
 Video::~Video()
 {
+	withdraw();
 	unloadVolatile();
 }
 
