@@ -127,7 +127,7 @@ frames[#frames + 1] = function()
 		vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return Texel(tex, tc) * c; }
 	]]
 	-- Made in functions of their own, so that no slot of the round's frame
-	-- still holds one when this thread collects.
+	-- still holds one when the main thread collects.
 	local function makePair(i)
 		local img = g.newImage(pixels)
 		local sb = g.newSpriteBatch(img, 4)
@@ -184,8 +184,8 @@ frames[#frames + 1] = function()
 end
 
 -- The thread drops images while the main thread makes a new window and
--- context: each goes with the old context or after it, never into the new
--- one, and the images the main thread keeps come back whole.
+-- context, which unloads and reloads every image: none is reached half
+-- destroyed, and the image the main thread keeps comes back whole.
 frames[#frames + 1] = function()
 	local start = counts()
 	local kept = solid(255, 0, 0)
