@@ -156,6 +156,47 @@ frames[#frames + 1] = function()
 	end
 end
 
+-- Uniforms sent to shaders that are not current, and a shader made, between
+-- two draws leave what is gathered alone; the values still reach the shaders.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local idle = g.newShader("extern number v; vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return vec4(v, 0.0, 0.0, 1.0); }")
+	local textured = g.newShader("extern Image v; vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return Texel(v, tc); }")
+	local current = g.newShader("extern Image v; vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return Texel(v, tc); }")
+	current:send("v", solid(255, 0, 0))
+	local blue = solid(0, 0, 255)
+	local made
+	t.eq("sends to idle shaders and a new shader: one GL draw", draws(function()
+		g.draw(white, 0, 0)
+		idle:send("v", 0.5)
+		textured:send("v", blue)
+		made = g.newShader("vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return vec4(0.0, 1.0, 0.0, 1.0); }")
+		g.draw(white, 8, 0)
+	end), 1)
+	g.setShader(current)
+	t.eq("an idle shader's texture sent between two draws of another: one GL draw", draws(function()
+		g.draw(white, 0, 8)
+		textured:send("v", blue)
+		idle:send("v", 1)
+		g.draw(white, 8, 8)
+	end), 1)
+	g.setShader(idle)
+	g.draw(white, 16, 0)
+	g.setShader(textured)
+	g.draw(white, 24, 0)
+	g.setShader(made)
+	g.draw(white, 32, 0)
+	g.setShader()
+	local shot = t.screenshot("idle-send")
+	t.color("before the sends", px(shot, 1, 1), {255, 255, 255, 255})
+	t.color("after the sends", px(shot, 9, 1), {255, 255, 255, 255})
+	t.color("the current shader's texture before an idle one's send", px(shot, 1, 9), RED)
+	t.color("and after it", px(shot, 9, 9), RED)
+	t.color("the number reached the idle shader", px(shot, 17, 1), {255, 0, 0, 255})
+	t.color("the texture reached the idle shader", px(shot, 25, 1), BLUE)
+	t.color("the shader made between draws works", px(shot, 33, 1), GREEN)
+end
+
 -- Canvas switches and a canvas's pixels read while it is drawn to.
 frames[#frames + 1] = function()
 	g.clear(0, 0, 0)
@@ -466,6 +507,25 @@ frames[#frames + 1] = function()
 end
 frames[#frames + 1] = function()
 	t.eq("the last frame's draws were sent with it", g.getStats().drawcalls, 0)
+end
+
+-- A present while the game is in the background shows nothing, but sends
+-- what was gathered: the next draws are not merged with it.
+frames[#frames + 1] = function()
+	local ffi = require("ffi")
+	ffi.cdef("int raise(int sig);")
+	ffi.C.raise(10) -- SIGUSR1: to the background
+	dido.event.pump()
+	t.eq("in the background", g.isActive(), false)
+	t.eq("the draws before a present in the background were sent with it", draws(function()
+		g.draw(white, 0, 0)
+		g.draw(white, 8, 0)
+		g.present()
+		g.draw(white, 16, 0)
+	end), 2)
+	ffi.C.raise(12) -- SIGUSR2: back
+	dido.event.pump()
+	t.eq("back in the foreground", g.isActive(), true)
 end
 
 -- Gathered draws of a context that goes away, and drawing on the new one.

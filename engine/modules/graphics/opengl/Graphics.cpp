@@ -942,11 +942,13 @@ void Graphics::discard(const std::vector<bool> &colorbuffers, bool depthstencil)
 
 void Graphics::present()
 {
+	// The frame's gathered draws go out with it, also when it is not shown:
+	// the next frame's must not join them.
+	if (created)
+		gl.flushBatch();
+
 	if (!isActive())
 		return;
-
-	// The frame's last gathered draws go out before it is shown.
-	gl.flushBatch();
 
 	// Presenting leaves the script drawing where it was.
 	std::vector<StrongRef<Canvas>> canvases = states.back().canvases;

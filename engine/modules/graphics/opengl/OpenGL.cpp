@@ -491,6 +491,15 @@ void OpenGL::useProgram(GLuint program)
 	++stats.shaderSwitches;
 }
 
+void OpenGL::bindProgramForUpload(GLuint program)
+{
+	if (program == state.program)
+		return;
+	glUseProgram(program);
+	state.program = program;
+	++stats.shaderSwitches;
+}
+
 void OpenGL::setTextureUnit(int unit)
 {
 	if (unit < 0 || (size_t) unit >= state.boundTextures.size())

@@ -238,6 +238,9 @@ public:
 	bool isCanvasBound() const { return state.canvasBound; }
 
 	void useProgram(GLuint program);
+	// Binds a program for a moment to set its uniforms, without sending what
+	// is gathered: the caller binds the current one again before any draw.
+	void bindProgramForUpload(GLuint program);
 	GLuint getProgram() const { return state.program; }
 	// Refreshed before every draw; null while no program's keeper is current.
 	// Batchable: the program transforms vertices as the default vertex stage

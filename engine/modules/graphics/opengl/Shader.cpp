@@ -67,15 +67,20 @@ bool readsModelView(const std::string &pixel, const std::string &defaultPixel)
 Shader::TemporaryAttacher::TemporaryAttacher(Shader *shader)
 	: cur(shader), prev(Shader::current)
 {
-	cur->attach(true);
+	// Another shader's program is bound for the uploads alone: the current
+	// shader stays current, and so do the draws gathered for it.
+	if (cur != prev)
+		gl.bindProgramForUpload(cur->program);
 }
 
 Shader::TemporaryAttacher::~TemporaryAttacher()
 {
+	if (cur == prev)
+		return;
+	gl.bindProgramForUpload(prev != nullptr ? prev->program : 0);
+	// An upload may have bound a texture over one of the current shader's.
 	if (prev != nullptr)
-		prev->attach();
-	else
-		Shader::detach();
+		prev->bindTextures();
 }
 
 Shader::Shader(const ShaderSource &source)
@@ -227,7 +232,7 @@ void Shader::mapActiveUniforms()
 
 	// Bound for the queries only: the program bound before comes back after.
 	GLuint activeprogram = gl.getProgram();
-	gl.useProgram(program);
+	gl.bindProgramForUpload(program);
 
 	GLint numuniforms = 0;
 	glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &numuniforms);
@@ -266,7 +271,7 @@ void Shader::mapActiveUniforms()
 			uniforms[u.name] = u;
 	}
 
-	gl.useProgram(activeprogram);
+	gl.bindProgramForUpload(activeprogram);
 }
 
 bool Shader::loadVolatile()
@@ -416,16 +421,19 @@ void Shader::attach(bool temporary)
 		setCurrent(this);
 
 		if (!temporary)
-		{
-			// Extern textures live on units 1 and up; unit 0 is the drawable's.
-			for (size_t i = 0; i < activeTexUnits.size(); i++)
-			{
-				if (activeTexUnits[i] > 0)
-					gl.bindTextureToUnit(activeTexUnits[i], (int) i + 1, false);
-			}
-			gl.setTextureUnit(0);
-		}
+			bindTextures();
 	}
+}
+
+void Shader::bindTextures()
+{
+	// Extern textures live on units 1 and up; unit 0 is the drawable's.
+	for (size_t i = 0; i < activeTexUnits.size(); i++)
+	{
+		if (activeTexUnits[i] > 0)
+			gl.bindTextureToUnit(activeTexUnits[i], (int) i + 1, false);
+	}
+	gl.setTextureUnit(0);
 }
 
 void Shader::detach()
@@ -451,7 +459,8 @@ const Shader::UniformInfo *Shader::getUniformInfo(const std::string &name) const
 void Shader::sendInts(const UniformInfo *info, const GLint *vec, int count)
 {
 	// Draws gathered so far were made with the values before this.
-	gl.flushBatch();
+	if (current == this)
+		gl.flushBatch();
 
 	if (info == nullptr || (info->baseType != UNIFORM_INT && info->baseType != UNIFORM_BOOL))
 		return;
@@ -477,7 +486,8 @@ void Shader::sendInts(const UniformInfo *info, const GLint *vec, int count)
 void Shader::sendFloats(const UniformInfo *info, const GLfloat *vec, int count)
 {
 	// Draws gathered so far were made with the values before this.
-	gl.flushBatch();
+	if (current == this)
+		gl.flushBatch();
 
 	if (info == nullptr || (info->baseType != UNIFORM_FLOAT && info->baseType != UNIFORM_BOOL))
 		return;
@@ -503,7 +513,8 @@ void Shader::sendFloats(const UniformInfo *info, const GLfloat *vec, int count)
 void Shader::sendMatrices(const UniformInfo *info, const GLfloat *m, int count)
 {
 	// Draws gathered so far were made with the values before this.
-	gl.flushBatch();
+	if (current == this)
+		gl.flushBatch();
 
 	if (info == nullptr || info->baseType != UNIFORM_MATRIX)
 		return;
@@ -531,7 +542,8 @@ void Shader::sendMatrices(const UniformInfo *info, const GLfloat *m, int count)
 void Shader::sendTexture(const UniformInfo *info, Texture *texture)
 {
 	// Draws gathered so far were made with the values before this.
-	gl.flushBatch();
+	if (current == this)
+		gl.flushBatch();
 
 	if (info == nullptr || info->baseType != UNIFORM_SAMPLER)
 		return;
@@ -741,7 +753,8 @@ void Shader::checkSetBuiltinUniforms()
 void Shader::setVideoTextures(GLuint ytexture, GLuint cbtexture, GLuint crtexture)
 {
 	// Draws gathered so far were made with the values before this.
-	gl.flushBatch();
+	if (current == this)
+		gl.flushBatch();
 
 	TemporaryAttacher attacher(this);
 

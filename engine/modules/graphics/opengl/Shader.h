@@ -115,6 +115,8 @@ private:
 		Shader *prev;
 	};
 
+	// Binds its extern textures to their units, then makes unit 0 active.
+	void bindTextures();
 	GLint getTextureUnit(const std::string &name);
 	// Counts the unit as held by one more shader, unless this one holds it.
 	void countUnit(size_t index);
