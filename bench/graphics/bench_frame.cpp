@@ -9,6 +9,12 @@
 // texture run). Each turn draws 10 frames; the main thread's CPU time is
 // counted (llvmpipe rasterizes on threads of its own, and both sides make the
 // same pixels), and the last frame's pixels are compared between the sides.
+//
+// The frame kinds that stress a batcher each way follow, every one against
+// plain C drawing the same frame batched: images that switch texture at
+// every draw (C: one strip a draw from one stream buffer), images of one
+// texture in a colour each, short prints, tiles drawn through quads, and
+// filled shapes (C: one indexed triangle list).
 #include "../compare.h"
 #include "es_window.h"
 #include "common/runtime.h"
@@ -25,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -541,5 +548,401 @@ void BM_TypicalFrameBatched(benchmark::State &state)
 	frameFigure(state, true);
 }
 DIDO_FIGURE(BM_TypicalFrameBatched);
+
+// The frame kinds. Sprites are drawn at a quarter of their size, so the
+// frames are bound by the CPU, not by filling pixels.
+const int KIND_SPRITES = 2000;
+const int KIND_PRINTS = 200;
+const int KIND_TILES_X = 40, KIND_TILES_Y = 30;
+const int KIND_SHAPE_GROUPS = 500; // each 4 rectangles, a circle and a line
+const int KIND_CIRCLE_POINTS = 12;
+const char *const KIND_TEXT = "The quick brown fox jumps over a dog";
+
+const char *const KIND_SETUP = R"(
+	local g = dido.graphics
+	local d = dido.image.newImageData(32, 32)
+	d:mapPixel(function(x, y) return (x * 8) % 256, (y * 8) % 256, ((x + y) * 4) % 256, 255 end)
+	atlas = g.newImage(d)
+	tiles = {}
+	for q = 0, 15 do
+		tiles[q + 1] = g.newQuad((q % 4) * 8, math.floor(q / 4) * 8, 8, 8, 32, 32)
+	end
+	texts = {}
+	for l = 1, 200 do
+		texts[l] = string.format("%03d ", l) .. "The quick brown fox jumps over a dog"
+	end
+	-- Spread wider than the typical frame's, so small sprites cover more.
+	kindSprites = {}
+	for i = 1, 2000 do
+		kindSprites[i] = {(i * 37) % 251 + 2, (i * 53) % 241 + 2, (i % 17) * 0.37}
+	end
+	kinds = {}
+	function kinds.switching()
+		local draw, tex, sp = dido.graphics.draw, textures, kindSprites
+		for i = 1, 2000 do
+			local s = sp[i]
+			draw(tex[(i - 1) % 8 + 1], s[1], s[2], s[3], 0.25, 0.25, 4, 4)
+		end
+	end
+	function kinds.colors()
+		local g, draw, tex, sp = dido.graphics, dido.graphics.draw, textures[1], kindSprites
+		for i = 1, 2000 do
+			local s = sp[i]
+			g.setColor((i * 7) % 256, (i * 13) % 256, (i * 29) % 256, 255)
+			draw(tex, s[1], s[2], s[3], 0.25, 0.25, 4, 4)
+		end
+		g.setColor(255, 255, 255, 255)
+	end
+	function kinds.text()
+		local g, print, t = dido.graphics, dido.graphics.print, texts
+		g.setFont(font)
+		for l = 1, 200 do
+			print(t[l], (l % 4) * 8, ((l - 1) % 20) * 12)
+		end
+	end
+	function kinds.tiles()
+		local draw, a, q = dido.graphics.draw, atlas, tiles
+		for y = 0, 29 do
+			for x = 0, 39 do
+				draw(a, q[(x + y * 40) % 16 + 1], x * 2, y * 2, 0, 0.25, 0.25)
+			end
+		end
+	end
+	function kinds.shapes()
+		local g = dido.graphics
+		local rectangle, circle, line, setColor = g.rectangle, g.circle, g.line, g.setColor
+		g.setLineStyle("rough")
+		g.setLineWidth(2)
+		for i = 0, 499 do
+			local x, y = (i * 37) % 240 + 8, (i * 53) % 240 + 8
+			setColor(255, 64, 64, 255)
+			for k = 0, 3 do
+				rectangle("fill", x + k * 3, y, 2, 2)
+			end
+			setColor(64, 255, 64, 255)
+			circle("fill", x, y + 6, 3, 12)
+			setColor(64, 64, 255, 255)
+			line(x, y + 10, x + 9, y + 13)
+		end
+		setColor(255, 255, 255, 255)
+		g.setLineWidth(1)
+		g.setLineStyle("smooth")
+	end
+	function kindFrames(name, n)
+		local g, kind = dido.graphics, kinds[name]
+		for i = 1, n do
+			g.clear(0, 0, 0, 255)
+			kind()
+		end
+		dido.graphics.getStats()
+	end
+)";
+
+struct KindState
+{
+	std::vector<SpriteState> sprites;
+	std::vector<Vertex> verts;
+	std::vector<GLushort> shapeIndices;
+	std::vector<Font::GlyphVertex> glyphs;
+	std::vector<GLushort> indices;
+	GLuint stream = 0;
+	GLuint indexBuffer = 0;
+	GLuint atlas = 0;
+
+	KindState()
+	{
+		// Quad indices for 8,192 quads: the prints' glyphs in one draw.
+		indices.resize(8192 * 6);
+		for (int q = 0; q < 8192; q++)
+		{
+			GLushort b = (GLushort) (q * 4);
+			GLushort quad[6] = {b, (GLushort) (b + 1), (GLushort) (b + 2), (GLushort) (b + 2), (GLushort) (b + 1), (GLushort) (b + 3)};
+			std::copy(quad, quad + 6, &indices[(size_t) q * 6]);
+		}
+		for (int i = 1; i <= KIND_SPRITES; i++)
+			sprites.push_back({(float) ((i * 37) % 251 + 2), (float) ((i * 53) % 241 + 2), (float) (i % 17) * 0.37f, 0.25f});
+		glGenBuffers(1, &stream);
+		glGenBuffers(1, &indexBuffer);
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+		glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+		lua_State *L = frameState();
+		lua_getglobal(L, "atlas");
+		atlas = luax_checktype<Image>(L, -1, TYPE_IMAGE)->getHandle();
+		lua_pop(L, 1);
+	}
+
+	// The frame's vertices into the stream buffer, once.
+	template <typename V>
+	void upload(const std::vector<V> &v, bool colors)
+	{
+		glBindBuffer(GL_ARRAY_BUFFER, stream);
+		glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (v.size() * sizeof(V)), v.data(), GL_STREAM_DRAW);
+		gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0));
+		if (sizeof(V) == sizeof(Vertex))
+		{
+			glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void *) offsetof(Vertex, x));
+			glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void *) offsetof(Vertex, s));
+			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void *) offsetof(Vertex, r));
+		}
+		else
+		{
+			glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 16, (const void *) 0);
+			glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, 16, (const void *) 8);
+			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16, (const void *) 12);
+		}
+		glBindBuffer(GL_ARRAY_BUFFER, 0);
+	}
+
+	void quads(size_t count)
+	{
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+		glDrawElements(GL_TRIANGLES, (GLsizei) (count * 6), GL_UNSIGNED_SHORT, nullptr);
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+	}
+
+	void sprite(const SpriteState &sp, const unsigned char *color)
+	{
+		Affine m = Affine::of(sp.x, sp.y, sp.r, 0.25f, 0.25f, 4, 4);
+		for (int k = 0; k < 4; k++)
+		{
+			Vertex v = TEXTURE_QUAD[k];
+			v.x = m.a * TEXTURE_QUAD[k].x + m.c * TEXTURE_QUAD[k].y + m.e;
+			v.y = m.b * TEXTURE_QUAD[k].x + m.d * TEXTURE_QUAD[k].y + m.f;
+			memcpy(&v.r, color, 4);
+			verts.push_back(v);
+		}
+	}
+
+	void switching(const Scene &s)
+	{
+		verts.clear();
+		const unsigned char white[4] = {255, 255, 255, 255};
+		for (int i = 0; i < KIND_SPRITES; i++)
+			sprite(sprites[(size_t) i], white);
+		upload(verts, false);
+		for (int i = 0; i < KIND_SPRITES; i++)
+		{
+			gl.bindTexture(s.textures[i % TEXTURES]);
+			glDrawArrays(GL_TRIANGLE_STRIP, i * 4, 4);
+		}
+	}
+
+	void colors(const Scene &s)
+	{
+		verts.clear();
+		for (int i = 1; i <= KIND_SPRITES; i++)
+		{
+			const unsigned char c[4] = {(unsigned char) ((i * 7) % 256), (unsigned char) ((i * 13) % 256),
+				(unsigned char) ((i * 29) % 256), 255};
+			sprite(sprites[(size_t) i - 1], c);
+		}
+		upload(verts, true);
+		gl.bindTexture(s.textures[0]);
+		quads(KIND_SPRITES);
+	}
+
+	void text(const Scene &s, CState &c)
+	{
+		c.glyphVerts.clear();
+		for (int l = 1; l <= KIND_PRINTS; l++)
+		{
+			char line[64];
+			snprintf(line, sizeof(line), "%03d %s", l, KIND_TEXT);
+			c.layout(s, line, (float) ((l % 4) * 8), (float) (((l - 1) % 20) * 12));
+		}
+		upload(c.glyphVerts, true);
+		gl.bindTexture(s.atlas);
+		quads(c.glyphVerts.size() / 4);
+	}
+
+	void tiles()
+	{
+		verts.clear();
+		for (int y = 0; y < KIND_TILES_Y; y++)
+			for (int x = 0; x < KIND_TILES_X; x++)
+			{
+				int q = (x + y * KIND_TILES_X) % 16;
+				double qx = (q % 4) * 8, qy = (q / 4) * 8;
+				const double px[4] = {0, 0, 8, 8}, py[4] = {0, 8, 0, 8};
+				const double tx[4] = {qx, qx, qx + 8, qx + 8}, ty[4] = {qy, qy + 8, qy, qy + 8};
+				for (int k = 0; k < 4; k++)
+				{
+					Vertex v;
+					v.x = (float) px[k] * 0.25f + (float) (x * 2);
+					v.y = (float) py[k] * 0.25f + (float) (y * 2);
+					v.s = (float) (tx[k] / 32);
+					v.t = (float) (ty[k] / 32);
+					v.r = v.g = v.b = v.a = 255;
+					verts.push_back(v);
+				}
+			}
+		upload(verts, false);
+		gl.bindTexture(atlas);
+		quads((size_t) KIND_TILES_X * KIND_TILES_Y);
+	}
+
+	// One shape's vertices in a colour, and its triangles as a fan or a
+	// strip over them.
+	void shape(const float *p, int n, bool strip, const unsigned char *c)
+	{
+		GLushort base = (GLushort) verts.size();
+		for (int k = 0; k < n; k++)
+		{
+			Vertex v = {p[k * 2], p[k * 2 + 1], 0, 0, c[0], c[1], c[2], c[3]};
+			verts.push_back(v);
+		}
+		for (int k = 1; k + 1 < n; k++)
+		{
+			GLushort a = strip ? (GLushort) (base + k - 1) : base;
+			shapeIndices.push_back(a);
+			shapeIndices.push_back((GLushort) (base + k));
+			shapeIndices.push_back((GLushort) (base + k + 1));
+		}
+	}
+
+	void shapes()
+	{
+		verts.clear();
+		shapeIndices.clear();
+		const unsigned char red[4] = {255, 64, 64, 255}, green[4] = {64, 255, 64, 255}, blue[4] = {64, 64, 255, 255};
+		for (int i = 0; i < KIND_SHAPE_GROUPS; i++)
+		{
+			float x = (float) ((i * 37) % 240 + 8), y = (float) ((i * 53) % 240 + 8);
+			for (int k = 0; k < 4; k++)
+			{
+				float rx = x + (float) (k * 3);
+				const float r[8] = {rx, y, rx, y + 2, rx + 2, y + 2, rx + 2, y};
+				shape(r, 4, false, red);
+			}
+			// The circle's points as the engine makes them: an angle summed up.
+			float circle[KIND_CIRCLE_POINTS * 2];
+			float phi = 0, shift = 6.2831855f / (float) KIND_CIRCLE_POINTS;
+			for (int k = 0; k < KIND_CIRCLE_POINTS; k++, phi += shift)
+			{
+				circle[k * 2] = x + 3 * cosf(phi);
+				circle[k * 2 + 1] = y + 6 + 3 * sinf(phi);
+			}
+			shape(circle, KIND_CIRCLE_POINTS, false, green);
+			// A rough line 2 wide: the segment's quad, as a strip.
+			float dx = 9, dy = 3, h = 1.0f / sqrtf(dx * dx + dy * dy);
+			float nx = -dy * h, ny = dx * h;
+			float x0 = x, y0 = y + 10, x1 = x + 9, y1 = y + 13;
+			const float line[8] = {x0 + nx, y0 + ny, x0 - nx, y0 - ny, x1 + nx, y1 + ny, x1 - nx, y1 - ny};
+			shape(line, 4, true, blue);
+		}
+		upload(verts, true);
+		gl.bindTexture(gl.getDefaultTexture());
+		glDrawElements(GL_TRIANGLES, (GLsizei) shapeIndices.size(), GL_UNSIGNED_SHORT, shapeIndices.data());
+	}
+};
+
+struct Kind
+{
+	const char *lua;
+	const char *name;
+};
+
+void kindFigure(benchmark::State &state, const Kind &kind, double goal)
+{
+	lua_State *L = frameState();
+	Scene &s = scene();
+	static CState *c = new CState;
+	static KindState *k = nullptr;
+	if (k == nullptr)
+	{
+		if (luaL_dostring(L, KIND_SETUP) != 0)
+		{
+			bench::fail(state, std::string("bench setup: ") + lua_tostring(L, -1));
+			return;
+		}
+		k = new KindState;
+	}
+
+	std::vector<unsigned char> enginePixels, rawPixels;
+	bench::Figure f;
+	f.name = std::string("frame: ") + kind.name + ": Lua engine vs batched C";
+	f.items = FRAMES;
+	f.unit = "frame";
+	f.goal = goal;
+	f.turns = 15;
+	std::string lua = kind.lua;
+	bench::compare(state, f,
+		[&] {
+			double t = bench::cpuTimeOf([&] {
+				lua_getglobal(L, "kindFrames");
+				lua_pushstring(L, lua.c_str());
+				lua_pushinteger(L, FRAMES);
+				if (lua_pcall(L, 2, 0, 0) != 0)
+				{
+					std::string message = lua_tostring(L, -1);
+					lua_pop(L, 1);
+					throw bench::Failure(message);
+				}
+				glFinish();
+			});
+			enginePixels = pixels();
+			return t;
+		},
+		[&] {
+			gl.useProgram(s.program);
+			double t = bench::cpuTimeOf([&] {
+				const float *proj = gl.matrices.projection.back().getElements();
+				glUniformMatrix4fv(s.mvp, 1, GL_FALSE, proj);
+				for (int n = 1; n <= FRAMES; n++)
+				{
+					glClearColor(0, 0, 0, 1);
+					glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+					if (lua == "switching")
+						k->switching(s);
+					else if (lua == "colors")
+						k->colors(s);
+					else if (lua == "text")
+						k->text(s, *c);
+					else if (lua == "tiles")
+						k->tiles();
+					else
+						k->shapes();
+				}
+				glFinish();
+			});
+			rawPixels = pixels();
+			// The engine's record of the arrays and the program stays true.
+			gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
+			gl.useProgram(Shader::current->getProgram());
+			return t;
+		},
+		samePixels(enginePixels, rawPixels));
+}
+
+void BM_FrameTextureSwitches(benchmark::State &state)
+{
+	kindFigure(state, {"switching", "2,000 images, each another texture"}, 1.0);
+}
+DIDO_FIGURE(BM_FrameTextureSwitches);
+
+void BM_FrameColors(benchmark::State &state)
+{
+	kindFigure(state, {"colors", "2,000 images, a colour each"}, 1.2);
+}
+DIDO_FIGURE(BM_FrameColors);
+
+void BM_FramePrints(benchmark::State &state)
+{
+	kindFigure(state, {"text", "200 prints of 40 characters"}, 1.1);
+}
+DIDO_FIGURE(BM_FramePrints);
+
+void BM_FrameTiles(benchmark::State &state)
+{
+	kindFigure(state, {"tiles", "1,200 tiles through quads"}, 1.1);
+}
+DIDO_FIGURE(BM_FrameTiles);
+
+void BM_FrameShapes(benchmark::State &state)
+{
+	kindFigure(state, {"shapes", "3,000 filled shapes"}, 1.2);
+}
+DIDO_FIGURE(BM_FrameShapes);
 
 } // anonymous
