@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -656,30 +657,15 @@ void Font::printv(const Affine2D &t, const std::vector<DrawCommand> &drawcommand
 
 	DebugGroup group("Font print");
 
+	static_assert(sizeof(GlyphVertex) == sizeof(BatchGlyphVertex) && offsetof(GlyphVertex, s) == offsetof(BatchGlyphVertex, s)
+			&& offsetof(GlyphVertex, color) == offsetof(BatchGlyphVertex, r),
+		"a glyph's vertex is gathered as it is laid out");
 	if (gl.canGather())
 	{
-		Affine2D m = gl.getTransform().times2D(t);
 		for (const DrawCommand &cmd : drawcommands)
 		{
 			const GlyphVertex *in = &vertices[(size_t) cmd.startvertex];
-			size_t left = (size_t) cmd.vertexcount / 4;
-			while (left > 0)
-			{
-				size_t quads = std::min(left, OpenGL::MAX_BATCH_QUADS);
-				BatchGlyphVertex *out = (BatchGlyphVertex *) gl.gatherQuads(OpenGL::BATCH_GLYPHS, cmd.texture, quads);
-				for (size_t i = 0; i < quads * 4; i++, in++, out++)
-				{
-					out->x = m.a * in->x + m.c * in->y + m.tx;
-					out->y = m.b * in->x + m.d * in->y + m.ty;
-					out->s = in->s;
-					out->t = in->t;
-					out->r = in->color.r;
-					out->g = in->color.g;
-					out->b = in->color.b;
-					out->a = in->color.a;
-				}
-				left -= quads;
-			}
+			gl.gatherGlyphs(cmd.texture, t, reinterpret_cast<const BatchGlyphVertex *>(in), (size_t) cmd.vertexcount / 4);
 		}
 		return;
 	}

@@ -1054,7 +1054,8 @@ void Graphics::points(const float *coords, const uint8_t *colors, size_t numpoin
 	if (!created)
 		return;
 
-	gl.flushBatch();
+	if (gl.gatherPoints(coords, numpoints, colors))
+		return;
 	DebugGroup group("Graphics points draw");
 
 	gl.prepareDraw();
@@ -1077,7 +1078,6 @@ void Graphics::polyline(const float *input, size_t count)
 	// Without a context there is nothing to draw into.
 	if (!created)
 		return;
-	gl.flushBatch();
 
 	// A segment of no length has no direction: its point is dropped, so no
 	// normal becomes infinite.
@@ -1134,7 +1134,9 @@ void Graphics::polygon(DrawMode mode, const float *coords, size_t count)
 	if (!created)
 		return;
 
-	gl.flushBatch();
+	// The first vertex repeated at the end is not drawn.
+	if (count >= 2 && gl.gatherShape(OpenGL::SHAPE_FAN, coords, count / 2 - 1, nullptr))
+		return;
 	DebugGroup group("Filled polygon draw");
 
 	gl.prepareDraw();

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -34,7 +35,8 @@ struct DeferredDeletes
 {
 	thread::RecursiveMutex lock;
 	std::vector<std::pair<OpenGL::ObjectKind, GLuint>> names;
-	bool pending = false;
+	// Read before every draw: most find nothing queued without the lock.
+	std::atomic<bool> pending{false};
 };
 
 DeferredDeletes &deferred()
@@ -262,7 +264,7 @@ void OpenGL::setupContext()
 
 	createDefaultTexture();
 
-	batch.quads = 0;
+	batch.vertices = 0;
 	glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.constantColor);
 
 	invalidateMatrix(state.lastProjectionMatrix);
@@ -288,7 +290,7 @@ void OpenGL::deInitContext()
 	// What is gathered goes out while the context is there; names queued
 	// for this context die with it: delete them while it is current.
 	flushBatch();
-	batch.quads = 0;
+	batch.vertices = 0;
 	flushDeferredDeletes();
 
 	glDeleteTextures(1, &state.defaultTexture);
@@ -340,7 +342,7 @@ void OpenGL::prepareDrawState()
 	if (caps.isGL())
 	{
 		const Matrix4 &proj = matrices.projection.back();
-		const Matrix4 &xform = matrices.transform.back();
+		const Matrix4 &xform = getDrawTransform();
 
 		if (memcmp(proj.getElements(), state.lastProjectionMatrix.getElements(), sizeof(float) * 16) != 0)
 		{
@@ -443,6 +445,8 @@ void OpenGL::setScissor(const Viewport &v)
 
 void OpenGL::setPointSize(float size)
 {
+	if (batch.format == BATCH_POINTS)
+		flushBatch();
 	if (caps.isGL())
 		glPointSize(size);
 	state.pointSize = size;
@@ -628,21 +632,8 @@ bool OpenGL::fitTextureWrap(Texture::Wrap &w, int width, int height) const
 
 void OpenGL::drawTexturedQuad(GLuint texture, const Affine2D &t, const Vertex *v)
 {
-	Vertex *out = (Vertex *) gatherQuads(BATCH_QUADS, texture, 1);
-	if (out != nullptr)
-	{
-		// The quad's own colours are not drawn: its draw's colour is.
-		Affine2D m = matrices.transform.back().times2D(t);
-		for (int i = 0; i < 4; i++)
-		{
-			out[i].x = m.a * v[i].x + m.c * v[i].y + m.tx;
-			out[i].y = m.b * v[i].x + m.d * v[i].y + m.ty;
-			out[i].s = v[i].s;
-			out[i].t = v[i].t;
-			memcpy(&out[i].r, state.colorBytes, 4);
-		}
+	if (gatherQuads(texture, t, v, 1))
 		return;
-	}
 
 	pushTransform(t);
 
@@ -705,6 +696,8 @@ void OpenGL::deleteObject(ObjectKind kind, GLuint name)
 void OpenGL::flushDeferredDeletes()
 {
 	DeferredDeletes &d = deferred();
+	if (!d.pending.load(std::memory_order_acquire))
+		return;
 	std::vector<std::pair<ObjectKind, GLuint>> names;
 	{
 		thread::Lock lock(d.lock);

@@ -172,36 +172,51 @@ public:
 	void pushTransform();
 	void popTransform();
 	Matrix4 &getTransform() { return matrices.transform.back(); }
+	// The transform a draw is made under now (the top of the stack, or none
+	// while gathered vertices go out).
+	const Matrix4 &getDrawTransform() const;
 
 	void prepareDraw();
 	void drawArrays(GLenum mode, GLint first, GLsizei count);
 
-	// Consecutive quads of one texture and vertex kind are gathered and sent
+	// Consecutive draws of one texture and vertex kind are gathered and sent
 	// as one draw when anything that would change their result comes: a
 	// state change, a draw of another kind, a read-back, the end of a frame.
 	// Every such place calls flushBatch first.
-	// Quads are Vertex (their colour bytes that of their draw), glyphs
-	// BatchGlyphVertex (their colour bytes the glyph's).
-	enum BatchFormat { BATCH_QUADS, BATCH_GLYPHS };
+	// Quads and shapes are Vertex, glyphs BatchGlyphVertex, points Vertex
+	// drawn as points. Shapes are untextured: they use the default texture.
+	enum BatchFormat { BATCH_QUADS, BATCH_GLYPHS, BATCH_POINTS };
 	static constexpr size_t MAX_BATCH_QUADS = 4096;
-	// Room for the vertices of that many more quads in the gathered draw,
-	// drawn in the current colour (sent first when it was of another
-	// texture or kind, full, or of a colour the vertices cannot carry); null
-	// when they cannot be gathered: the current shader has vertex code of
-	// its own, or there is no context. The caller writes 4 vertices a quad.
-	void *gatherQuads(BatchFormat format, GLuint texture, size_t quads);
+	static constexpr size_t MAX_BATCH_VERTICES = MAX_BATCH_QUADS * 4;
+	// A strip or fan of n vertices is 3 (n - 2) indices.
+	static constexpr size_t MAX_BATCH_INDICES = MAX_BATCH_VERTICES * 3;
+	// How a shape's vertices make triangles: a fan, a strip, or fans of four
+	// (quads whose diagonal runs from their first corner to their third).
+	enum ShapeKind { SHAPE_FAN, SHAPE_STRIP, SHAPE_QUAD_FANS };
+
+	// Quads of one texture (4 vertices each, in a strip's corner order) under
+	// the current transform times t, in the current colour; glyphs carry
+	// their own colours, multiplied by it. False when they cannot be
+	// gathered (the current shader has vertex code of its own, or there is
+	// no context): the caller draws them itself.
+	bool gatherQuads(GLuint texture, const Affine2D &t, const Vertex *v, size_t quads);
+	bool gatherGlyphs(GLuint texture, const Affine2D &t, const BatchGlyphVertex *v, size_t quads);
+	// A shape of count vertices (x, y pairs) under the current transform, in
+	// the current colour, or in its vertices' own colours (RGBA bytes, null
+	// for none) multiplied by it, as one draw of them gives. False as above,
+	// and for a shape larger than a gathered draw holds.
+	bool gatherShape(ShapeKind kind, const float *coords, size_t count, const unsigned char *colors);
+	bool gatherPoints(const float *coords, size_t count, const unsigned char *colors);
 	// Does nothing off the context's thread: an object another Lua thread
 	// drops must not draw (or drop) what this one gathered; its GL names are
 	// deleted here later, after the draws that use them.
 	void flushBatch()
 	{
-		if (batch.quads > 0 && isContextThread())
+		if (batch.vertices > 0 && isContextThread())
 			flushBatchNow();
 	}
 	// Whether draws can be gathered now.
 	bool canGather() const { return state.batchable && contextInitialized; }
-	// The quads gathered and not yet sent.
-	size_t getBatchedQuads() const { return batch.quads; }
 	// The current transform followed by the draw's own.
 	void pushTransform(const Affine2D &t)
 	{
@@ -302,6 +317,10 @@ private:
 	void createDefaultTexture();
 	void deleteObjectNow(ObjectKind kind, GLuint name);
 	void flushBatchNow();
+	bool beginGather(BatchFormat format, GLuint texture, size_t vertices, size_t indices, bool ownColors);
+	template <typename V>
+	bool gatherQuadsOf(BatchFormat format, GLuint texture, const Affine2D &t, const V *in, size_t quads);
+	void indexGatheredQuads();
 	void setAttribArrays(uint32_t arraybits);
 	void prepareDrawState();
 
@@ -346,14 +365,25 @@ private:
 	{
 		BatchFormat format = BATCH_QUADS;
 		GLuint texture = 0;
-		size_t quads = 0;
-		// The colour of the first draw; quads of other colours join only
+		size_t vertices = 0;
+		// Quads alone are drawn over the shared quad indices (one of them as
+		// a strip); once a shape joins, every triangle is in indices.
+		bool quadsOnly = true;
+		std::vector<uint16_t> indices;
+		size_t indexCount = 0;
+		// The colour of the first draw; draws of other colours join only
 		// while every colour is exact in their vertices, which then carry it.
 		float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 		bool colorBytesExact = true;
 		bool mixedColors = false;
+		// The vertices carry colours of their own, multiplied by the draw's
+		// (glyphs, a line's fringe): draws in that colour alone join.
+		bool ownColors = false;
 		std::vector<unsigned char> data;
 	} batch;
+	// The transform the shader is given: none while gathered vertices
+	// (through their transforms already) are drawn.
+	bool drawingBatch = false;
 };
 
 // The process-wide state cache: every GL state change of the renderer goes here.

@@ -315,6 +315,16 @@ void Polyline::draw()
 		attribs |= ATTRIBFLAG_COLOR;
 	}
 
+	static_assert(sizeof(Vector) == 2 * sizeof(float) && sizeof(Color) == 4, "a line's arrays are gathered as they are");
+	const unsigned char *bytes = overdraw != nullptr ? &colors[0].r : nullptr;
+	// A smooth line without joins draws on its own: gathered, llvmpipe's
+	// desktop GL gives its fringe's blend a step off here and there.
+	bool gather = !useQuadIndices || overdraw == nullptr;
+	if (gather && gl.gatherShape(useQuadIndices ? OpenGL::SHAPE_QUAD_FANS : OpenGL::SHAPE_STRIP, &vertices[0].x, total, bytes))
+		return;
+	if (!gather)
+		gl.flushBatch();
+
 	gl.prepareDraw();
 	gl.bindTexture(gl.getDefaultTexture());
 	gl.useVertexAttribArrays(attribs);

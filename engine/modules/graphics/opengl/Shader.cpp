@@ -706,7 +706,7 @@ void Shader::checkSetBuiltinUniforms()
 		lastPointSize = gl.getPointSize();
 	}
 
-	const Matrix4 &curxform = gl.matrices.transform.back();
+	const Matrix4 &curxform = gl.getDrawTransform();
 	const Matrix4 &curproj = gl.matrices.projection.back();
 
 	TemporaryAttacher attacher(this);
