@@ -165,6 +165,35 @@ frames[#frames + 1] = function()
 	t.color("the larger point", px(shot, 9, 26), {255, 255, 255, 255})
 end
 
+-- Prints reuse what the last one read of its text: fewer pieces, more
+-- pieces and a plain text after coloured ones each keep their own colours.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local sheet = dido.image.newImageData(6, 4)
+	sheet:mapPixel(function(x)
+		if x == 0 or x == 5 then return 255, 0, 255, 255 end
+		return 255, 255, 255, 255
+	end)
+	local font = g.newImageFont(sheet, "a")
+	font:setFilter("nearest", "nearest")
+	g.setFont(font)
+	g.setColor(255, 255, 255)
+	g.print({{255, 0, 0}, "a", {0, 255, 0}, "a", {0, 0, 255}, "a"}, 0, 0)
+	g.print("aa", 0, 8)
+	g.print({{0, 0, 255}, "a", {255, 0, 0}, "a"}, 0, 16)
+	g.printf({{0, 255, 0}, "a"}, 0, 24, 20)
+	local shot = t.screenshot("print-pieces")
+	t.color("three pieces: the first", px(shot, 1, 1), RED)
+	t.color("three pieces: the second", px(shot, 5, 1), GREEN)
+	t.color("three pieces: the third", px(shot, 9, 1), BLUE)
+	t.color("plain text after them: white", px(shot, 1, 9), {255, 255, 255, 255})
+	t.color("plain text: its second glyph white too", px(shot, 5, 9), {255, 255, 255, 255})
+	t.color("two pieces: the first", px(shot, 1, 17), BLUE)
+	t.color("two pieces: the second", px(shot, 5, 17), RED)
+	t.color("printf of one piece", px(shot, 1, 25), GREEN)
+	t.color("nothing left of the longer text before", px(shot, 9, 17), BLACK)
+end
+
 -- More draws than one gathered draw holds: the rest go out in another.
 frames[#frames + 1] = function()
 	g.clear(0, 0, 0)

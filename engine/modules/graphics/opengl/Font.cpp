@@ -690,10 +690,15 @@ void Font::printv(const Affine2D &t, const std::vector<DrawCommand> &drawcommand
 void Font::print(const std::vector<ColoredString> &text, float x, float y, float angle, float sx, float sy, float ox,
 	float oy, float kx, float ky)
 {
-	ColoredCodepoints codepoints;
+	// Kept from call to call (drawing belongs to the main thread): printing
+	// short texts is mostly this.
+	static ColoredCodepoints &codepoints = *new ColoredCodepoints;
+	static std::vector<GlyphVertex> &vertices = *new std::vector<GlyphVertex>;
+	codepoints.cps.clear();
+	codepoints.colors.clear();
+	vertices.clear();
 	getCodepointsFromString(text, codepoints);
 
-	std::vector<GlyphVertex> vertices;
 	std::vector<DrawCommand> drawcommands = generateVertices(codepoints, vertices);
 
 	printv(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky), drawcommands, vertices);

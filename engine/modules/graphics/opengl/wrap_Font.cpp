@@ -36,41 +36,48 @@ unsigned char colorByte(lua_Number n)
 
 void luax_checkcoloredstring(lua_State *L, int idx, std::vector<Font::ColoredString> &strings)
 {
-	Font::ColoredString coloredstr;
-	coloredstr.color = Color(255, 255, 255, 255);
+	// The pieces overwrite those of a vector kept by the caller, so their
+	// text reuses its storage; the extra ones go at the end.
+	size_t n = 0;
+	Color color(255, 255, 255, 255);
+	auto add = [&](int at) {
+		size_t len = 0;
+		const char *str = luaL_checklstring(L, at, &len);
+		if (n == strings.size())
+			strings.emplace_back();
+		strings[n].str.assign(str, len);
+		strings[n].color = color;
+		n++;
+	};
 
 	if (!lua_istable(L, idx))
+		add(idx);
+	else
 	{
-		coloredstr.str = luax_checkstring(L, idx);
-		strings.push_back(coloredstr);
-		return;
-	}
-
-	int len = (int) luax_objlen(L, idx);
-	for (int i = 1; i <= len; i++)
-	{
-		lua_rawgeti(L, idx, i);
-
-		if (lua_istable(L, -1))
+		int len = (int) luax_objlen(L, idx);
+		for (int i = 1; i <= len; i++)
 		{
-			for (int j = 1; j <= 4; j++)
-				lua_rawgeti(L, -j, j);
+			lua_rawgeti(L, idx, i);
 
-			coloredstr.color.r = colorByte(luaL_checknumber(L, -4));
-			coloredstr.color.g = colorByte(luaL_checknumber(L, -3));
-			coloredstr.color.b = colorByte(luaL_checknumber(L, -2));
-			coloredstr.color.a = colorByte(luaL_optnumber(L, -1, 255));
+			if (lua_istable(L, -1))
+			{
+				for (int j = 1; j <= 4; j++)
+					lua_rawgeti(L, -j, j);
 
-			lua_pop(L, 4);
+				color.r = colorByte(luaL_checknumber(L, -4));
+				color.g = colorByte(luaL_checknumber(L, -3));
+				color.b = colorByte(luaL_checknumber(L, -2));
+				color.a = colorByte(luaL_optnumber(L, -1, 255));
+
+				lua_pop(L, 4);
+			}
+			else
+				add(-1);
+
+			lua_pop(L, 1);
 		}
-		else
-		{
-			coloredstr.str = luax_checkstring(L, -1);
-			strings.push_back(coloredstr);
-		}
-
-		lua_pop(L, 1);
 	}
+	strings.resize(n);
 }
 
 namespace

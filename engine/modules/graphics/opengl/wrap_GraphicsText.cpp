@@ -38,9 +38,22 @@ int w_getFont(lua_State *L)
 	return 1;
 }
 
+namespace
+{
+
+// The pieces of the text being printed, kept from call to call (drawing
+// belongs to the main thread) so that a print allocates nothing for them.
+std::vector<Font::ColoredString> &printedText()
+{
+	static std::vector<Font::ColoredString> *text = new std::vector<Font::ColoredString>;
+	return *text;
+}
+
+} // anonymous
+
 int w_print(lua_State *L)
 {
-	std::vector<Font::ColoredString> str;
+	std::vector<Font::ColoredString> &str = printedText();
 	luax_checkcoloredstring(L, 1, str);
 
 	DrawTransform t = luax_opttransform(L, 2);
@@ -51,7 +64,7 @@ int w_print(lua_State *L)
 
 int w_printf(lua_State *L)
 {
-	std::vector<Font::ColoredString> str;
+	std::vector<Font::ColoredString> &str = printedText();
 	luax_checkcoloredstring(L, 1, str);
 
 	DrawTransform t;
