@@ -531,6 +531,7 @@ void frameFigure(benchmark::State &state, bool batched)
 			});
 			rawPixels = pixels();
 			gl.useProgram(Shader::current->getProgram());
+			gl.forgetVertexAttribPointers();
 			return t;
 		},
 		samePixels(enginePixels, rawPixels));
@@ -910,6 +911,7 @@ void kindFigure(benchmark::State &state, const Kind &kind, double goal)
 			// The engine's record of the arrays and the program stays true.
 			gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
 			gl.useProgram(Shader::current->getProgram());
+			gl.forgetVertexAttribPointers();
 			return t;
 		},
 		samePixels(enginePixels, rawPixels));

@@ -143,7 +143,7 @@ void particles(benchmark::State &state, Mode mode)
 		},
 		[&]() {
 			rawCount = 0;
-			return timed(mode, [&]() {
+			double t = timed(mode, [&]() {
 				const Vertex *src = s.texture->getVertices();
 				float c0[4] = {1, 0, 0, 1}, c1[4] = {0, 0, 1, 1};
 				float size = 1.0f, ox = 4.0f, oy = 4.0f;
@@ -198,6 +198,9 @@ void particles(benchmark::State &state, Mode mode)
 				glBindBuffer(GL_ARRAY_BUFFER, 0);
 				glFinish();
 			});
+			// Its pointers are not the engine's.
+			gl.forgetVertexAttribPointers();
+			return t;
 		},
 		[&]() { return bench::same("live particles", engineCount, rawCount); });
 

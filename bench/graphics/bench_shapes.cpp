@@ -118,6 +118,7 @@ void BM_Circles(benchmark::State &state)
 				glFinish();
 			});
 			rawShot = framebuffer();
+			gl.forgetVertexAttribPointers();
 			return t;
 		},
 		[&] { return bench::same("framebuffer", engineShot, rawShot); });

@@ -143,6 +143,8 @@ struct Pictures
 			clear();
 			double t = run();
 			picture = framebuffer();
+			// The raw side's pointers are not the engine's.
+			gl.forgetVertexAttribPointers();
 			return t;
 		};
 	}
@@ -828,6 +830,7 @@ void textFigure(benchmark::State &state, bool object)
 			glFinish();
 		});
 		rawIndices = drawnIndices;
+		gl.forgetVertexAttribPointers();
 		return t;
 	};
 	auto engineText = [&] {

@@ -596,6 +596,41 @@ frames[#frames + 1] = function()
 	t.color("pixel code: the second draw's transform", px(shot, 57, 9), {56, 0, 255, 255})
 end
 
+-- Draws of a shader that cannot gather set the arrays to their own
+-- vertices; the gathered draws after them must set theirs again.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local own = g.newShader([[
+		vec4 position(mat4 transform_projection, vec4 vertex_position) {
+			return transform_projection * vertex_position;
+		}
+	]])
+	local red = solid(255, 0, 0)
+	g.draw(white, 0, 0)
+	g.getStats()
+	g.setShader(own)
+	g.draw(red, 8, 0, 0, 2)
+	g.setShader()
+	g.draw(white, 24, 8)
+	g.getStats()
+	g.rectangle("fill", 32, 0, 4, 4)
+	g.points(40.5, 0.5)
+	g.getStats()
+	g.setShader(own)
+	g.rectangle("fill", 48, 0, 4, 4)
+	g.setShader()
+	g.draw(white, 56, 8)
+	local shot = t.screenshot("arrays")
+	t.color("the gathered draw before", px(shot, 1, 1), {255, 255, 255, 255})
+	t.color("the one-by-one draw", px(shot, 9, 1), RED)
+	t.color("the gathered draw after it, at its own place", px(shot, 25, 9), {255, 255, 255, 255})
+	t.color("and not over the one before", px(shot, 14, 6), RED)
+	t.color("a gathered rectangle", px(shot, 33, 1), {255, 255, 255, 255})
+	t.color("a gathered point", px(shot, 40, 0), {255, 255, 255, 255})
+	t.color("a one-by-one rectangle", px(shot, 49, 1), {255, 255, 255, 255})
+	t.color("an image gathered after it", px(shot, 57, 9), {255, 255, 255, 255})
+end
+
 -- A frame's last gathered draws go out with it: the next frame counts none.
 frames[#frames + 1] = function()
 	g.draw(white, 0, 0)

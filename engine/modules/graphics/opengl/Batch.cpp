@@ -266,24 +266,25 @@ void OpenGL::flushBatchNow()
 	setAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0));
 
 	// The vertices go from client memory, which llvmpipe takes faster than
-	// a stream buffer refilled per draw. The pointers are set every time:
-	// any GL code between two draws may have set its own.
+	// a stream buffer refilled per draw. The pointers stay at them until
+	// other code sets its own.
 	const unsigned char *data = batch.data.data();
-	if (batch.format == BATCH_GLYPHS)
-	{
-		const GLsizei stride = sizeof(BatchGlyphVertex);
-		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, stride, data + offsetof(BatchGlyphVertex, x));
+	bool glyphs = batch.format == BATCH_GLYPHS;
+	if (state.batchPointersGlyphs != glyphs)
+		state.batchPointers = 0;
+	uint32_t missing = (ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0)) & ~state.batchPointers;
+	const GLsizei stride = glyphs ? sizeof(BatchGlyphVertex) : sizeof(Vertex);
+	if (missing & ATTRIBFLAG_POS)
+		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, stride, data);
+	if ((missing & ATTRIBFLAG_TEXCOORD) && glyphs)
 		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride, data + offsetof(BatchGlyphVertex, s));
-		glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, data + offsetof(BatchGlyphVertex, r));
-	}
-	else
-	{
-		const GLsizei stride = sizeof(Vertex);
-		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, stride, data + offsetof(Vertex, x));
+	else if (missing & ATTRIBFLAG_TEXCOORD)
 		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride, data + offsetof(Vertex, s));
-		if (colors)
-			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, data + offsetof(Vertex, r));
-	}
+	if (missing & ATTRIBFLAG_COLOR)
+		glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+			data + (glyphs ? offsetof(BatchGlyphVertex, r) : offsetof(Vertex, r)));
+	state.batchPointers |= missing;
+	state.batchPointersGlyphs = glyphs;
 
 	bool otherColor = memcmp(color, state.constantColor, sizeof(state.constantColor)) != 0;
 	if (otherColor)

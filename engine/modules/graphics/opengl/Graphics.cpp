@@ -839,6 +839,9 @@ void Graphics::clear(Colorf c)
 	if (!created)
 		return;
 	gl.flushBatch();
+	// A frame starts here: GL code of the game's own (through the FFI)
+	// may have set array pointers since the last.
+	gl.forgetVertexAttribPointers();
 	Colorf glc = toGLColor(c);
 	glClearColor(glc.r, glc.g, glc.b, glc.a);
 	glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -962,6 +965,7 @@ void Graphics::present()
 
 	if (currentWindow)
 		currentWindow->swapBuffers();
+	gl.forgetVertexAttribPointers();
 
 	setCanvas(canvases);
 
@@ -1065,10 +1069,10 @@ void Graphics::points(const float *coords, const uint8_t *colors, size_t numpoin
 	if (colors != nullptr)
 	{
 		attribs |= ATTRIBFLAG_COLOR;
-		glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
+		gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
 	}
 	gl.useVertexAttribArrays(attribs);
-	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords);
+	gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords);
 
 	gl.drawArrays(GL_POINTS, 0, (GLsizei) numpoints);
 }
@@ -1142,7 +1146,7 @@ void Graphics::polygon(DrawMode mode, const float *coords, size_t count)
 	gl.prepareDraw();
 	gl.bindTexture(gl.getDefaultTexture());
 	gl.useVertexAttribArrays(ATTRIBFLAG_POS);
-	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords);
+	gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords);
 	gl.drawArrays(GL_TRIANGLE_FAN, 0, (GLsizei) (count / 2 - 1));
 }
 

@@ -303,7 +303,7 @@ int Mesh::bindAttributeToShaderInput(int attribindex, const std::string &name)
 		GLBuffer::Bind bind(*vbo);
 		vbo->unmap();
 		GLboolean normalized = format.type == DATA_BYTE ? GL_TRUE : GL_FALSE;
-		glVertexAttribPointer((GLuint) location, format.components, getGLDataType(format.type), normalized,
+		gl.setVertexAttribPointer((GLuint) location, format.components, getGLDataType(format.type), normalized,
 			(GLsizei) vertexStride, vbo->getPointer(getAttributeOffset((size_t) attribindex)));
 	}
 

@@ -265,6 +265,7 @@ void OpenGL::setupContext()
 	createDefaultTexture();
 
 	batch.vertices = 0;
+	state.batchPointers = 0;
 	glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.constantColor);
 
 	invalidateMatrix(state.lastProjectionMatrix);
@@ -639,8 +640,8 @@ void OpenGL::drawTexturedQuad(GLuint texture, const Affine2D &t, const Vertex *v
 
 	bindTexture(texture);
 	useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
-	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].x);
-	glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].s);
+	setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].x);
+	setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].s);
 
 	prepareDraw();
 	drawArrays(GL_TRIANGLE_STRIP, 0, 4);

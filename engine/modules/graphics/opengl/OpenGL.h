@@ -233,6 +233,17 @@ public:
 
 	// The arrays enabled for the next draw; the caller sets their pointers.
 	void useVertexAttribArrays(uint32_t arraybits) { setAttribArrays(arraybits); }
+	// Every array's pointer is set here, so gathered draws know when the
+	// arrays still point at their vertices and need not be set again.
+	void setVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void *pointer)
+	{
+		glVertexAttribPointer(index, size, type, normalized, stride, pointer);
+		if (index < 32)
+			state.batchPointers &= ~(1u << index);
+	}
+	// For GL code outside the engine that set pointers of its own (the
+	// start of every frame and every clear count as such a point too).
+	void forgetVertexAttribPointers() { state.batchPointers = 0; }
 
 	void setViewport(const Viewport &v);
 	Viewport getViewport() const { return state.viewport; }
@@ -359,6 +370,10 @@ private:
 		GLuint defaultTexture = 0;
 		Matrix4 lastProjectionMatrix;
 		Matrix4 lastTransformMatrix;
+		// The arrays whose pointers are at the gathered vertices, and
+		// whether those were glyphs.
+		uint32_t batchPointers = 0;
+		bool batchPointersGlyphs = false;
 	} state;
 
 	struct

@@ -332,8 +332,8 @@ void Polyline::draw()
 	if (!useQuadIndices)
 	{
 		if (overdraw != nullptr)
-			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors.data());
-		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+			gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors.data());
+		gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, vertices);
 		gl.drawArrays(drawMode, 0, (GLsizei) total);
 		return;
 	}
@@ -367,8 +367,8 @@ void Polyline::draw()
 	{
 		size_t batch = std::min(maxquads, quads - first);
 		if (overdraw != nullptr)
-			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors.data() + first * 4);
-		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, vertices + first * 4);
+			gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors.data() + first * 4);
+		gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, vertices + first * 4);
 		gl.drawElements(drawMode, (GLsizei) (batch * 6), GL_UNSIGNED_SHORT, indices.data());
 	}
 }

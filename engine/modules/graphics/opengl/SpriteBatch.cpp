@@ -180,11 +180,11 @@ void SpriteBatch::draw(float x, float y, float angle, float sx, float sy, float 
 
 		if (color)
 		{
-			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), array_buf->getPointer(offsetof(Vertex, r)));
+			gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), array_buf->getPointer(offsetof(Vertex, r)));
 			mask |= ATTRIBFLAG_COLOR;
 		}
-		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), array_buf->getPointer(offsetof(Vertex, x)));
-		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), array_buf->getPointer(offsetof(Vertex, s)));
+		gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), array_buf->getPointer(offsetof(Vertex, x)));
+		gl.setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), array_buf->getPointer(offsetof(Vertex, s)));
 	}
 
 	for (auto &it : attached_attributes)

@@ -257,9 +257,9 @@ void Text::draw(float x, float y, float angle, float sx, float sy, float ox, flo
 		GLBuffer::Bind bind(*vertexBuffer);
 		vertexBuffer->unmap();
 
-		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, (GLsizei) stride, vertexBuffer->getPointer(pos_offset));
-		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, (GLsizei) stride, vertexBuffer->getPointer(tex_offset));
-		glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei) stride, vertexBuffer->getPointer(color_offset));
+		gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, (GLsizei) stride, vertexBuffer->getPointer(pos_offset));
+		gl.setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, (GLsizei) stride, vertexBuffer->getPointer(tex_offset));
+		gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei) stride, vertexBuffer->getPointer(color_offset));
 	}
 
 	gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | ATTRIBFLAG_COLOR);
