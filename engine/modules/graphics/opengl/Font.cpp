@@ -671,18 +671,13 @@ void Font::printv(const Affine2D &t, const std::vector<DrawCommand> &drawcommand
 	}
 
 	gl.flushBatch();
-	gl.pushTransform(t);
+	TransformScope transform(t);
 
 	gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(GlyphVertex), &vertices[0].x);
 	gl.setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, sizeof(GlyphVertex), &vertices[0].s);
 	gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GlyphVertex), &vertices[0].color.r);
 
 	gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | ATTRIBFLAG_COLOR);
-
-	struct PopTransform
-	{
-		~PopTransform() { gl.popTransform(); }
-	} pop;
 
 	drawVertices(drawcommands, false);
 }

@@ -14,17 +14,6 @@ namespace graphics
 namespace opengl
 {
 
-namespace
-{
-
-struct TransformScope
-{
-	TransformScope(const Affine2D &t) { gl.pushTransform(t); }
-	~TransformScope() { gl.popTransform(); }
-};
-
-} // anonymous
-
 Mesh::Mesh(const std::vector<AttribFormat> &formats, const void *data, size_t datasize, DrawMode mode, Usage usage)
 	: vertexFormat(formats), drawMode(mode), bufferUsage(getGLBufferUsage(usage))
 {

@@ -636,7 +636,7 @@ void OpenGL::drawTexturedQuad(GLuint texture, const Affine2D &t, const Vertex *v
 	if (gatherQuads(texture, t, v, 1))
 		return;
 
-	pushTransform(t);
+	TransformScope transform(t);
 
 	bindTexture(texture);
 	useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
@@ -645,8 +645,6 @@ void OpenGL::drawTexturedQuad(GLuint texture, const Affine2D &t, const Vertex *v
 
 	prepareDraw();
 	drawArrays(GL_TRIANGLE_STRIP, 0, 4);
-
-	popTransform();
 }
 
 bool OpenGL::isClampZeroTextureWrapSupported() const

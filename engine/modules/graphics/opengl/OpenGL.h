@@ -406,6 +406,16 @@ private:
 // the process exits.
 extern OpenGL &gl;
 
+// The current transform followed by a draw's own, for the length of a scope.
+class TransformScope
+{
+public:
+	explicit TransformScope(const Affine2D &t) { gl.pushTransform(t); }
+	~TransformScope() { gl.popTransform(); }
+	TransformScope(const TransformScope &) = delete;
+	TransformScope &operator=(const TransformScope &) = delete;
+};
+
 // Makes a matrix compare unequal to every real one (NaN translation), so the
 // next check uploads it.
 inline void invalidateMatrix(Matrix4 &m)

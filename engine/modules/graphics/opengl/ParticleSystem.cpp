@@ -156,11 +156,7 @@ void ParticleSystem::draw(float x, float y, float angle, float sx, float sy, flo
 
 	DebugGroup group("ParticleSystem draw");
 
-	gl.pushTransform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
-	struct PopTransform
-	{
-		~PopTransform() { gl.popTransform(); }
-	} pop;
+	TransformScope transform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
 
 	fillVertices();
 

@@ -165,11 +165,7 @@ void SpriteBatch::draw(float x, float y, float angle, float sx, float sy, float 
 
 	DebugGroup group("SpriteBatch draw");
 
-	gl.pushTransform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
-	struct Pop
-	{
-		~Pop() { gl.popTransform(); }
-	} pop;
+	TransformScope transform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
 
 	gl.bindTexture(texture->getHandle());
 

@@ -247,11 +247,7 @@ void Text::draw(float x, float y, float angle, float sx, float sy, float ox, flo
 	const size_t color_offset = offsetof(Font::GlyphVertex, color);
 	const size_t stride = sizeof(Font::GlyphVertex);
 
-	gl.pushTransform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
-	struct PopTransform
-	{
-		~PopTransform() { gl.popTransform(); }
-	} pop;
+	TransformScope transform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
 
 	{
 		GLBuffer::Bind bind(*vertexBuffer);
