@@ -21,11 +21,12 @@ LAYER = {
 }
 # Program, textures and units, viewport and scissor, framebuffers, vertex
 # arrays and their pointers, the constant attributes, point size and desktop
-# GL's matrices: the state the layer owns.
+# GL's matrices: the state the layer owns; and the draws, before which it
+# sends the constant colour.
 CALLS = [
 	"glUseProgram", "glBindTexture", "glActiveTexture", "glViewport", "glScissor", "glBindFramebuffer",
 	"glEnableVertexAttribArray", "glDisableVertexAttribArray", "glVertexAttribPointer", "glVertexAttrib4f",
-	"glVertexAttrib4fv", "glPointSize", "glMatrixMode", "glLoadMatrixf",
+	"glVertexAttrib4fv", "glPointSize", "glMatrixMode", "glLoadMatrixf", "glDrawArrays", "glDrawElements",
 ]
 call = re.compile(r"\b(" + "|".join(CALLS) + r")\s*\(")
 comment = re.compile(r"//.*$")

@@ -408,15 +408,23 @@ protected:
 
 TEST_F(FakeModule, ColourReachesGLScaledAndGammaCorrected)
 {
+	// The colour goes to GL with the draw that uses it, once.
 	make("OpenGL ES 3.0 fake");
+	g->setColor(Colorf(10, 20, 30, 40));
 	g->setColor(Colorf(255, 128, 0, 128));
-	EXPECT_EQ(fake.matching("glVertexAttrib4f"), (std::vector<std::string>{"glVertexAttrib4f 3 1 0.501961 0 0.501961"}));
+	EXPECT_EQ(fake.matching("glVertexAttrib4fv"), std::vector<std::string>{});
+	g->rectangle(graphics::Graphics::DRAW_FILL, 0, 0, 1, 1);
+	g->rectangle(graphics::Graphics::DRAW_FILL, 0, 0, 1, 1);
+	g->getStats();
+	EXPECT_EQ(fake.matching("glVertexAttrib4fv"), (std::vector<std::string>{"glVertexAttrib4fv 3 1 0.501961 0 0.501961"}));
 
 	setGammaCorrect(true);
 	fake.clearCalls();
 	g->setColor(Colorf(255, 128, 0, 128));
+	g->rectangle(graphics::Graphics::DRAW_FILL, 0, 0, 1, 1);
+	g->getStats();
 	// sRGB 128 is about 0.2158 linear; alpha stays.
-	EXPECT_EQ(fake.matching("glVertexAttrib4f"), (std::vector<std::string>{"glVertexAttrib4f 3 1 0.215861 0 0.501961"}));
+	EXPECT_EQ(fake.matching("glVertexAttrib4fv"), (std::vector<std::string>{"glVertexAttrib4fv 3 1 0.215861 0 0.501961"}));
 	EXPECT_EQ(g->getColor(), Colorf(255, 128, 0, 128));
 }
 

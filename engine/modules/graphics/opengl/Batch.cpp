@@ -286,9 +286,7 @@ void OpenGL::flushBatchNow()
 	state.batchPointers |= missing;
 	state.batchPointersGlyphs = glyphs;
 
-	bool otherColor = memcmp(color, state.constantColor, sizeof(state.constantColor)) != 0;
-	if (otherColor)
-		glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, color);
+	state.drawColor = color;
 
 	// The vertices are through their transforms already: the shader takes
 	// the projection alone. Names another thread dropped are deleted after
@@ -313,8 +311,7 @@ void OpenGL::flushBatchNow()
 			batchIndices->getPointer(0));
 	}
 
-	if (otherColor)
-		glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.constantColor);
+	state.drawColor = nullptr;
 
 	flushDeferredDeletes();
 }

@@ -267,6 +267,7 @@ void OpenGL::setupContext()
 	batch.vertices = 0;
 	state.batchPointers = 0;
 	glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.constantColor);
+	memcpy(state.sentColor, state.constantColor, sizeof(state.sentColor));
 
 	invalidateMatrix(state.lastProjectionMatrix);
 	invalidateMatrix(state.lastTransformMatrix);
@@ -363,12 +364,14 @@ void OpenGL::prepareDrawState()
 
 void OpenGL::drawArrays(GLenum mode, GLint first, GLsizei count)
 {
+	sendConstantColor();
 	glDrawArrays(mode, first, count);
 	++stats.drawCalls;
 }
 
 void OpenGL::drawElements(GLenum mode, GLsizei count, GLenum type, const void *indices)
 {
+	sendConstantColor();
 	glDrawElements(mode, count, type, indices);
 	++stats.drawCalls;
 }
@@ -415,8 +418,16 @@ void OpenGL::setConstantColor(float r, float g, float b, float a)
 		state.colorBytes[i] = byte;
 		state.colorBytesExact = state.colorBytesExact && inRange && (float) byte / 255.0f == v;
 	}
-	if (contextInitialized)
-		glVertexAttrib4f(ATTRIB_CONSTANTCOLOR, r, g, b, a);
+}
+
+void OpenGL::sendConstantColor()
+{
+	const float *color = state.drawColor != nullptr ? state.drawColor : state.constantColor;
+	if (memcmp(color, state.sentColor, sizeof(state.sentColor)) != 0)
+	{
+		glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, color);
+		memcpy(state.sentColor, color, sizeof(state.sentColor));
+	}
 }
 
 void OpenGL::setViewport(const Viewport &v)

@@ -333,6 +333,7 @@ private:
 	bool gatherQuadsOf(BatchFormat format, GLuint texture, const Affine2D &t, const V *in, size_t quads);
 	void indexGatheredQuads();
 	void setAttribArrays(uint32_t arraybits);
+	void sendConstantColor();
 	void prepareDrawState();
 
 	static GLADloadfunc procLoader;
@@ -363,6 +364,11 @@ private:
 		BuiltinUniforms *builtinUniforms = nullptr;
 		bool batchable = false;
 		float constantColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+		// What GL holds as the constant colour: set just before a draw
+		// that needs another, so colour changes between gathered draws
+		// cost no GL call.
+		float sentColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+		const float *drawColor = nullptr;
 		// The colour as vertex bytes, and whether they give it exactly (the
 		// shader reads bytes as they are only without gamma correction).
 		unsigned char colorBytes[4] = {255, 255, 255, 255};
