@@ -2,7 +2,7 @@
 """Fails when engine code changes GL state that gathered draws depend on
 without going through the OpenGL state layer.
 
-The layer (engine/modules/graphics/opengl/OpenGL.* and Batch.cpp) sends what
+The layer (engine/modules/graphics/opengl/OpenGL.* and DrawBatch.*) sends what
 is gathered before such a change, and keeps its record of the state true; a
 raw call elsewhere would do neither. Reads every code file under engine/ (the
 in-tree libraries aside) and platform/, and reports each raw call of the
@@ -17,7 +17,8 @@ root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.pat
 LAYER = {
 	"engine/modules/graphics/opengl/OpenGL.cpp",
 	"engine/modules/graphics/opengl/OpenGL.h",
-	"engine/modules/graphics/opengl/Batch.cpp",
+	"engine/modules/graphics/opengl/DrawBatch.cpp",
+	"engine/modules/graphics/opengl/DrawBatch.h",
 }
 # Program, textures and units, viewport and scissor, framebuffers, vertex
 # arrays and their pointers, the constant attributes, point size and desktop

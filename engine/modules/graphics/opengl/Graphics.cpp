@@ -1139,7 +1139,7 @@ void Graphics::polygon(DrawMode mode, const float *coords, size_t count)
 		return;
 
 	// The first vertex repeated at the end is not drawn.
-	if (count >= 2 && gl.gatherShape(OpenGL::SHAPE_FAN, coords, count / 2 - 1, nullptr))
+	if (count >= 2 && gl.gatherShape(DrawBatch::SHAPE_FAN, coords, count / 2 - 1, nullptr))
 		return;
 	DebugGroup group("Filled polygon draw");
 

@@ -1,4 +1,5 @@
 #include "OpenGL.h"
+#include "GLBuffer.h"
 #include "common/Exception.h"
 #include "common/RecursiveMutex.h"
 #include "common/gamma.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -264,7 +266,7 @@ void OpenGL::setupContext()
 
 	createDefaultTexture();
 
-	batch.vertices = 0;
+	batch.clear();
 	state.batchPointers = 0;
 	glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.constantColor);
 	memcpy(state.sentColor, state.constantColor, sizeof(state.sentColor));
@@ -292,7 +294,7 @@ void OpenGL::deInitContext()
 	// What is gathered goes out while the context is there; names queued
 	// for this context die with it: delete them while it is current.
 	flushBatch();
-	batch.vertices = 0;
+	batch.clear();
 	flushDeferredDeletes();
 
 	glDeleteTextures(1, &state.defaultTexture);
@@ -457,7 +459,7 @@ void OpenGL::setScissor(const Viewport &v)
 
 void OpenGL::setPointSize(float size)
 {
-	if (batch.format == BATCH_POINTS)
+	if (batch.getFormat() == DrawBatch::FORMAT_POINTS)
 		flushBatch();
 	if (caps.isGL())
 		glPointSize(size);
@@ -658,6 +660,193 @@ void OpenGL::drawTexturedQuad(GLuint texture, const Affine2D &t, const Vertex *v
 	drawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
+// Gathered draws
+
+namespace
+{
+
+// One holder keeps the shared index buffer large enough for a full batch.
+// Made on the first gathered draw (it needs a context) and kept for the
+// process: the buffer is a volatile object and follows the context.
+QuadIndices *batchIndices = nullptr;
+
+const float WHITE[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const Matrix4 IDENTITY;
+
+} // anonymous
+
+const Matrix4 &OpenGL::getDrawTransform() const
+{
+	return drawingBatch ? IDENTITY : matrices.transform.back();
+}
+
+bool OpenGL::beginGather(DrawBatch::Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors)
+{
+	if (!state.batchable || !contextInitialized || vertices == 0 || vertices > DrawBatch::MAX_VERTICES
+		|| indices > DrawBatch::MAX_INDICES)
+	{
+		flushBatch();
+		return false;
+	}
+
+	DrawBatch::DrawColor color = {state.constantColor, state.colorBytes, state.colorBytesExact};
+	if (!batch.empty() && !batch.joins(format, texture, vertices, indices, ownColors, color))
+		flushBatchNow();
+	if (batch.empty())
+		batch.start(format, texture, ownColors, color);
+	return true;
+}
+
+template <typename V>
+bool OpenGL::gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affine2D &t, const V *in, size_t quads)
+{
+	bool own = format == DrawBatch::FORMAT_GLYPHS;
+	Affine2D m = matrices.transform.back().times2D(t);
+	while (quads > 0)
+	{
+		// A shader or context that cannot gather refuses the first part.
+		size_t n = std::min(quads, DrawBatch::MAX_QUADS);
+		if (!beginGather(format, texture, n * 4, n * 6, own))
+			return false;
+
+		V *out = batch.next<V>();
+		const unsigned char *bytes = batch.colorBytes({state.constantColor, state.colorBytes, state.colorBytesExact});
+		for (size_t i = 0; i < n * 4; i++, in++, out++)
+		{
+			out->x = m.a * in->x + m.c * in->y + m.tx;
+			out->y = m.b * in->x + m.d * in->y + m.ty;
+			out->s = in->s;
+			out->t = in->t;
+			// A texture's quad is drawn in the draw's colour, not its own.
+			memcpy(&out->r, own ? &in->r : bytes, 4);
+		}
+		batch.addQuads(n);
+		quads -= n;
+	}
+	return true;
+}
+
+bool OpenGL::gatherQuads(GLuint texture, const Affine2D &t, const Vertex *v, size_t quads)
+{
+	return gatherQuadsOf(DrawBatch::FORMAT_QUADS, texture, t, v, quads);
+}
+
+bool OpenGL::gatherGlyphs(GLuint texture, const Affine2D &t, const BatchGlyphVertex *v, size_t quads)
+{
+	return gatherQuadsOf(DrawBatch::FORMAT_GLYPHS, texture, t, v, quads);
+}
+
+bool OpenGL::gatherUntextured(DrawBatch::Format format, size_t indices, const float *coords, size_t count, const unsigned char *colors)
+{
+	if (!beginGather(format, state.defaultTexture, count, indices, colors != nullptr))
+		return false;
+
+	Affine2D a = matrices.transform.back().times2D(Affine2D());
+	Vertex *out = batch.next<Vertex>();
+	const unsigned char *bytes = batch.colorBytes({state.constantColor, state.colorBytes, state.colorBytesExact});
+	for (size_t i = 0; i < count; i++, out++)
+	{
+		float x = coords[i * 2], y = coords[i * 2 + 1];
+		out->x = a.a * x + a.c * y + a.tx;
+		out->y = a.b * x + a.d * y + a.ty;
+		out->s = 0.0f;
+		out->t = 0.0f;
+		memcpy(&out->r, colors != nullptr ? colors + i * 4 : bytes, 4);
+	}
+	return true;
+}
+
+bool OpenGL::gatherShape(DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors)
+{
+	// A refused shape is drawn by the caller, after what was gathered.
+	size_t indices = DrawBatch::shapeIndexCount(kind, count);
+	if (indices == 0)
+	{
+		flushBatch();
+		return false;
+	}
+	if (!gatherUntextured(DrawBatch::FORMAT_QUADS, indices, coords, count, colors))
+		return false;
+	batch.addShape(kind, count);
+	return true;
+}
+
+bool OpenGL::gatherPoints(const float *coords, size_t count, const unsigned char *colors)
+{
+	if (!gatherUntextured(DrawBatch::FORMAT_POINTS, 0, coords, count, colors))
+		return false;
+	batch.addPoints(count);
+	return true;
+}
+
+void OpenGL::flushBatchNow()
+{
+	size_t vertices = batch.getVertexCount();
+	// Anything the draw itself calls finds nothing gathered.
+	batch.clear();
+	if (vertices == 0 || !contextInitialized)
+		return;
+
+	if (state.curTextureUnit != 0)
+		setTextureUnit(0);
+	bindTexture(batch.getTexture());
+
+	// One colour for the whole draw goes as the constant colour, as a single
+	// draw sends it; several ride in the vertices over a white one.
+	bool colors = batch.hasMixedColors() || batch.hasOwnColors();
+	setAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0));
+
+	// The vertices go from client memory, which llvmpipe takes faster than
+	// a stream buffer refilled per draw. The pointers stay at them until
+	// other code sets its own.
+	const unsigned char *data = batch.getData();
+	bool glyphs = batch.getFormat() == DrawBatch::FORMAT_GLYPHS;
+	if (state.batchPointersGlyphs != glyphs)
+		state.batchPointers = 0;
+	uint32_t missing = (ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0)) & ~state.batchPointers;
+	const GLsizei stride = glyphs ? sizeof(BatchGlyphVertex) : sizeof(Vertex);
+	if (missing & ATTRIBFLAG_POS)
+		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, stride, data);
+	if ((missing & ATTRIBFLAG_TEXCOORD) && glyphs)
+		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride, data + offsetof(BatchGlyphVertex, s));
+	else if (missing & ATTRIBFLAG_TEXCOORD)
+		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride, data + offsetof(Vertex, s));
+	if (missing & ATTRIBFLAG_COLOR)
+		glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+			data + (glyphs ? offsetof(BatchGlyphVertex, r) : offsetof(Vertex, r)));
+	state.batchPointers |= missing;
+	state.batchPointersGlyphs = glyphs;
+
+	state.drawColor = batch.hasMixedColors() ? WHITE : batch.getColor();
+
+	// The vertices are through their transforms already: the shader takes
+	// the projection alone. Names another thread dropped are deleted after
+	// the draw: a texture gathered here may be one of them.
+	drawingBatch = true;
+	prepareDrawState();
+	drawingBatch = false;
+
+	if (batch.getFormat() == DrawBatch::FORMAT_POINTS)
+		drawArrays(GL_POINTS, 0, (GLsizei) vertices);
+	else if (!batch.isQuadsOnly())
+		drawElements(GL_TRIANGLES, (GLsizei) batch.getIndexCount(), GL_UNSIGNED_SHORT, batch.getIndices());
+	else if (vertices == 4)
+		drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+	else
+	{
+		if (batchIndices == nullptr)
+			batchIndices = new QuadIndices(DrawBatch::MAX_QUADS);
+		size_t quads = vertices / 4;
+		GLBuffer::Bind bind(*batchIndices->getBuffer());
+		drawElements(GL_TRIANGLES, (GLsizei) batchIndices->getIndexCount(quads), batchIndices->getType(QuadIndices::maxSizeMade()),
+			batchIndices->getPointer(0));
+	}
+
+	state.drawColor = nullptr;
+
+	flushDeferredDeletes();
+}
+
 bool OpenGL::isClampZeroTextureWrapSupported() const
 {
 	return caps.isGL(13) || caps.EXT_texture_border_clamp || caps.NV_texture_border_clamp;
@@ -725,7 +914,7 @@ void OpenGL::deleteObjectNow(ObjectKind kind, GLuint name)
 	switch (kind)
 	{
 	case OBJECT_TEXTURE:
-		if (batch.texture == name)
+		if (batch.getTexture() == name)
 			flushBatch();
 		for (GLuint &t : state.boundTextures)
 		{

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawBatch.h"
 #include "modules/graphics/Texture.h"
 #include "common/Matrix.h"
 
@@ -74,14 +75,6 @@ struct GLCaps
 
 	// Read from the loader after it ran for the current context.
 	static GLCaps fromLoader(bool es);
-};
-
-// A glyph's vertex in gathered draws: laid out as the font's own.
-struct BatchGlyphVertex
-{
-	float x, y;
-	uint16_t s, t;
-	unsigned char r, g, b, a;
 };
 
 // What the layer above keeps per program and must upload just before a draw
@@ -182,18 +175,8 @@ public:
 	// Consecutive draws of one texture and vertex kind are gathered and sent
 	// as one draw when anything that would change their result comes: a
 	// state change, a draw of another kind, a read-back, the end of a frame.
-	// Every such place calls flushBatch first.
-	// Quads and shapes are Vertex, glyphs BatchGlyphVertex, points Vertex
-	// drawn as points. Shapes are untextured: they use the default texture.
-	enum BatchFormat { BATCH_QUADS, BATCH_GLYPHS, BATCH_POINTS };
-	static constexpr size_t MAX_BATCH_QUADS = 4096;
-	static constexpr size_t MAX_BATCH_VERTICES = MAX_BATCH_QUADS * 4;
-	// A strip or fan of n vertices is 3 (n - 2) indices.
-	static constexpr size_t MAX_BATCH_INDICES = MAX_BATCH_VERTICES * 3;
-	// How a shape's vertices make triangles: a fan, a strip, or fans of four
-	// (quads whose diagonal runs from their first corner to their third).
-	enum ShapeKind { SHAPE_FAN, SHAPE_STRIP, SHAPE_QUAD_FANS };
-
+	// Every such place calls flushBatch first. Shapes and points are
+	// untextured: they use the default texture.
 	// Quads of one texture (4 vertices each, in a strip's corner order) under
 	// the current transform times t, in the current colour; glyphs carry
 	// their own colours, multiplied by it. False when they cannot be
@@ -205,14 +188,14 @@ public:
 	// the current colour, or in its vertices' own colours (RGBA bytes, null
 	// for none) multiplied by it, as one draw of them gives. False as above,
 	// and for a shape larger than a gathered draw holds.
-	bool gatherShape(ShapeKind kind, const float *coords, size_t count, const unsigned char *colors);
+	bool gatherShape(DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors);
 	bool gatherPoints(const float *coords, size_t count, const unsigned char *colors);
 	// Does nothing off the context's thread: an object another Lua thread
 	// drops must not draw (or drop) what this one gathered; its GL names are
 	// deleted here later, after the draws that use them.
 	void flushBatch()
 	{
-		if (batch.vertices > 0 && isContextThread())
+		if (!batch.empty() && isContextThread())
 			flushBatchNow();
 	}
 	// Whether draws can be gathered now.
@@ -328,10 +311,10 @@ private:
 	void createDefaultTexture();
 	void deleteObjectNow(ObjectKind kind, GLuint name);
 	void flushBatchNow();
-	bool beginGather(BatchFormat format, GLuint texture, size_t vertices, size_t indices, bool ownColors);
+	bool beginGather(DrawBatch::Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors);
 	template <typename V>
-	bool gatherQuadsOf(BatchFormat format, GLuint texture, const Affine2D &t, const V *in, size_t quads);
-	void indexGatheredQuads();
+	bool gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affine2D &t, const V *in, size_t quads);
+	bool gatherUntextured(DrawBatch::Format format, size_t indices, const float *coords, size_t count, const unsigned char *colors);
 	void setAttribArrays(uint32_t arraybits);
 	void sendConstantColor();
 	void prepareDrawState();
@@ -382,26 +365,7 @@ private:
 		bool batchPointersGlyphs = false;
 	} state;
 
-	struct
-	{
-		BatchFormat format = BATCH_QUADS;
-		GLuint texture = 0;
-		size_t vertices = 0;
-		// Quads alone are drawn over the shared quad indices (one of them as
-		// a strip); once a shape joins, every triangle is in indices.
-		bool quadsOnly = true;
-		std::vector<uint16_t> indices;
-		size_t indexCount = 0;
-		// The colour of the first draw; draws of other colours join only
-		// while every colour is exact in their vertices, which then carry it.
-		float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-		bool colorBytesExact = true;
-		bool mixedColors = false;
-		// The vertices carry colours of their own, multiplied by the draw's
-		// (glyphs, a line's fringe): draws in that colour alone join.
-		bool ownColors = false;
-		std::vector<unsigned char> data;
-	} batch;
+	DrawBatch batch;
 	// The transform the shader is given: none while gathered vertices
 	// (through their transforms already) are drawn.
 	bool drawingBatch = false;

@@ -320,7 +320,7 @@ void Polyline::draw()
 	// A smooth line without joins draws on its own: gathered, llvmpipe's
 	// desktop GL gives its fringe's blend a step off here and there.
 	bool gather = !useQuadIndices || overdraw == nullptr;
-	if (gather && gl.gatherShape(useQuadIndices ? OpenGL::SHAPE_QUAD_FANS : OpenGL::SHAPE_STRIP, &vertices[0].x, total, bytes))
+	if (gather && gl.gatherShape(useQuadIndices ? DrawBatch::SHAPE_QUAD_FANS : DrawBatch::SHAPE_STRIP, &vertices[0].x, total, bytes))
 		return;
 	if (!gather)
 		gl.flushBatch();

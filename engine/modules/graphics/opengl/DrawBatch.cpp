@@ -1,0 +1,150 @@
+#include "DrawBatch.h"
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+namespace
+{
+
+const unsigned char WHITE_BYTES[4] = {255, 255, 255, 255};
+
+// A quad's two triangles over its corners in a strip's order.
+void quadIndices(uint16_t *out, size_t first, size_t quads)
+{
+	for (size_t q = first; q < first + quads; q++, out += 6)
+	{
+		uint16_t b = (uint16_t) (q * 4);
+		out[0] = b;
+		out[1] = (uint16_t) (b + 1);
+		out[2] = (uint16_t) (b + 2);
+		out[3] = (uint16_t) (b + 2);
+		out[4] = (uint16_t) (b + 1);
+		out[5] = (uint16_t) (b + 3);
+	}
+}
+
+} // anonymous
+
+size_t DrawBatch::shapeIndexCount(ShapeKind kind, size_t count)
+{
+	if (kind == SHAPE_QUAD_FANS)
+		return count / 4 * 6;
+	return count >= 3 ? (count - 2) * 3 : 0;
+}
+
+bool DrawBatch::joins(Format f, GLuint tex, size_t count, size_t nindices, bool own, const DrawColor &c)
+{
+	size_t indexed = quadsOnly ? vertices / 4 * 6 : indexCount;
+	if (format != f || texture != tex || vertices + count > MAX_VERTICES || indexed + nindices > MAX_INDICES)
+		return false;
+
+	bool sameColor = memcmp(color, c.rgba, sizeof(color)) == 0;
+	if (own || ownColors)
+	{
+		if (!sameColor || mixedColors)
+			return false;
+		if (!ownColors)
+		{
+			// The vertices so far carry the same colour: the constant does now.
+			Vertex *v = (Vertex *) data.data();
+			for (size_t i = 0; i < vertices; i++)
+				memcpy(&v[i].r, WHITE_BYTES, 4);
+			ownColors = true;
+		}
+		return true;
+	}
+	if (sameColor)
+		return true;
+	// Another colour: each draw's rides in its vertices while the bytes hold
+	// every colour exactly.
+	if (!colorBytesExact || !c.bytesExact)
+		return false;
+	mixedColors = true;
+	return true;
+}
+
+void DrawBatch::start(Format f, GLuint tex, bool own, const DrawColor &c)
+{
+	if (data.empty())
+		data.resize(MAX_VERTICES * sizeof(Vertex));
+	format = f;
+	texture = tex;
+	vertices = 0;
+	quadsOnly = true;
+	indexCount = 0;
+	memcpy(color, c.rgba, sizeof(color));
+	colorBytesExact = c.bytesExact;
+	mixedColors = false;
+	ownColors = own;
+}
+
+const unsigned char *DrawBatch::colorBytes(const DrawColor &c) const
+{
+	return ownColors ? WHITE_BYTES : c.bytes;
+}
+
+void DrawBatch::indexQuads()
+{
+	if (!quadsOnly)
+		return;
+	if (indices.empty())
+		indices.resize(MAX_INDICES);
+	quadIndices(indices.data(), 0, vertices / 4);
+	indexCount = vertices / 4 * 6;
+	quadsOnly = false;
+}
+
+void DrawBatch::addQuads(size_t quads)
+{
+	if (!quadsOnly)
+	{
+		quadIndices(indices.data() + indexCount, vertices / 4, quads);
+		indexCount += quads * 6;
+	}
+	vertices += quads * 4;
+}
+
+void DrawBatch::addShape(ShapeKind kind, size_t count)
+{
+	indexQuads();
+	uint16_t b = (uint16_t) vertices;
+	uint16_t *ind = indices.data() + indexCount;
+	if (kind == SHAPE_QUAD_FANS)
+	{
+		for (size_t q = 0; q < count / 4; q++, ind += 6)
+		{
+			uint16_t v = (uint16_t) (b + q * 4);
+			const uint16_t tri[6] = {v, (uint16_t) (v + 1), (uint16_t) (v + 2), v, (uint16_t) (v + 2), (uint16_t) (v + 3)};
+			memcpy(ind, tri, sizeof(tri));
+		}
+	}
+	else
+	{
+		// In the order GL takes a fan's and a strip's triangles, so the
+		// colours across them come out the same.
+		for (size_t i = 0; i + 2 < count; i++, ind += 3)
+		{
+			if (kind == SHAPE_FAN)
+			{
+				ind[0] = b;
+				ind[1] = (uint16_t) (b + i + 1);
+			}
+			else
+			{
+				ind[0] = (uint16_t) (b + i + (i & 1));
+				ind[1] = (uint16_t) (b + i + 1 - (i & 1));
+			}
+			ind[2] = (uint16_t) (b + i + 2);
+		}
+	}
+	indexCount += shapeIndexCount(kind, count);
+	vertices += count;
+}
+
+} // opengl
+} // graphics
+} // dido

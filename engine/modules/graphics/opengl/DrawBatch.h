@@ -1,0 +1,115 @@
+#pragma once
+
+// The draws the state cache has gathered and not yet sent: their vertices,
+// through their transforms already, their triangles, and what they share (a
+// texture, a kind of vertex, a colour). The cache decides when they go out
+// and draws them; this holds them and the rule for what may join.
+
+#include "modules/graphics/Vertex.h"
+
+#include <glad/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+// A glyph's vertex in gathered draws: laid out as the font's own.
+struct BatchGlyphVertex
+{
+	float x, y;
+	uint16_t s, t;
+	unsigned char r, g, b, a;
+};
+
+class DrawBatch
+{
+public:
+	// Quads and shapes are Vertex, glyphs BatchGlyphVertex, points Vertex
+	// drawn as points.
+	enum Format { FORMAT_QUADS, FORMAT_GLYPHS, FORMAT_POINTS };
+	// How a shape's vertices make triangles: a fan, a strip, or fans of four
+	// (quads whose diagonal runs from their first corner to their third).
+	enum ShapeKind { SHAPE_FAN, SHAPE_STRIP, SHAPE_QUAD_FANS };
+
+	static constexpr size_t MAX_QUADS = 4096;
+	static constexpr size_t MAX_VERTICES = MAX_QUADS * 4;
+	// A strip or fan of n vertices is 3 (n - 2) indices.
+	static constexpr size_t MAX_INDICES = MAX_VERTICES * 3;
+
+	// The colour a draw is made in: as the shader takes it, as vertex
+	// bytes, and whether the bytes give it exactly.
+	struct DrawColor
+	{
+		const float *rgba;
+		const unsigned char *bytes;
+		bool bytesExact;
+	};
+
+	// The triangles of a shape of count vertices, as indices.
+	static size_t shapeIndexCount(ShapeKind kind, size_t count);
+
+	bool empty() const { return vertices == 0; }
+	void clear() { vertices = 0; }
+
+	// Whether a draw of that kind can join what is gathered; false: send
+	// that first, then start again. Vertices with colours of their own take
+	// the draw's from the constant colour, so they join draws of one colour
+	// only; others of whole-byte colours carry each draw's in their bytes.
+	bool joins(Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors, const DrawColor &color);
+	void start(Format format, GLuint texture, bool ownColors, const DrawColor &color);
+
+	// Where the next draw's vertices go, and the bytes they carry for the
+	// draw's colour.
+	template <typename V>
+	V *next()
+	{
+		return (V *) data.data() + vertices;
+	}
+	const unsigned char *colorBytes(const DrawColor &color) const;
+
+	// Counts the vertices just written, with their triangles.
+	void addQuads(size_t quads);
+	void addShape(ShapeKind kind, size_t count);
+	void addPoints(size_t count) { vertices += count; }
+
+	Format getFormat() const { return format; }
+	GLuint getTexture() const { return texture; }
+	size_t getVertexCount() const { return vertices; }
+	const unsigned char *getData() const { return data.data(); }
+	// Quads alone are drawn over the shared quad indices (one of them as a
+	// strip); once a shape joins, every triangle is in these.
+	bool isQuadsOnly() const { return quadsOnly; }
+	const uint16_t *getIndices() const { return indices.data(); }
+	size_t getIndexCount() const { return indexCount; }
+	// The colour of the first draw, and whether the vertices carry colours.
+	const float *getColor() const { return color; }
+	bool hasMixedColors() const { return mixedColors; }
+	bool hasOwnColors() const { return ownColors; }
+
+private:
+	void indexQuads();
+
+	Format format = FORMAT_QUADS;
+	GLuint texture = 0;
+	size_t vertices = 0;
+	bool quadsOnly = true;
+	std::vector<uint16_t> indices;
+	size_t indexCount = 0;
+	float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+	bool colorBytesExact = true;
+	bool mixedColors = false;
+	bool ownColors = false;
+	std::vector<unsigned char> data;
+};
+
+} // opengl
+} // graphics
+} // dido
