@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -481,6 +482,25 @@ bench::Check samePixels(const std::vector<unsigned char> &engine, const std::vec
 	};
 }
 
+// The engine's turn: the Lua function and arguments push pushes (it returns
+// how many arguments), called and finished, its CPU time; its last picture
+// is kept. A Lua error fails the figure.
+double engineTurn(lua_State *L, std::vector<unsigned char> &picture, const std::function<int()> &push)
+{
+	double t = bench::cpuTimeOf([&] {
+		int args = push();
+		if (lua_pcall(L, args, 0, 0) != 0)
+		{
+			std::string message = lua_tostring(L, -1);
+			lua_pop(L, 1);
+			throw bench::Failure(message);
+		}
+		glFinish();
+	});
+	picture = pixels();
+	return t;
+}
+
 void frameFigure(benchmark::State &state, bool batched)
 {
 	lua_State *L = frameState();
@@ -499,19 +519,11 @@ void frameFigure(benchmark::State &state, bool batched)
 	f.turns = 15;
 	bench::compare(state, f,
 		[&] {
-			double t = bench::cpuTimeOf([&] {
+			return engineTurn(L, enginePixels, [&] {
 				lua_rawgeti(L, LUA_REGISTRYINDEX, frames);
 				lua_pushinteger(L, FRAMES);
-				if (lua_pcall(L, 1, 0, 0) != 0)
-				{
-					std::string message = lua_tostring(L, -1);
-					lua_pop(L, 1);
-					throw bench::Failure(message);
-				}
-				glFinish();
+				return 1;
 			});
-			enginePixels = pixels();
-			return t;
 		},
 		[&] {
 			c->reset();
@@ -644,7 +656,6 @@ struct KindState
 	std::vector<SpriteState> sprites;
 	std::vector<Vertex> verts;
 	std::vector<GLushort> shapeIndices;
-	std::vector<Font::GlyphVertex> glyphs;
 	std::vector<GLushort> indices;
 	GLuint stream = 0;
 	GLuint indexBuffer = 0;
@@ -870,20 +881,12 @@ void kindFigure(benchmark::State &state, const Kind &kind, double goal)
 	std::string lua = kind.lua;
 	bench::compare(state, f,
 		[&] {
-			double t = bench::cpuTimeOf([&] {
+			return engineTurn(L, enginePixels, [&] {
 				lua_getglobal(L, "kindFrames");
 				lua_pushstring(L, lua.c_str());
 				lua_pushinteger(L, FRAMES);
-				if (lua_pcall(L, 2, 0, 0) != 0)
-				{
-					std::string message = lua_tostring(L, -1);
-					lua_pop(L, 1);
-					throw bench::Failure(message);
-				}
-				glFinish();
+				return 2;
 			});
-			enginePixels = pixels();
-			return t;
 		},
 		[&] {
 			gl.useProgram(s.program);
@@ -917,34 +920,31 @@ void kindFigure(benchmark::State &state, const Kind &kind, double goal)
 		samePixels(enginePixels, rawPixels));
 }
 
-void BM_FrameTextureSwitches(benchmark::State &state)
+// Each kind's figure, registered under its benchmark name.
+const struct
 {
-	kindFigure(state, {"switching", "2,000 images, each another texture"}, 1.0);
-}
-DIDO_FIGURE(BM_FrameTextureSwitches);
+	const char *benchmark;
+	Kind kind;
+	double goal;
+} KINDS[] = {
+	{"BM_FrameTextureSwitches", {"switching", "2,000 images, each another texture"}, 1.0},
+	{"BM_FrameColors", {"colors", "2,000 images, a colour each"}, 1.2},
+	{"BM_FramePrints", {"text", "200 prints of 40 characters"}, 1.1},
+	{"BM_FrameTiles", {"tiles", "1,200 tiles through quads"}, 1.1},
+	{"BM_FrameShapes", {"shapes", "3,000 filled shapes"}, 1.2},
+};
 
-void BM_FrameColors(benchmark::State &state)
+int registerKinds()
 {
-	kindFigure(state, {"colors", "2,000 images, a colour each"}, 1.2);
+	for (const auto &k : KINDS)
+	{
+		benchmark::RegisterBenchmark(k.benchmark, [&k](benchmark::State &state) { kindFigure(state, k.kind, k.goal); })
+			->Iterations(1)
+			->Unit(benchmark::kMillisecond)
+			->UseRealTime();
+	}
+	return 0;
 }
-DIDO_FIGURE(BM_FrameColors);
-
-void BM_FramePrints(benchmark::State &state)
-{
-	kindFigure(state, {"text", "200 prints of 40 characters"}, 1.1);
-}
-DIDO_FIGURE(BM_FramePrints);
-
-void BM_FrameTiles(benchmark::State &state)
-{
-	kindFigure(state, {"tiles", "1,200 tiles through quads"}, 1.1);
-}
-DIDO_FIGURE(BM_FrameTiles);
-
-void BM_FrameShapes(benchmark::State &state)
-{
-	kindFigure(state, {"shapes", "3,000 filled shapes"}, 1.2);
-}
-DIDO_FIGURE(BM_FrameShapes);
+const int kindsRegistered = registerKinds();
 
 } // anonymous

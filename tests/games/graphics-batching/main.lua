@@ -14,16 +14,28 @@ local function solid(r, gr, b, w, h)
 	return img, d
 end
 
-local glyphSheet = dido.image.newImageData(6, 4)
-glyphSheet:mapPixel(function(x)
-	if x == 0 or x == 5 then return 255, 0, 255, 255 end
-	return 0, 255, 0, 255
-end)
-local blockFont = g.newImageFont(glyphSheet, "a")
-blockFont:setFilter("nearest", "nearest")
+-- An image font whose one glyph "a" is a 4 x 4 block of that colour.
+local function blockGlyphFont(r, gr, b)
+	local sheet = dido.image.newImageData(6, 4)
+	sheet:mapPixel(function(x)
+		if x == 0 or x == 5 then return 255, 0, 255, 255 end
+		return r, gr, b, 255
+	end)
+	local font = g.newImageFont(sheet, "a")
+	font:setFilter("nearest", "nearest")
+	return font
+end
+local blockFont = blockGlyphFont(0, 255, 0)
 local white = solid(255, 255, 255)
 local other = solid(255, 255, 255)
 local RED, GREEN, BLUE, BLACK = {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {0, 0, 0, 255}
+
+-- Each case {name, x, y, colour}: the pixel at x, y of the screenshot.
+local function colors(shot, cases)
+	for _, c in ipairs(cases) do
+		t.color(c[1], px(shot, c[2], c[3]), c[4])
+	end
+end
 
 local function draws(fn)
 	local before = g.getStats().drawcalls
@@ -145,53 +157,50 @@ frames[#frames + 1] = function()
 		g.setPointSize(1)
 	end), 2)
 	local shot = t.screenshot("shapes")
-	t.color("filled rectangle", px(shot, 1, 1), RED)
-	t.color("outlined rectangle: its edge", px(shot, 6, 2), RED)
-	t.color("outlined rectangle: inside", px(shot, 8, 2), BLACK)
-	t.color("circle", px(shot, 16, 2), GREEN)
-	t.color("arc", px(shot, 23, 3), GREEN)
-	t.color("polygon", px(shot, 29, 1), BLUE)
-	t.color("rough line", px(shot, 35, 2), BLUE)
-	t.color("rectangle before the image", px(shot, 1, 9), {255, 255, 255, 255})
-	t.color("the image", px(shot, 5, 9), {255, 255, 255, 255})
-	t.color("rectangle after it", px(shot, 9, 9), {255, 255, 255, 255})
-	t.color("rectangle before the smooth line", px(shot, 1, 17), {255, 255, 0, 255})
-	t.color("the smooth line's core", px(shot, 9, 17), {255, 255, 0, 255})
-	t.color("rectangle after it", px(shot, 17, 17), {255, 255, 0, 255})
-	t.color("smooth line in the first colour", px(shot, 25, 17), {0, 255, 255, 255})
-	t.color("smooth line in the second", px(shot, 35, 17), {255, 0, 255, 255})
-	t.color("a point", px(shot, 0, 24), {255, 255, 255, 255})
-	t.color("a point of its own colour", px(shot, 4, 24), RED)
-	t.color("the larger point", px(shot, 9, 26), {255, 255, 255, 255})
+	colors(shot, {
+		{"filled rectangle", 1, 1, RED},
+		{"outlined rectangle: its edge", 6, 2, RED},
+		{"outlined rectangle: inside", 8, 2, BLACK},
+		{"circle", 16, 2, GREEN},
+		{"arc", 23, 3, GREEN},
+		{"polygon", 29, 1, BLUE},
+		{"rough line", 35, 2, BLUE},
+		{"rectangle before the image", 1, 9, {255, 255, 255, 255}},
+		{"the image", 5, 9, {255, 255, 255, 255}},
+		{"rectangle after it", 9, 9, {255, 255, 255, 255}},
+		{"rectangle before the smooth line", 1, 17, {255, 255, 0, 255}},
+		{"the smooth line's core", 9, 17, {255, 255, 0, 255}},
+		{"rectangle after it", 17, 17, {255, 255, 0, 255}},
+		{"smooth line in the first colour", 25, 17, {0, 255, 255, 255}},
+		{"smooth line in the second", 35, 17, {255, 0, 255, 255}},
+		{"a point", 0, 24, {255, 255, 255, 255}},
+		{"a point of its own colour", 4, 24, RED},
+		{"the larger point", 9, 26, {255, 255, 255, 255}},
+	})
 end
 
 -- Prints reuse what the last one read of its text: fewer pieces, more
 -- pieces and a plain text after coloured ones each keep their own colours.
 frames[#frames + 1] = function()
 	g.clear(0, 0, 0)
-	local sheet = dido.image.newImageData(6, 4)
-	sheet:mapPixel(function(x)
-		if x == 0 or x == 5 then return 255, 0, 255, 255 end
-		return 255, 255, 255, 255
-	end)
-	local font = g.newImageFont(sheet, "a")
-	font:setFilter("nearest", "nearest")
-	g.setFont(font)
+	g.setFont(blockGlyphFont(255, 255, 255))
 	g.setColor(255, 255, 255)
 	g.print({{255, 0, 0}, "a", {0, 255, 0}, "a", {0, 0, 255}, "a"}, 0, 0)
 	g.print("aa", 0, 8)
 	g.print({{0, 0, 255}, "a", {255, 0, 0}, "a"}, 0, 16)
 	g.printf({{0, 255, 0}, "a"}, 0, 24, 20)
 	local shot = t.screenshot("print-pieces")
-	t.color("three pieces: the first", px(shot, 1, 1), RED)
-	t.color("three pieces: the second", px(shot, 5, 1), GREEN)
-	t.color("three pieces: the third", px(shot, 9, 1), BLUE)
-	t.color("plain text after them: white", px(shot, 1, 9), {255, 255, 255, 255})
-	t.color("plain text: its second glyph white too", px(shot, 5, 9), {255, 255, 255, 255})
-	t.color("two pieces: the first", px(shot, 1, 17), BLUE)
-	t.color("two pieces: the second", px(shot, 5, 17), RED)
-	t.color("printf of one piece", px(shot, 1, 25), GREEN)
-	t.color("nothing left of the longer text before", px(shot, 9, 17), BLACK)
+	colors(shot, {
+		{"three pieces: the first", 1, 1, RED},
+		{"three pieces: the second", 5, 1, GREEN},
+		{"three pieces: the third", 9, 1, BLUE},
+		{"plain text after them: white", 1, 9, {255, 255, 255, 255}},
+		{"plain text: its second glyph white too", 5, 9, {255, 255, 255, 255}},
+		{"two pieces: the first", 1, 17, BLUE},
+		{"two pieces: the second", 5, 17, RED},
+		{"printf of one piece", 1, 25, GREEN},
+		{"nothing left of the longer text before", 9, 17, BLACK},
+	})
 end
 
 -- More draws than one gathered draw holds: the rest go out in another.
@@ -284,13 +293,15 @@ frames[#frames + 1] = function()
 	g.draw(white, 32, 0)
 	g.setShader()
 	local shot = t.screenshot("idle-send")
-	t.color("before the sends", px(shot, 1, 1), {255, 255, 255, 255})
-	t.color("after the sends", px(shot, 9, 1), {255, 255, 255, 255})
-	t.color("the current shader's texture before an idle one's send", px(shot, 1, 9), RED)
-	t.color("and after it", px(shot, 9, 9), RED)
-	t.color("the number reached the idle shader", px(shot, 17, 1), {255, 0, 0, 255})
-	t.color("the texture reached the idle shader", px(shot, 25, 1), BLUE)
-	t.color("the shader made between draws works", px(shot, 33, 1), GREEN)
+	colors(shot, {
+		{"before the sends", 1, 1, {255, 255, 255, 255}},
+		{"after the sends", 9, 1, {255, 255, 255, 255}},
+		{"the current shader's texture before an idle one's send", 1, 9, RED},
+		{"and after it", 9, 9, RED},
+		{"the number reached the idle shader", 17, 1, {255, 0, 0, 255}},
+		{"the texture reached the idle shader", 25, 1, BLUE},
+		{"the shader made between draws works", 33, 1, GREEN},
+	})
 end
 
 -- Canvas switches and a canvas's pixels read while it is drawn to.
@@ -621,14 +632,16 @@ frames[#frames + 1] = function()
 	g.setShader()
 	g.draw(white, 56, 8)
 	local shot = t.screenshot("arrays")
-	t.color("the gathered draw before", px(shot, 1, 1), {255, 255, 255, 255})
-	t.color("the one-by-one draw", px(shot, 9, 1), RED)
-	t.color("the gathered draw after it, at its own place", px(shot, 25, 9), {255, 255, 255, 255})
-	t.color("and not over the one before", px(shot, 14, 6), RED)
-	t.color("a gathered rectangle", px(shot, 33, 1), {255, 255, 255, 255})
-	t.color("a gathered point", px(shot, 40, 0), {255, 255, 255, 255})
-	t.color("a one-by-one rectangle", px(shot, 49, 1), {255, 255, 255, 255})
-	t.color("an image gathered after it", px(shot, 57, 9), {255, 255, 255, 255})
+	colors(shot, {
+		{"the gathered draw before", 1, 1, {255, 255, 255, 255}},
+		{"the one-by-one draw", 9, 1, RED},
+		{"the gathered draw after it, at its own place", 25, 9, {255, 255, 255, 255}},
+		{"and not over the one before", 14, 6, RED},
+		{"a gathered rectangle", 33, 1, {255, 255, 255, 255}},
+		{"a gathered point", 40, 0, {255, 255, 255, 255}},
+		{"a one-by-one rectangle", 49, 1, {255, 255, 255, 255}},
+		{"an image gathered after it", 57, 9, {255, 255, 255, 255}},
+	})
 end
 
 -- A frame's last gathered draws go out with it: the next frame counts none.
