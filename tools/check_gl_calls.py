@@ -21,13 +21,16 @@ LAYER = {
 	"engine/modules/graphics/opengl/DrawBatch.h",
 }
 # Program, textures and units, viewport and scissor, framebuffers, vertex
-# arrays and their pointers, the constant attributes, point size and desktop
-# GL's matrices: the state the layer owns; and the draws, before which it
-# sends the constant colour.
+# arrays and their pointers, the constant attributes, point size, desktop
+# GL's matrices, capabilities, blending, colour mask, stencil and polygon
+# mode: the state the layer owns; and the draws, before which it sends the
+# constant colour.
 CALLS = [
 	"glUseProgram", "glBindTexture", "glActiveTexture", "glViewport", "glScissor", "glBindFramebuffer",
 	"glEnableVertexAttribArray", "glDisableVertexAttribArray", "glVertexAttribPointer", "glVertexAttrib4f",
 	"glVertexAttrib4fv", "glPointSize", "glMatrixMode", "glLoadMatrixf", "glDrawArrays", "glDrawElements",
+	"glEnable", "glDisable", "glBlendEquation", "glBlendFunc", "glBlendFuncSeparate", "glColorMask",
+	"glStencilFunc", "glStencilOp", "glPolygonMode",
 ]
 call = re.compile(r"\b(" + "|".join(CALLS) + r")\s*\(")
 comment = re.compile(r"//.*$")

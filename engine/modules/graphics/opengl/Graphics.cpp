@@ -96,14 +96,14 @@ void Graphics::setMode(int w, int h)
 	// What the last context could render to says nothing about this one.
 	Canvas::resetFormatSupport();
 
-	glEnable(GL_BLEND);
+	gl.setEnabled(GL_BLEND, true);
 	if (!gl.getCaps().es || !gl.getCaps().isCore30())
 		glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
 
 	if (gl.getCaps().isGL())
 	{
-		glEnable(GL_MULTISAMPLE);
-		glEnable(GL_TEXTURE_2D);
+		gl.setEnabled(GL_MULTISAMPLE, true);
+		gl.setEnabled(GL_TEXTURE_2D, true);
 	}
 
 	gl.setTextureUnit(0);
@@ -254,17 +254,17 @@ void Graphics::setDebug(bool enable)
 	{
 		callback(nullptr, nullptr);
 		if (khr)
-			glDisable(GL_DEBUG_OUTPUT);
+			gl.setEnabled(GL_DEBUG_OUTPUT, false);
 		return;
 	}
 
-	glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+	gl.setEnabled(GL_DEBUG_OUTPUT_SYNCHRONOUS, true);
 	callback(debugCB, nullptr);
 	control(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
 	control(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR, GL_DONT_CARE, 0, nullptr, GL_FALSE);
 	control(GL_DEBUG_SOURCE_SHADER_COMPILER, GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR, GL_DONT_CARE, 0, nullptr, GL_FALSE);
 	if (khr)
-		glEnable(GL_DEBUG_OUTPUT);
+		gl.setEnabled(GL_DEBUG_OUTPUT, true);
 
 	::printf("OpenGL debug output enabled (DIDO_GRAPHICS_DEBUG=1)\n");
 }
@@ -346,9 +346,7 @@ void Graphics::setBlendMode(BlendMode mode, BlendAlpha alphamode)
 
 	if (created)
 	{
-		gl.flushBatch();
-		glBlendEquation(func);
-		glBlendFuncSeparate(srcRGB, dstRGB, srcA, dstA);
+		gl.setBlendFunction(func, srcRGB, dstRGB, srcA, dstA);
 	}
 
 	states.back().blendMode = mode;
@@ -378,8 +376,7 @@ void Graphics::setScissor(int x, int y, int w, int h)
 
 	if (created)
 	{
-		gl.flushBatch();
-		glEnable(GL_SCISSOR_TEST);
+		gl.setEnabled(GL_SCISSOR_TEST, true);
 		gl.setScissor(box);
 	}
 
@@ -392,8 +389,7 @@ void Graphics::setScissor()
 	states.back().scissor = false;
 	if (created)
 	{
-		gl.flushBatch();
-		glDisable(GL_SCISSOR_TEST);
+		gl.setEnabled(GL_SCISSOR_TEST, false);
 	}
 }
 
@@ -440,9 +436,8 @@ void Graphics::drawToStencilBuffer(StencilAction action, int value)
 	if (Canvas::current != nullptr)
 		Canvas::current->checkCreateStencil();
 
-	glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-	glEnable(GL_STENCIL_TEST);
-	glStencilFunc(GL_ALWAYS, value, 0xFFFFFFFF);
+	gl.setColorMask(false, false, false, false);
+	gl.setEnabled(GL_STENCIL_TEST, true);
 
 	GLenum op = GL_REPLACE;
 	switch (action)
@@ -468,7 +463,7 @@ void Graphics::drawToStencilBuffer(StencilAction action, int value)
 		break;
 	}
 
-	glStencilOp(GL_KEEP, GL_KEEP, op);
+	gl.setStencil(GL_ALWAYS, value, op);
 }
 
 void Graphics::stopDrawToStencilBuffer()
@@ -494,10 +489,9 @@ void Graphics::setStencilTest(CompareMode compare, int value)
 	if (writingToStencil || !created)
 		return;
 
-	gl.flushBatch();
 	if (compare == COMPARE_ALWAYS)
 	{
-		glDisable(GL_STENCIL_TEST);
+		gl.setEnabled(GL_STENCIL_TEST, false);
 		return;
 	}
 
@@ -529,9 +523,8 @@ void Graphics::setStencilTest(CompareMode compare, int value)
 		break;
 	}
 
-	glEnable(GL_STENCIL_TEST);
-	glStencilFunc(glcompare, value, 0xFFFFFFFF);
-	glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+	gl.setEnabled(GL_STENCIL_TEST, true);
+	gl.setStencil(glcompare, value, GL_KEEP);
 }
 
 void Graphics::setStencilTest()
@@ -541,8 +534,7 @@ void Graphics::setStencilTest()
 	state.stencilTestValue = 0;
 	if (!writingToStencil && created)
 	{
-		gl.flushBatch();
-		glDisable(GL_STENCIL_TEST);
+		gl.setEnabled(GL_STENCIL_TEST, false);
 	}
 }
 
@@ -688,8 +680,7 @@ void Graphics::setColorMask(ColorMask mask)
 {
 	if (created)
 	{
-		gl.flushBatch();
-		glColorMask(mask.r, mask.g, mask.b, mask.a);
+		gl.setColorMask(mask.r, mask.g, mask.b, mask.a);
 	}
 	states.back().colorMask = mask;
 }
@@ -700,8 +691,7 @@ void Graphics::setWireframe(bool enable)
 	if (!created || gl.getCaps().es)
 		return;
 
-	gl.flushBatch();
-	glPolygonMode(GL_FRONT_AND_BACK, enable ? GL_LINE : GL_FILL);
+	gl.setPolygonMode(enable ? GL_LINE : GL_FILL);
 	states.back().wireframe = enable;
 }
 

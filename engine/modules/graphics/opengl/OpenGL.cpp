@@ -485,11 +485,7 @@ bool OpenGL::isScreenSRGB()
 
 void OpenGL::setFramebufferSRGB(bool enable)
 {
-	flushBatch();
-	if (enable)
-		glEnable(GL_FRAMEBUFFER_SRGB);
-	else
-		glDisable(GL_FRAMEBUFFER_SRGB);
+	setEnabled(GL_FRAMEBUFFER_SRGB, enable);
 	state.framebufferSRGBEnabled = enable;
 }
 
@@ -499,6 +495,41 @@ void OpenGL::bindFramebuffer(GLenum target, GLuint framebuffer)
 	glBindFramebuffer(target, framebuffer);
 	if (target == GL_FRAMEBUFFER)
 		++stats.framebufferBinds;
+}
+
+void OpenGL::setEnabled(GLenum capability, bool enable)
+{
+	flushBatch();
+	if (enable)
+		glEnable(capability);
+	else
+		glDisable(capability);
+}
+
+void OpenGL::setBlendFunction(GLenum equation, GLenum srcRGB, GLenum dstRGB, GLenum srcA, GLenum dstA)
+{
+	flushBatch();
+	glBlendEquation(equation);
+	glBlendFuncSeparate(srcRGB, dstRGB, srcA, dstA);
+}
+
+void OpenGL::setColorMask(bool r, bool g, bool b, bool a)
+{
+	flushBatch();
+	glColorMask(r, g, b, a);
+}
+
+void OpenGL::setStencil(GLenum compare, GLint value, GLenum pass)
+{
+	flushBatch();
+	glStencilFunc(compare, value, 0xFFFFFFFF);
+	glStencilOp(GL_KEEP, GL_KEEP, pass);
+}
+
+void OpenGL::setPolygonMode(GLenum mode)
+{
+	flushBatch();
+	glPolygonMode(GL_FRONT_AND_BACK, mode);
 }
 
 void OpenGL::useProgram(GLuint program)

@@ -240,6 +240,15 @@ public:
 	bool isScreenSRGB();
 
 	void bindFramebuffer(GLenum target, GLuint framebuffer);
+	// Fixed-function state of the draws: each sends what was gathered first,
+	// as those draws were made under the state before.
+	void setEnabled(GLenum capability, bool enable);
+	void setBlendFunction(GLenum equation, GLenum srcRGB, GLenum dstRGB, GLenum srcA, GLenum dstA);
+	void setColorMask(bool r, bool g, bool b, bool a);
+	// The stencil test's comparison against value, and what a passing
+	// fragment does to the stored value.
+	void setStencil(GLenum compare, GLint value, GLenum pass);
+	void setPolygonMode(GLenum mode);
 	// Told by the canvas that takes over drawing or hands it back to the
 	// screen. A canvas's projection already runs bottom-up, so boxes drawn
 	// into it go to GL unflipped.
