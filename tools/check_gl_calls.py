@@ -23,8 +23,9 @@ LAYER = {
 # Program, textures and units, viewport and scissor, framebuffers, vertex
 # arrays and their pointers, the constant attributes, point size, desktop
 # GL's matrices, capabilities, blending, colour mask, stencil and polygon
-# mode: the state the layer owns; and the draws, before which it sends the
-# constant colour.
+# mode: the state the layer owns; the draws, before which it sends the
+# constant colour; and uniforms, which it sets after sending the draws
+# gathered for their program.
 CALLS = [
 	"glUseProgram", "glBindTexture", "glActiveTexture", "glViewport", "glScissor", "glBindFramebuffer",
 	"glEnableVertexAttribArray", "glDisableVertexAttribArray", "glVertexAttribPointer", "glVertexAttrib4f",
@@ -32,7 +33,7 @@ CALLS = [
 	"glEnable", "glDisable", "glBlendEquation", "glBlendFunc", "glBlendFuncSeparate", "glColorMask",
 	"glStencilFunc", "glStencilOp", "glPolygonMode",
 ]
-call = re.compile(r"\b(" + "|".join(CALLS) + r")\s*\(")
+call = re.compile(r"\b(" + "|".join(CALLS) + r"|glUniform\w*)\s*\(")
 comment = re.compile(r"//.*$")
 CODE = (".h", ".hpp", ".cpp", ".c")
 

@@ -724,7 +724,10 @@ bool OpenGL::beginGather(DrawBatch::Format format, GLuint texture, size_t vertic
 	if (!batch.empty() && !batch.joins(format, texture, vertices, indices, ownColors, color))
 		flushBatchNow();
 	if (batch.empty())
+	{
 		batch.start(format, texture, ownColors, color);
+		batchProgram = state.program;
+	}
 	return true;
 }
 

@@ -256,6 +256,16 @@ public:
 	bool isCanvasBound() const { return state.canvasBound; }
 
 	void useProgram(GLuint program);
+	// Sets a uniform of the bound program (upload is the GL function, given
+	// its arguments): what was gathered for that program goes out first; a
+	// program bound only for its uploads keeps it.
+	template <typename F, typename... Args>
+	void setUniform(F upload, Args... args)
+	{
+		if (state.program == batchProgram)
+			flushBatch();
+		upload(args...);
+	}
 	// Binds a program for a moment to set its uniforms, without sending what
 	// is gathered: the caller binds the current one again before any draw.
 	void bindProgramForUpload(GLuint program);
@@ -375,6 +385,8 @@ private:
 	} state;
 
 	DrawBatch batch;
+	// The program the gathered draws are made with.
+	GLuint batchProgram = 0;
 	// The transform the shader is given: none while gathered vertices
 	// (through their transforms already) are drawn.
 	bool drawingBatch = false;

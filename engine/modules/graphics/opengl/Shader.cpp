@@ -253,7 +253,7 @@ void Shader::mapActiveUniforms()
 		u.components = u.baseType == UNIFORM_SAMPLER ? 1 : getUniformTypeComponents(gltype);
 
 		if (u.baseType == UNIFORM_SAMPLER && u.location >= 0)
-			glUniform1i(u.location, 0);
+			gl.setUniform(glUniform1i, u.location, 0);
 
 		// Drivers name arrays "a[0]"; scripts know them as "a".
 		if (u.name.length() >= 4)
@@ -458,10 +458,6 @@ const Shader::UniformInfo *Shader::getUniformInfo(const std::string &name) const
 
 void Shader::sendInts(const UniformInfo *info, const GLint *vec, int count)
 {
-	// Draws gathered so far were made with the values before this.
-	if (current == this)
-		gl.flushBatch();
-
 	if (info == nullptr || (info->baseType != UNIFORM_INT && info->baseType != UNIFORM_BOOL))
 		return;
 
@@ -469,26 +465,22 @@ void Shader::sendInts(const UniformInfo *info, const GLint *vec, int count)
 	switch (info->components)
 	{
 	case 4:
-		glUniform4iv(info->location, count, vec);
+		gl.setUniform(glUniform4iv, info->location, count, vec);
 		break;
 	case 3:
-		glUniform3iv(info->location, count, vec);
+		gl.setUniform(glUniform3iv, info->location, count, vec);
 		break;
 	case 2:
-		glUniform2iv(info->location, count, vec);
+		gl.setUniform(glUniform2iv, info->location, count, vec);
 		break;
 	default:
-		glUniform1iv(info->location, count, vec);
+		gl.setUniform(glUniform1iv, info->location, count, vec);
 		break;
 	}
 }
 
 void Shader::sendFloats(const UniformInfo *info, const GLfloat *vec, int count)
 {
-	// Draws gathered so far were made with the values before this.
-	if (current == this)
-		gl.flushBatch();
-
 	if (info == nullptr || (info->baseType != UNIFORM_FLOAT && info->baseType != UNIFORM_BOOL))
 		return;
 
@@ -496,26 +488,22 @@ void Shader::sendFloats(const UniformInfo *info, const GLfloat *vec, int count)
 	switch (info->components)
 	{
 	case 4:
-		glUniform4fv(info->location, count, vec);
+		gl.setUniform(glUniform4fv, info->location, count, vec);
 		break;
 	case 3:
-		glUniform3fv(info->location, count, vec);
+		gl.setUniform(glUniform3fv, info->location, count, vec);
 		break;
 	case 2:
-		glUniform2fv(info->location, count, vec);
+		gl.setUniform(glUniform2fv, info->location, count, vec);
 		break;
 	default:
-		glUniform1fv(info->location, count, vec);
+		gl.setUniform(glUniform1fv, info->location, count, vec);
 		break;
 	}
 }
 
 void Shader::sendMatrices(const UniformInfo *info, const GLfloat *m, int count)
 {
-	// Draws gathered so far were made with the values before this.
-	if (current == this)
-		gl.flushBatch();
-
 	if (info == nullptr || info->baseType != UNIFORM_MATRIX)
 		return;
 
@@ -528,20 +516,20 @@ void Shader::sendMatrices(const UniformInfo *info, const GLfloat *m, int count)
 	switch (info->components)
 	{
 	case 4:
-		glUniformMatrix4fv(info->location, count, GL_FALSE, m);
+		gl.setUniform(glUniformMatrix4fv, info->location, count, GL_FALSE, m);
 		break;
 	case 3:
-		glUniformMatrix3fv(info->location, count, GL_FALSE, m);
+		gl.setUniform(glUniformMatrix3fv, info->location, count, GL_FALSE, m);
 		break;
 	default:
-		glUniformMatrix2fv(info->location, count, GL_FALSE, m);
+		gl.setUniform(glUniformMatrix2fv, info->location, count, GL_FALSE, m);
 		break;
 	}
 }
 
 void Shader::sendTexture(const UniformInfo *info, Texture *texture)
 {
-	// Draws gathered so far were made with the values before this.
+	// Draws gathered so far read the texture bound before this.
 	if (current == this)
 		gl.flushBatch();
 
@@ -554,7 +542,7 @@ void Shader::sendTexture(const UniformInfo *info, Texture *texture)
 	TemporaryAttacher attacher(this);
 
 	gl.bindTextureToUnit(handle, texunit, true);
-	glUniform1i(info->location, texunit);
+	gl.setUniform(glUniform1i, info->location, texunit);
 
 	size_t index = (size_t) texunit - 1;
 	countUnit(index);
@@ -679,7 +667,7 @@ void Shader::checkSetScreenParams()
 	if (location >= 0)
 	{
 		TemporaryAttacher attacher(this);
-		glUniform4fv(location, 1, params);
+		gl.setUniform(glUniform4fv, location, 1, params);
 	}
 
 	lastCanvas = Canvas::current;
@@ -701,7 +689,7 @@ void Shader::checkSetBuiltinUniforms()
 		if (location >= 0)
 		{
 			TemporaryAttacher attacher(this);
-			glUniform1f(location, gl.getPointSize());
+			gl.setUniform(glUniform1f, location, gl.getPointSize());
 		}
 		lastPointSize = gl.getPointSize();
 	}
@@ -716,13 +704,13 @@ void Shader::checkSetBuiltinUniforms()
 	{
 		GLint location = builtinUniforms[BUILTIN_TRANSFORM_MATRIX];
 		if (location >= 0)
-			glUniformMatrix4fv(location, 1, GL_FALSE, curxform.getElements());
+			gl.setUniform(glUniformMatrix4fv, location, 1, GL_FALSE, curxform.getElements());
 
 		location = builtinUniforms[BUILTIN_NORMAL_MATRIX];
 		if (location >= 0)
 		{
 			Matrix3 normalmatrix = Matrix3(curxform).transposedInverse();
-			glUniformMatrix3fv(location, 1, GL_FALSE, normalmatrix.getElements());
+			gl.setUniform(glUniformMatrix3fv, location, 1, GL_FALSE, normalmatrix.getElements());
 		}
 
 		tpmatrixneedsupdate = true;
@@ -733,7 +721,7 @@ void Shader::checkSetBuiltinUniforms()
 	{
 		GLint location = builtinUniforms[BUILTIN_PROJECTION_MATRIX];
 		if (location >= 0)
-			glUniformMatrix4fv(location, 1, GL_FALSE, curproj.getElements());
+			gl.setUniform(glUniformMatrix4fv, location, 1, GL_FALSE, curproj.getElements());
 
 		tpmatrixneedsupdate = true;
 		lastProjectionMatrix = curproj;
@@ -745,14 +733,14 @@ void Shader::checkSetBuiltinUniforms()
 		if (location >= 0)
 		{
 			Matrix4 tp = curproj * curxform;
-			glUniformMatrix4fv(location, 1, GL_FALSE, tp.getElements());
+			gl.setUniform(glUniformMatrix4fv, location, 1, GL_FALSE, tp.getElements());
 		}
 	}
 }
 
 void Shader::setVideoTextures(GLuint ytexture, GLuint cbtexture, GLuint crtexture)
 {
-	// Draws gathered so far were made with the values before this.
+	// Draws gathered so far read the planes bound before this.
 	if (current == this)
 		gl.flushBatch();
 
@@ -770,7 +758,7 @@ void Shader::setVideoTextures(GLuint ytexture, GLuint cbtexture, GLuint crtextur
 			{
 				videoTextureUnits[i] = getTextureUnit(name);
 				countUnit((size_t) videoTextureUnits[i] - 1);
-				glUniform1i(location, videoTextureUnits[i]);
+				gl.setUniform(glUniform1i, location, videoTextureUnits[i]);
 			}
 		}
 	}
