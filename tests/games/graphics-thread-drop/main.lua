@@ -183,6 +183,42 @@ frames[#frames + 1] = function()
 	end
 end
 
+-- The thread drops images, canvases and fonts while the main thread goes on
+-- drawing, its draws gathered all the while: the drops leave them alone.
+frames[#frames + 1] = function()
+	local start = counts()
+	local pixels = dido.image.newImageData(4, 4)
+	local function handOver(i)
+		inbox:push({"image" .. i, g.newImage(pixels)})
+		inbox:push({"canvas" .. i, g.newCanvas(4, 4)})
+		inbox:push({"font" .. i, g.newImageFont(glyphs, "a")})
+	end
+	g.clear(0, 0, 0)
+	g.setColor(255, 255, 255)
+	local draws = 0
+	for r = 1, 4 do
+		for i = 1, 30 do
+			handOver(i)
+		end
+		collectgarbage("collect")
+		collectgarbage("collect")
+		inbox:push("all")
+		local done = false
+		while not done do
+			for _ = 1, 16 do
+				g.draw(white, (draws % 8) * 8, 40)
+				draws = draws + 1
+			end
+			done = outbox:pop() == "all"
+		end
+	end
+	t.eq("canvases, images, fonts and texture memory as before the drops", counts(), start)
+	local shot = t.screenshot("drawing")
+	for x = 0, 7 do
+		t.color("drawn while the thread dropped, at x " .. x * 8, px(shot, x * 8 + 1, 41), {255, 255, 255, 255})
+	end
+end
+
 -- The thread drops images while the main thread makes a new window and
 -- context, which unloads and reloads every image: none is reached half
 -- destroyed, and the image the main thread keeps comes back whole.

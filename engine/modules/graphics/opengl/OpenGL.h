@@ -190,12 +190,14 @@ public:
 	// and for a shape larger than a gathered draw holds.
 	bool gatherShape(DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors);
 	bool gatherPoints(const float *coords, size_t count, const unsigned char *colors);
-	// Does nothing off the context's thread: an object another Lua thread
-	// drops must not draw (or drop) what this one gathered; its GL names are
-	// deleted here later, after the draws that use them.
+	// Does nothing off the context's thread, and looks at nothing gathered
+	// there (the context's thread may be gathering at that moment): an
+	// object another Lua thread drops must not draw (or drop) what this one
+	// gathered; its GL names are deleted here later, after the draws that
+	// use them.
 	void flushBatch()
 	{
-		if (!batch.empty() && isContextThread())
+		if (isContextThread() && !batch.empty())
 			flushBatchNow();
 	}
 	// Whether draws can be gathered now.
