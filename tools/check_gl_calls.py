@@ -24,16 +24,25 @@ LAYER = {
 # arrays and their pointers, the constant attributes, point size, desktop
 # GL's matrices, capabilities, blending, colour mask, stencil and polygon
 # mode: the state the layer owns; the draws, before which it sends the
-# constant colour; and uniforms, which it sets after sending the draws
-# gathered for their program.
+# constant colour; uniforms, which it sets after sending the draws gathered
+# for their program; and texture and buffer writes, clears, reads and copies
+# of framebuffers, before which it sends the draws that would see them.
 CALLS = [
 	"glUseProgram", "glBindTexture", "glActiveTexture", "glViewport", "glScissor", "glBindFramebuffer",
 	"glEnableVertexAttribArray", "glDisableVertexAttribArray", "glVertexAttribPointer", "glVertexAttrib4f",
 	"glVertexAttrib4fv", "glPointSize", "glMatrixMode", "glLoadMatrixf", "glDrawArrays", "glDrawElements",
 	"glEnable", "glDisable", "glBlendEquation", "glBlendFunc", "glBlendFuncSeparate", "glColorMask",
-	"glStencilFunc", "glStencilOp", "glPolygonMode",
+	"glStencilFunc", "glStencilOp", "glPolygonMode", "glReadPixels", "glBufferData", "glBufferSubData",
+	"glFlushMappedBufferRange", "glFinish",
 ]
-call = re.compile(r"\b(" + "|".join(CALLS) + r"|glUniform\w*)\s*\(")
+# Families, by prefix: uniforms, texture parameters, uploads and copies,
+# mipmaps, clears, buffer maps, framebuffer blits, resolves and discards.
+FAMILIES = [
+	"glUniform", "glTexParameter", "glTexImage", "glTexSubImage", "glTexStorage", "glCompressedTex", "glCopyTex",
+	"glGenerateMipmap", "glClear", "glMap", "glUnmap", "glBlitFramebuffer", "glResolveMultisampleFramebuffer",
+	"glInvalidateFramebuffer", "glInvalidateSubFramebuffer", "glDiscardFramebuffer",
+]
+call = re.compile(r"\b(" + "|".join(CALLS) + "|" + "|".join(f + r"\w*" for f in FAMILIES) + r")\s*\(")
 comment = re.compile(r"//.*$")
 CODE = (".h", ".hpp", ".cpp", ".c")
 

@@ -486,6 +486,45 @@ frames[#frames + 1] = function()
 	t.truthy("linear glyph: blended at its middle", px(shot, 35, 17)[1] < 250)
 end
 
+-- Writes to textures the gathered draws do not sample (another image's
+-- filter, wrap and pixels, a new image or font, a canvas's filter)
+-- keep them one draw; a write to a texture their shader samples on another
+-- unit sends them first.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local img, data = solid(255, 0, 0)
+	local canvas = g.newCanvas(4, 4)
+	local n = draws(function()
+		g.draw(white, 0, 0)
+		img:setFilter("linear", "linear")
+		img:setWrap("repeat", "repeat")
+		data:mapPixel(function() return 0, 255, 0, 255 end)
+		img:refresh()
+		g.newImage(data)
+		g.newImageFont(dido.image.newImageData(6, 4), "a")
+		canvas:setFilter("nearest", "nearest")
+		g.draw(white, 8, 0)
+	end)
+	t.eq("writes to other textures: one draw", n, 1)
+
+	local sampled, pixels = solid(0, 0, 255)
+	local shader = g.newShader("extern Image v; vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return Texel(v, tc); }")
+	shader:send("v", sampled)
+	g.setShader(shader)
+	g.draw(white, 0, 8)
+	pixels:mapPixel(function() return 255, 255, 0, 255 end)
+	sampled:refresh()
+	g.draw(white, 8, 8)
+	g.setShader()
+	local shot = t.screenshot("other-textures")
+	colors(shot, {
+		{"drawn before the other writes", 1, 1, {255, 255, 255, 255}},
+		{"drawn after them", 9, 1, {255, 255, 255, 255}},
+		{"sampled by the shader before its refresh", 1, 9, BLUE},
+		{"after it", 9, 9, {255, 255, 0, 255}},
+	})
+end
+
 -- Drawables that draw themselves keep their place between gathered draws:
 -- red image, the drawable over its right half, blue image over the drawable's
 -- right half; one place each.

@@ -22,6 +22,8 @@ namespace opengl
 namespace
 {
 
+const float CLEAR[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
 bool es2Only(const GLCaps &c) { return c.isES(20) && !c.isES(30); }
 bool eightBitRendering(const GLCaps &c) { return !es2Only(c) || c.OES_rgb8_rgba8 || c.ARM_rgba8; }
 bool sRGBWriteControl(const GLCaps &c) { return c.isGL() || c.EXT_sRGB_write_control; }
@@ -59,7 +61,7 @@ bool readFloatsAsRGBA8(int x, int y, int w, int h, uint8_t *out)
 	for (int row = 0; row < h; row += sliceRows)
 	{
 		int rows = std::min(sliceRows, h - row);
-		glReadPixels(x, y + row, w, rows, GL_RGBA, GL_FLOAT, slice.data());
+		gl.readPixels(x, y + row, w, rows, GL_RGBA, GL_FLOAT, slice.data());
 		if (glGetError() != GL_NO_ERROR)
 			return false;
 		uint8_t *dst = out + rowValues * (size_t) row;
@@ -76,7 +78,7 @@ void readRGBA8(int x, int y, int w, int h, bool floats, uint8_t *out)
 {
 	if (floats && gl.getCaps().es && readFloatsAsRGBA8(x, y, w, h, out))
 		return;
-	glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out);
+	gl.readPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out);
 }
 
 // Makes a framebuffer (with the texture as colour 0, cleared) and answers its
@@ -92,8 +94,7 @@ GLenum createFBO(GLuint &framebuffer, GLuint texture)
 	if (texture != 0)
 	{
 		glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-		glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-		glClear(GL_COLOR_BUFFER_BIT);
+		gl.clear(GL_COLOR_BUFFER_BIT, CLEAR);
 	}
 
 	GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -171,8 +172,6 @@ Canvas::~Canvas()
 
 bool Canvas::loadVolatile()
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	DebugGroup group("Canvas load");
 	const GLCaps &caps = gl.getCaps();
 
@@ -191,7 +190,7 @@ bool Canvas::loadVolatile()
 	gl.bindTexture(texture);
 
 	if (caps.ANGLE_texture_usage)
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_USAGE_ANGLE, GL_FRAMEBUFFER_ATTACHMENT_ANGLE);
+		gl.setTextureParameter(GL_TEXTURE_USAGE_ANGLE, GL_FRAMEBUFFER_ATTACHMENT_ANGLE);
 
 	setFilter(filter);
 	setWrap(wrap);
@@ -200,7 +199,7 @@ bool Canvas::loadVolatile()
 	convertFormat(format, iformat, eformat, type);
 
 	OpenGL::drainErrors();
-	glTexImage2D(GL_TEXTURE_2D, 0, (GLint) (es2Only(caps) ? eformat : iformat), width, height, 0, eformat, type, nullptr);
+	gl.uploadTexture(0, (GLint) (es2Only(caps) ? eformat : iformat), width, height, eformat, type, nullptr);
 	if (glGetError() != GL_NO_ERROR)
 	{
 		gl.deleteTexture(texture);
@@ -257,8 +256,7 @@ bool Canvas::createMSAAFBO(GLenum internalformat)
 	status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
 	if (status == GL_FRAMEBUFFER_COMPLETE)
 	{
-		glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-		glClear(GL_COLOR_BUFFER_BIT);
+		gl.clear(GL_COLOR_BUFFER_BIT, CLEAR);
 		status = createFBO(resolveFbo, texture);
 	}
 
@@ -277,8 +275,6 @@ bool Canvas::createMSAAFBO(GLenum internalformat)
 
 void Canvas::unloadVolatile()
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	gl.deleteObject(OpenGL::OBJECT_FRAMEBUFFER, fbo);
 	gl.deleteObject(OpenGL::OBJECT_FRAMEBUFFER, resolveFbo);
 	gl.deleteObject(OpenGL::OBJECT_RENDERBUFFER, depthStencil);
@@ -315,8 +311,6 @@ void Canvas::drawq(Quad *quad, float x, float y, float angle, float sx, float sy
 
 void Canvas::setFilter(const Filter &f)
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	if (!validateFilter(f, false))
 		throw Exception("Invalid texture filter.");
 
@@ -326,8 +320,6 @@ void Canvas::setFilter(const Filter &f)
 
 bool Canvas::setWrap(const Wrap &w)
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	wrap = w;
 	return applyTextureWrap(texture, wrap, width, height);
 }
@@ -455,7 +447,6 @@ void Canvas::stopGrab(bool switching)
 
 bool Canvas::resolveMSAA(bool restoreBinding)
 {
-	gl.flushBatch();
 	if (resolveFbo == 0 || msaaBuffer == 0)
 		return false;
 
@@ -463,10 +454,7 @@ bool Canvas::resolveMSAA(bool restoreBinding)
 	gl.bindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
 	gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
 
-	if (gl.getCaps().APPLE_framebuffer_multisample)
-		glResolveMultisampleFramebufferAPPLE();
-	else
-		glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+	gl.resolveColor(width, height);
 
 	if (restoreBinding)
 		gl.bindFramebuffer(GL_FRAMEBUFFER, current != nullptr ? current->fbo : gl.getDefaultFBO());
@@ -510,7 +498,7 @@ bool Canvas::checkCreateStencil()
 
 	bool success = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 	if (success)
-		glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		gl.clear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 	else
 	{
 		gl.deleteObject(OpenGL::OBJECT_RENDERBUFFER, depthStencil);
@@ -527,7 +515,6 @@ bool Canvas::checkCreateStencil()
 
 image::ImageData *Canvas::newImageData(image::Image *imageModule, int x, int y, int w, int h)
 {
-	gl.flushBatch();
 	if (x < 0 || y < 0 || w < 1 || h < 1 || (long long) x + w > width || (long long) y + h > height)
 		throw Exception("Invalid ImageData rectangle dimensions.");
 
@@ -730,7 +717,7 @@ bool Canvas::isFormatSupported(Format f)
 	gl.setTextureFilter(f2);
 	gl.setTextureWrap(Wrap());
 
-	glTexImage2D(GL_TEXTURE_2D, 0, (GLint) (es2Only(c) ? eformat : iformat), 2, 2, 0, eformat, type, nullptr);
+	gl.uploadTexture(0, (GLint) (es2Only(c) ? eformat : iformat), 2, 2, eformat, type, nullptr);
 
 	GLuint framebuffer = 0;
 	GLenum status = createFBO(framebuffer, tex);

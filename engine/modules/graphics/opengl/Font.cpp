@@ -137,8 +137,6 @@ GLenum Font::getTextureFormat(FontType fonttype, GLenum *internalformat) const
 
 void Font::createTexture()
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	DebugGroup group("Font create texture");
 
 	size_t bpp = type == FONT_TRUETYPE ? 2 : 4;
@@ -163,8 +161,8 @@ void Font::createTexture()
 
 	gl.bindTexture(t);
 	gl.setTextureFilter(filter);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+	gl.setTextureParameter(GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+	gl.setTextureParameter(GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
 	GLenum internalformat = GL_RGBA;
 	GLenum format = getTextureFormat(type, &internalformat);
@@ -172,8 +170,7 @@ void Font::createTexture()
 	std::vector<GLubyte> emptydata((size_t) newwidth * (size_t) newheight * bpp, 0);
 
 	OpenGL::drainErrors();
-	glTexImage2D(GL_TEXTURE_2D, 0, (GLint) internalformat, newwidth, newheight, 0, format, GL_UNSIGNED_BYTE,
-		emptydata.data());
+	gl.uploadTexture(0, (GLint) internalformat, newwidth, newheight, format, GL_UNSIGNED_BYTE, emptydata.data());
 
 	if (glGetError() != GL_NO_ERROR)
 	{
@@ -297,8 +294,8 @@ const Font::Glyph &Font::addGlyph(uint32_t glyph)
 		GLuint t = textures.back();
 
 		gl.bindTexture(t);
-		glTexSubImage2D(GL_TEXTURE_2D, 0, textureX, textureY, w, h, getTextureFormat(type), GL_UNSIGNED_BYTE,
-			gd->getData());
+		// Free atlas space, past the padding of the glyphs drawn so far.
+		gl.uploadUnsampledTextureRegion(textureX, textureY, w, h, getTextureFormat(type), GL_UNSIGNED_BYTE, gd->getData());
 
 		g.texture = t;
 
@@ -945,8 +942,6 @@ void Font::setFallbacks(const std::vector<Font *> &fallbacks)
 
 void Font::setFilter(const Texture::Filter &f)
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	if (!Texture::validateFilter(f, false))
 		throw Exception("Invalid texture filter.");
 
@@ -968,8 +963,6 @@ bool Font::loadVolatile()
 
 void Font::unloadVolatile()
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	glyphs.clear();
 
 	for (GLuint texture : textures)

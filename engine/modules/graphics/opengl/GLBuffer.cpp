@@ -50,7 +50,7 @@ void GLBuffer::unmapStatic(size_t offset, size_t size)
 {
 	if (size == 0)
 		return;
-	glBufferSubData(target, (GLintptr) offset, (GLsizeiptr) size, memoryCopy + offset);
+	gl.bufferSubData(target, vbo, (GLintptr) offset, (GLsizeiptr) size, memoryCopy + offset);
 }
 
 void GLBuffer::unmapStream()
@@ -58,7 +58,7 @@ void GLBuffer::unmapStream()
 	// New storage with the whole copy in one call: the old storage is
 	// orphaned, so the driver need not wait for draws still using it, and
 	// only one allocation is made for it.
-	glBufferData(target, (GLsizeiptr) size, memoryCopy, usage);
+	gl.bufferData(target, vbo, (GLsizeiptr) size, memoryCopy, usage);
 }
 
 void GLBuffer::unmap()
@@ -118,7 +118,7 @@ void GLBuffer::fill(size_t offset, size_t datasize, const void *data)
 	if (mapped)
 		setMappedRangeModified(offset, datasize);
 	else
-		glBufferSubData(target, (GLintptr) offset, (GLsizeiptr) datasize, data);
+		gl.bufferSubData(target, vbo, (GLintptr) offset, (GLsizeiptr) datasize, data);
 }
 
 bool GLBuffer::loadVolatile()
@@ -137,7 +137,7 @@ bool GLBuffer::load(bool restore)
 	bind();
 
 	OpenGL::drainErrors();
-	glBufferData(target, (GLsizeiptr) size, restore ? memoryCopy : nullptr, usage);
+	gl.bufferData(target, vbo, (GLsizeiptr) size, restore ? memoryCopy : nullptr, usage);
 	GLenum err = glGetError();
 
 	unbind();

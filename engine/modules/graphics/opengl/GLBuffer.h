@@ -81,6 +81,7 @@ public:
 	const char *getCopy() const { return memoryCopy; }
 
 	size_t getSize() const { return size; }
+	GLuint getHandle() const { return vbo; }
 	GLenum getTarget() const { return target; }
 	GLenum getUsage() const { return usage; }
 	bool isMapped() const { return mapped; }

@@ -181,8 +181,6 @@ void Graphics::unSetMode()
 	if (!created)
 		return;
 
-	gl.flushBatch();
-
 	// The record keeps its canvases; the next context binds them again.
 	if (Canvas::current != nullptr)
 		Canvas::current->stopGrab(false);
@@ -197,8 +195,7 @@ void Graphics::setActive(bool enable)
 	// Finish queued GL work before the application is suspended.
 	if (created && active && !enable)
 	{
-		gl.flushBatch();
-		glFinish();
+		gl.finish();
 	}
 	active = enable;
 }
@@ -430,7 +427,6 @@ void Graphics::drawToStencilBuffer(StencilAction action, int value)
 	if (!created)
 		return;
 
-	gl.flushBatch();
 	writingToStencil = true;
 
 	if (Canvas::current != nullptr)
@@ -471,7 +467,6 @@ void Graphics::stopDrawToStencilBuffer()
 	if (!writingToStencil)
 		return;
 
-	gl.flushBatch();
 	writingToStencil = false;
 
 	const DisplayState &state = states.back();
@@ -548,8 +543,7 @@ void Graphics::clearStencil()
 {
 	if (created)
 	{
-		gl.flushBatch();
-		glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		gl.clear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 	}
 }
 
@@ -828,13 +822,12 @@ void Graphics::clear(Colorf c)
 {
 	if (!created)
 		return;
-	gl.flushBatch();
+	Colorf glc = toGLColor(c);
+	const float rgba[] = {glc.r, glc.g, glc.b, glc.a};
+	gl.clear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, rgba);
 	// A frame starts here: GL code of the game's own (through the FFI)
 	// may have set array pointers since the last.
 	gl.forgetVertexAttribPointers();
-	Colorf glc = toGLColor(c);
-	glClearColor(glc.r, glc.g, glc.b, glc.a);
-	glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void Graphics::clear(const std::vector<OptionalColorf> &colors)
@@ -857,8 +850,6 @@ void Graphics::clear(const std::vector<OptionalColorf> &colors)
 	if (!created)
 		return;
 
-	gl.flushBatch();
-	const GLCaps &caps = gl.getCaps();
 	bool drawbuffer = false;
 	for (size_t i = 0; i < colors.size(); i++)
 	{
@@ -866,18 +857,11 @@ void Graphics::clear(const std::vector<OptionalColorf> &colors)
 			continue;
 		Colorf c = toGLColor(Colorf(colors[i].r, colors[i].g, colors[i].b, colors[i].a));
 		const GLfloat rgba[] = {c.r, c.g, c.b, c.a};
-		if (caps.isCore30())
-			glClearBufferfv(GL_COLOR, (GLint) i, rgba);
-		else
-		{
-			glDrawBuffer(GL_COLOR_ATTACHMENT0 + (GLenum) i);
-			glClearColor(c.r, c.g, c.b, c.a);
-			glClear(GL_COLOR_BUFFER_BIT);
+		if (gl.clearColorBuffer((GLint) i, rgba))
 			drawbuffer = true;
-		}
 	}
 
-	glClear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+	gl.clear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
 	if (drawbuffer)
 	{
@@ -894,7 +878,6 @@ void Graphics::discard(const std::vector<bool> &colorbuffers, bool depthstencil)
 	if (!created || !(caps.isES(30) || caps.isGL(43) || caps.ARB_invalidate_subdata || caps.EXT_discard_framebuffer))
 		return;
 
-	gl.flushBatch();
 	std::vector<GLenum> attachments;
 	attachments.reserve(3);
 
@@ -927,10 +910,7 @@ void Graphics::discard(const std::vector<bool> &colorbuffers, bool depthstencil)
 	if (attachments.empty())
 		return;
 
-	if (caps.isES(30) || caps.isGL(43) || caps.ARB_invalidate_subdata)
-		glInvalidateFramebuffer(GL_FRAMEBUFFER, (GLint) attachments.size(), attachments.data());
-	else
-		glDiscardFramebufferEXT(GL_FRAMEBUFFER, (GLint) attachments.size(), attachments.data());
+	gl.discardFramebuffer(attachments);
 }
 
 void Graphics::present()
@@ -1351,8 +1331,6 @@ image::ImageData *Graphics::newScreenshot(image::Image *imageModule, bool copyAl
 	if (!created || w <= 0 || h <= 0)
 		throw Exception("Cannot take a screenshot without a window.");
 
-	gl.flushBatch();
-
 	// The window is read, not the canvas being drawn to; that one is bound
 	// again afterwards.
 	std::vector<StrongRef<Canvas>> canvases = states.back().canvases;
@@ -1376,15 +1354,12 @@ image::ImageData *Graphics::newScreenshot(image::Image *imageModule, bool copyAl
 	{
 		// Multisampled screen: resolve it before reading.
 		gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve);
-		if (gl.getCaps().isES(30))
-			glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-		else if (gl.getCaps().APPLE_framebuffer_multisample)
-			glResolveMultisampleFramebufferAPPLE();
+		gl.resolveColor(w, h);
 		gl.bindFramebuffer(GL_READ_FRAMEBUFFER, resolve);
 	}
 
 	OpenGL::drainErrors();
-	glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+	gl.readPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 	GLenum error = glGetError();
 
 	if (resolve != 0)

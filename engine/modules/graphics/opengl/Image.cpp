@@ -188,8 +188,6 @@ void Image::drawq(Quad *quad, float x, float y, float angle, float sx, float sy,
 
 void Image::setFilter(const Filter &f)
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	if (!validateFilter(f, flags.mipmaps))
 	{
 		if (f.mipmap != FILTER_NONE && !flags.mipmaps)
@@ -210,16 +208,12 @@ void Image::setFilter(const Filter &f)
 
 bool Image::setWrap(const Wrap &w)
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	wrap = w;
 	return applyTextureWrap(texture, wrap, width, height);
 }
 
 void Image::setMipmapSharpness(float sharpness)
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	if (!lodBiasAvailable(gl.getCaps()))
 		return;
 
@@ -227,7 +221,7 @@ void Image::setMipmapSharpness(float sharpness)
 	if (texture == 0)
 		return;
 	gl.bindTexture(texture);
-	glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -mipmapSharpness);
+	gl.setTextureParameter(GL_TEXTURE_LOD_BIAS, -mipmapSharpness);
 }
 
 void Image::uploadDefaultTexture()
@@ -237,7 +231,7 @@ void Image::uploadDefaultTexture()
 
 	// A small checker: visibly not the image, and never a driver error.
 	const uint8_t px[] = {255, 255, 255, 255, 255, 160, 160, 255, 255, 160, 160, 255, 255, 255, 255, 255};
-	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+	gl.uploadTexture(0, GL_RGBA, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, px);
 }
 
 void Image::loadFromImageData()
@@ -256,12 +250,11 @@ void Image::loadFromImageData()
 	{
 		ImageData *d = data[i].get();
 		thread::Lock lock(d->getMutex());
-		glTexImage2D(GL_TEXTURE_2D, (GLint) i, (GLint) iformat, d->getWidth(), d->getHeight(), 0, format,
-			GL_UNSIGNED_BYTE, d->getData());
+		gl.uploadTexture((GLint) i, (GLint) iformat, d->getWidth(), d->getHeight(), format, GL_UNSIGNED_BYTE, d->getData());
 	}
 
 	if (data.size() <= 1 && flags.mipmaps && generateMipmapAvailable(caps))
-		glGenerateMipmap(GL_TEXTURE_2D);
+		gl.generateMipmap();
 }
 
 void Image::loadFromCompressedData()
@@ -278,15 +271,13 @@ void Image::loadFromCompressedData()
 	{
 		CompressedImageData *c = cdata.size() > 1 ? cdata[i].get() : cdata[0].get();
 		int level = cdata.size() > 1 ? 0 : i;
-		glCompressedTexImage2D(GL_TEXTURE_2D, i, iformat, c->getWidth(level), c->getHeight(level), 0,
-			(GLsizei) c->getSize(level), c->getData(level));
+		gl.uploadCompressedTexture(i, iformat, c->getWidth(level), c->getHeight(level), (GLsizei) c->getSize(level),
+			c->getData(level));
 	}
 }
 
 bool Image::loadVolatile()
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	DebugGroup group("Image load");
 	const GLCaps &caps = gl.getCaps();
 
@@ -331,7 +322,7 @@ bool Image::loadVolatile()
 	if (lodBiasAvailable(caps))
 	{
 		mipmapSharpness = std::min(std::max(mipmapSharpness, -(maxMipmapSharpness - 0.01f)), maxMipmapSharpness - 0.01f);
-		glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -mipmapSharpness);
+		gl.setTextureParameter(GL_TEXTURE_LOD_BIAS, -mipmapSharpness);
 	}
 
 	if (width > gl.getMaxTextureSize() || height > gl.getMaxTextureSize())
@@ -341,10 +332,10 @@ bool Image::loadVolatile()
 	}
 
 	if (!flags.mipmaps && (caps.isES(30) || caps.isGL()))
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+		gl.setTextureParameter(GL_TEXTURE_MAX_LEVEL, 0);
 
 	if (flags.mipmaps && !compressed && data.size() <= 1 && !generateMipmapAvailable(caps))
-		glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+		gl.setTextureParameter(GL_GENERATE_MIPMAP, GL_TRUE);
 
 	OpenGL::drainErrors();
 	try
@@ -377,8 +368,6 @@ bool Image::loadVolatile()
 
 void Image::unloadVolatile()
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	if (texture == 0)
 		return;
 	gl.deleteTexture(texture);
@@ -389,8 +378,6 @@ void Image::unloadVolatile()
 
 bool Image::refresh(int x, int y, int w, int h)
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	if (texture == 0 || usingDefaultTexture)
 		return false;
 
@@ -438,7 +425,7 @@ bool Image::refresh(int x, int y, int w, int h)
 		{
 			if (rowLength && rw != lw)
 				glPixelStorei(GL_UNPACK_ROW_LENGTH, lw);
-			glTexSubImage2D(GL_TEXTURE_2D, (GLint) i, x0, y0, rw, rh, format, GL_UNSIGNED_BYTE, first);
+			gl.uploadTextureRegion((GLint) i, x0, y0, rw, rh, format, GL_UNSIGNED_BYTE, first);
 			if (rowLength && rw != lw)
 				glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 		}
@@ -456,7 +443,7 @@ bool Image::refresh(int x, int y, int w, int h)
 			}
 			for (int r = 0; r < rh; r++)
 				memcpy(packed.data() + row * (size_t) r, first + stride * (size_t) r, row);
-			glTexSubImage2D(GL_TEXTURE_2D, (GLint) i, x0, y0, rw, rh, format, GL_UNSIGNED_BYTE, packed.data());
+			gl.uploadTextureRegion((GLint) i, x0, y0, rw, rh, format, GL_UNSIGNED_BYTE, packed.data());
 		}
 
 		// The next level covers every pixel the changed area touches.
@@ -467,7 +454,7 @@ bool Image::refresh(int x, int y, int w, int h)
 	}
 
 	if (data.size() <= 1 && flags.mipmaps && generateMipmapAvailable(caps))
-		glGenerateMipmap(GL_TEXTURE_2D);
+		gl.generateMipmap();
 
 	return true;
 }

@@ -598,6 +598,106 @@ void OpenGL::deleteTexture(GLuint texture)
 	deleteObject(OBJECT_TEXTURE, texture);
 }
 
+void OpenGL::flushIfSampled()
+{
+	if (batch.empty() || state.boundTextures.empty())
+		return;
+	// The batch samples its texture on unit 0, bound when it goes out, and
+	// a shader's own textures on the other units, bound now.
+	GLuint texture = state.boundTextures[state.curTextureUnit];
+	bool sampled = texture == batch.getTexture();
+	for (size_t unit = 1; unit < state.boundTextures.size() && !sampled; unit++)
+		sampled = state.boundTextures[unit] == texture;
+	if (!sampled)
+		return;
+	// Sending binds the batch's texture: the write goes to the caller's.
+	int unit = state.curTextureUnit;
+	flushBatch();
+	setTextureUnit(unit);
+	bindTexture(texture);
+}
+
+void OpenGL::setTextureParameter(GLenum name, GLint value)
+{
+	flushIfSampled();
+	glTexParameteri(GL_TEXTURE_2D, name, value);
+}
+
+void OpenGL::setTextureParameter(GLenum name, GLfloat value)
+{
+	flushIfSampled();
+	glTexParameterf(GL_TEXTURE_2D, name, value);
+}
+
+void OpenGL::uploadTexture(GLint level, GLint internalformat, GLsizei w, GLsizei h, GLenum format, GLenum type, const void *data)
+{
+	flushIfSampled();
+	glTexImage2D(GL_TEXTURE_2D, level, internalformat, w, h, 0, format, type, data);
+}
+
+void OpenGL::uploadTextureRegion(GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void *data)
+{
+	flushIfSampled();
+	glTexSubImage2D(GL_TEXTURE_2D, level, x, y, w, h, format, type, data);
+}
+
+void OpenGL::uploadCompressedTexture(GLint level, GLenum internalformat, GLsizei w, GLsizei h, GLsizei size, const void *data)
+{
+	flushIfSampled();
+	glCompressedTexImage2D(GL_TEXTURE_2D, level, internalformat, w, h, 0, size, data);
+}
+
+void OpenGL::generateMipmap()
+{
+	flushIfSampled();
+	glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void OpenGL::clear(GLbitfield mask, const float *rgba)
+{
+	flushBatch();
+	if (rgba != nullptr)
+		glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+	glClear(mask);
+}
+
+bool OpenGL::clearColorBuffer(GLint drawbuffer, const float *rgba)
+{
+	flushBatch();
+	if (caps.isCore30())
+	{
+		glClearBufferfv(GL_COLOR, drawbuffer, rgba);
+		return false;
+	}
+	glDrawBuffer(GL_COLOR_ATTACHMENT0 + (GLenum) drawbuffer);
+	clear(GL_COLOR_BUFFER_BIT, rgba);
+	return true;
+}
+
+void OpenGL::readPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void *out)
+{
+	flushBatch();
+	glReadPixels(x, y, w, h, format, type, out);
+}
+
+void OpenGL::resolveColor(GLint w, GLint h)
+{
+	flushBatch();
+	if (caps.APPLE_framebuffer_multisample && !caps.isES(30))
+		glResolveMultisampleFramebufferAPPLE();
+	else
+		glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void OpenGL::discardFramebuffer(const std::vector<GLenum> &attachments)
+{
+	flushBatch();
+	if (caps.isES(30) || caps.isGL(43) || caps.ARB_invalidate_subdata)
+		glInvalidateFramebuffer(GL_FRAMEBUFFER, (GLint) attachments.size(), attachments.data());
+	else
+		glDiscardFramebufferEXT(GL_FRAMEBUFFER, (GLint) attachments.size(), attachments.data());
+}
+
 void OpenGL::setTextureFilter(Texture::Filter &f)
 {
 	GLint gmin = f.min == Texture::FILTER_NEAREST ? GL_NEAREST : GL_LINEAR;
@@ -617,15 +717,15 @@ void OpenGL::setTextureFilter(Texture::Filter &f)
 			gmin = GL_LINEAR;
 	}
 
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gmin);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gmag);
+	setTextureParameter(GL_TEXTURE_MIN_FILTER, gmin);
+	setTextureParameter(GL_TEXTURE_MAG_FILTER, gmag);
 
 	if (caps.EXT_texture_filter_anisotropic)
 	{
 		// NaN from a script must not reach GL; treat it as the lowest setting.
 		float a = std::isnan(f.anisotropy) ? 1.0f : f.anisotropy;
 		f.anisotropy = std::min(std::max(a, 1.0f), maxAnisotropy);
-		glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, f.anisotropy);
+		setTextureParameter(GL_TEXTURE_MAX_ANISOTROPY_EXT, f.anisotropy);
 	}
 	else
 		f.anisotropy = 1.0f;
@@ -649,8 +749,8 @@ GLint OpenGL::getGLWrapMode(Texture::WrapMode mode)
 
 void OpenGL::setTextureWrap(const Texture::Wrap &w)
 {
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, getGLWrapMode(w.s));
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, getGLWrapMode(w.t));
+	setTextureParameter(GL_TEXTURE_WRAP_S, getGLWrapMode(w.s));
+	setTextureParameter(GL_TEXTURE_WRAP_T, getGLWrapMode(w.t));
 }
 
 bool OpenGL::fitTextureWrap(Texture::Wrap &w, int width, int height) const
@@ -881,6 +981,27 @@ void OpenGL::flushBatchNow()
 	flushDeferredDeletes();
 }
 
+void OpenGL::flushIfIndexBuffer(GLenum target, GLuint buffer)
+{
+	if (batch.empty() || batchIndices == nullptr || batchIndices->getBuffer()->getHandle() != buffer)
+		return;
+	// Sending binds and unbinds that buffer: the write goes to it still.
+	flushBatch();
+	glBindBuffer(target, buffer);
+}
+
+void OpenGL::bufferData(GLenum target, GLuint buffer, GLsizeiptr size, const void *data, GLenum usage)
+{
+	flushIfIndexBuffer(target, buffer);
+	glBufferData(target, size, data, usage);
+}
+
+void OpenGL::bufferSubData(GLenum target, GLuint buffer, GLintptr offset, GLsizeiptr size, const void *data)
+{
+	flushIfIndexBuffer(target, buffer);
+	glBufferSubData(target, offset, size, data);
+}
+
 bool OpenGL::isClampZeroTextureWrapSupported() const
 {
 	return caps.isGL(13) || caps.EXT_texture_border_clamp || caps.NV_texture_border_clamp;
@@ -961,9 +1082,13 @@ void OpenGL::deleteObjectNow(ObjectKind kind, GLuint name)
 		glDeleteBuffers(1, &name);
 		break;
 	case OBJECT_PROGRAM:
+		if (name == batchProgram)
+			flushBatch();
 		glDeleteProgram(name);
 		break;
 	case OBJECT_FRAMEBUFFER:
+		// It may be the one the gathered draws go to.
+		flushBatch();
 		glDeleteFramebuffers(1, &name);
 		break;
 	case OBJECT_RENDERBUFFER:

@@ -292,6 +292,45 @@ public:
 	void bindTextureToUnit(GLuint texture, int unit, bool restoreprev);
 	void deleteTexture(GLuint texture);
 
+	// Writes to the texture bound on the current unit: what is gathered
+	// goes first only when it samples that texture (its own, or one a
+	// shader reads on another unit). A texture just made is none of those.
+	void setTextureParameter(GLenum name, GLint value);
+	void setTextureParameter(GLenum name, GLfloat value);
+	void uploadTexture(GLint level, GLint internalformat, GLsizei w, GLsizei h, GLenum format, GLenum type, const void *data);
+	void uploadTextureRegion(GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void *data);
+	// Into texels no gathered draw samples (a glyph in free atlas space):
+	// nothing need go first.
+	void uploadUnsampledTextureRegion(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void *data)
+	{
+		glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, format, type, data);
+	}
+	void uploadCompressedTexture(GLint level, GLenum internalformat, GLsizei w, GLsizei h, GLsizei size, const void *data);
+	void generateMipmap();
+
+	// Clears, reads and copies of the bound framebuffers: what is gathered
+	// is drawn into them first. A clear colour of null keeps the last one.
+	void clear(GLbitfield mask, const float *rgba = nullptr);
+	// One colour attachment of several; true when it left the draw buffers
+	// at that one alone (GL before 3.0), for the caller to set them again.
+	bool clearColorBuffer(GLint drawbuffer, const float *rgba);
+	void readPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void *out);
+	// Copies the read framebuffer's colour into the draw framebuffer's,
+	// w by h from the origin (a multisampled one resolved).
+	void resolveColor(GLint w, GLint h);
+	void discardFramebuffer(const std::vector<GLenum> &attachments);
+	// Waits for every draw, the gathered ones sent first.
+	void finish()
+	{
+		flushBatch();
+		glFinish();
+	}
+
+	// Writes to the buffer bound to target (named buffer): gathered draws
+	// read only the shared quad indices, so only a write to those sends them.
+	void bufferData(GLenum target, GLuint buffer, GLsizeiptr size, const void *data, GLenum usage);
+	void bufferSubData(GLenum target, GLuint buffer, GLintptr offset, GLsizeiptr size, const void *data);
+
 	void setTextureFilter(Texture::Filter &f);
 	GLint getGLWrapMode(Texture::WrapMode mode);
 	void setTextureWrap(const Texture::Wrap &w);
@@ -332,6 +371,8 @@ private:
 	void createDefaultTexture();
 	void deleteObjectNow(ObjectKind kind, GLuint name);
 	void flushBatchNow();
+	void flushIfSampled();
+	void flushIfIndexBuffer(GLenum target, GLuint buffer);
 	bool beginGather(DrawBatch::Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors);
 	template <typename V>
 	bool gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affine2D &t, const V *in, size_t quads);

@@ -57,10 +57,10 @@ void Video::uploadPlanes(bool whole)
 		{
 			gl.setTextureFilter(filter);
 			gl.setTextureWrap(Texture::Wrap());
-			glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, widths[i], heights[i], 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, planes[i]);
+			gl.uploadTexture(0, GL_LUMINANCE, widths[i], heights[i], GL_LUMINANCE, GL_UNSIGNED_BYTE, planes[i]);
 		}
 		else if (planes[i] != nullptr)
-			glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, widths[i], heights[i], GL_LUMINANCE, GL_UNSIGNED_BYTE, planes[i]);
+			gl.uploadTextureRegion(0, 0, 0, widths[i], heights[i], GL_LUMINANCE, GL_UNSIGNED_BYTE, planes[i]);
 	}
 }
 
@@ -82,8 +82,6 @@ void Video::unloadVolatile()
 
 void Video::update()
 {
-	// Gathered draws of this texture must see it as it was.
-	gl.flushBatch();
 	bool swapped = stream->swapBuffers();
 	stream->fillBackBuffer();
 	if (swapped)
