@@ -335,7 +335,6 @@ void Canvas::setupGrab()
 		systemViewport = gl.getViewport();
 
 	current = this;
-	gl.setCanvasBound(true);
 	gl.bindFramebuffer(GL_FRAMEBUFFER, fbo);
 
 	OpenGL::Viewport v;
@@ -440,7 +439,6 @@ void Canvas::stopGrab(bool switching)
 
 	gl.bindFramebuffer(GL_FRAMEBUFFER, gl.getDefaultFBO());
 	current = nullptr;
-	gl.setCanvasBound(false);
 	gl.setViewport(systemViewport);
 	setFramebufferSRGB(screenHasSRGB);
 }

@@ -493,6 +493,8 @@ void OpenGL::bindFramebuffer(GLenum target, GLuint framebuffer)
 {
 	flushBatch();
 	glBindFramebuffer(target, framebuffer);
+	if (target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER)
+		state.canvasBound = framebuffer != screenTargets.framebuffer;
 	if (target == GL_FRAMEBUFFER)
 		++stats.framebufferBinds;
 }

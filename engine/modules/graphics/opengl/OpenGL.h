@@ -251,10 +251,9 @@ public:
 	// fragment does to the stored value.
 	void setStencil(GLenum compare, GLint value, GLenum pass);
 	void setPolygonMode(GLenum mode);
-	// Told by the canvas that takes over drawing or hands it back to the
-	// screen. A canvas's projection already runs bottom-up, so boxes drawn
-	// into it go to GL unflipped.
-	void setCanvasBound(bool bound) { state.canvasBound = bound; }
+	// Whether draws go to a framebuffer other than the screen's (a canvas),
+	// as the last binding here left them. A canvas's projection already
+	// runs bottom-up, so boxes drawn into it go to GL unflipped.
 	bool isCanvasBound() const { return state.canvasBound; }
 
 	void useProgram(GLuint program);
