@@ -815,7 +815,7 @@ const Matrix4 &OpenGL::getDrawTransform() const
 
 bool OpenGL::beginGather(DrawBatch::Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors)
 {
-	if (!state.batchable || !contextInitialized || vertices == 0 || vertices > DrawBatch::MAX_VERTICES
+	if (!canGather() || vertices == 0 || vertices > DrawBatch::MAX_VERTICES
 		|| indices > DrawBatch::MAX_INDICES)
 	{
 		flushBatch();

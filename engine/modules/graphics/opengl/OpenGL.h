@@ -84,9 +84,15 @@ class BuiltinUniforms
 {
 public:
 	virtual void checkSetBuiltinUniforms() = 0;
+	// The program transforms vertices as the default vertex stage does and
+	// reads no model-view matrix of its own, so its draws can be gathered
+	// with their vertices transformed here. Kept by the program's keeper
+	// alone: a program built again may change it while current.
+	bool isBatchable() const { return batchable; }
 
 protected:
 	~BuiltinUniforms() = default;
+	bool batchable = false;
 };
 
 // A size any thread may change: textures are freed where their last
@@ -201,7 +207,10 @@ public:
 			flushBatchNow();
 	}
 	// Whether draws can be gathered now.
-	bool canGather() const { return state.batchable && contextInitialized; }
+	bool canGather() const
+	{
+		return state.builtinUniforms != nullptr && state.builtinUniforms->isBatchable() && contextInitialized;
+	}
 	// The current transform followed by the draw's own.
 	void pushTransform(const Affine2D &t)
 	{
@@ -272,14 +281,10 @@ public:
 	void bindProgramForUpload(GLuint program);
 	GLuint getProgram() const { return state.program; }
 	// Refreshed before every draw; null while no program's keeper is current.
-	// Batchable: the program transforms vertices as the default vertex stage
-	// does and reads no model-view matrix of its own, so its draws can be
-	// gathered with their vertices transformed here.
-	void setBuiltinUniforms(BuiltinUniforms *uniforms, bool batchable)
+	void setBuiltinUniforms(BuiltinUniforms *uniforms)
 	{
 		flushBatch();
 		state.builtinUniforms = uniforms;
-		state.batchable = batchable;
 	}
 
 	GLuint getDefaultFBO() const { return screenTargets.framebuffer; }
@@ -406,7 +411,6 @@ private:
 		bool canvasBound = false;
 		GLuint program = 0;
 		BuiltinUniforms *builtinUniforms = nullptr;
-		bool batchable = false;
 		float constantColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 		// What GL holds as the constant colour: set just before a draw
 		// that needs another, so colour changes between gathered draws

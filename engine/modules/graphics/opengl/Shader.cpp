@@ -128,7 +128,7 @@ Shader::~Shader()
 void Shader::setCurrent(Shader *shader)
 {
 	current = shader;
-	gl.setBuiltinUniforms(shader, shader != nullptr && shader->batchable);
+	gl.setBuiltinUniforms(shader);
 }
 
 GLuint Shader::compileCode(ShaderStage stage, const std::string &code)

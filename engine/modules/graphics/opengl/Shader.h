@@ -129,8 +129,6 @@ private:
 	ShaderSource shaderSource;
 	std::map<ShaderStage, std::string> shaderWarnings;
 	GLuint program = 0;
-	// Its draws may be gathered (see OpenGL::setBuiltinUniforms).
-	bool batchable = false;
 	GLint builtinUniforms[BUILTIN_MAX_ENUM];
 	GLint builtinAttributes[ATTRIB_MAX_ENUM];
 	std::map<std::string, GLint> attributes;
