@@ -580,6 +580,14 @@ void OpenGL::bindTextureToUnit(GLuint texture, int unit, bool restoreprev)
 
 	if (texture != state.boundTextures[unit])
 	{
+		// Draws gathered for the bound program read its textures on the
+		// other units when they go out: they go before one changes.
+		if (unit != 0 && state.program == batchProgram && !batch.empty())
+		{
+			int active = state.curTextureUnit;
+			flushBatch();
+			setTextureUnit(active);
+		}
 		int oldtextureunit = state.curTextureUnit;
 		if (unit != state.curTextureUnit)
 		{

@@ -77,10 +77,12 @@ Shader::TemporaryAttacher::~TemporaryAttacher()
 {
 	if (cur == prev)
 		return;
-	gl.bindProgramForUpload(prev != nullptr ? prev->program : 0);
-	// An upload may have bound a texture over one of the current shader's.
+	// An upload may have bound a texture over one of the current shader's:
+	// bound back while the uploads' program is, so the draws gathered for
+	// the current one stay gathered.
 	if (prev != nullptr)
 		prev->bindTextures();
+	gl.bindProgramForUpload(prev != nullptr ? prev->program : 0);
 }
 
 Shader::Shader(const ShaderSource &source)
@@ -529,10 +531,6 @@ void Shader::sendMatrices(const UniformInfo *info, const GLfloat *m, int count)
 
 void Shader::sendTexture(const UniformInfo *info, Texture *texture)
 {
-	// Draws gathered so far read the texture bound before this.
-	if (current == this)
-		gl.flushBatch();
-
 	if (info == nullptr || info->baseType != UNIFORM_SAMPLER)
 		return;
 
@@ -740,10 +738,6 @@ void Shader::checkSetBuiltinUniforms()
 
 void Shader::setVideoTextures(GLuint ytexture, GLuint cbtexture, GLuint crtexture)
 {
-	// Draws gathered so far read the planes bound before this.
-	if (current == this)
-		gl.flushBatch();
-
 	TemporaryAttacher attacher(this);
 
 	const BuiltinUniform builtins[3] = {BUILTIN_VIDEO_Y_CHANNEL, BUILTIN_VIDEO_CB_CHANNEL, BUILTIN_VIDEO_CR_CHANNEL};
