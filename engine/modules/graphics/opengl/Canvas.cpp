@@ -343,7 +343,7 @@ void Canvas::setupGrab()
 	gl.setViewport(v);
 
 	// Framebuffer row y is drawing row y: what is drawn at the top lands in row 0.
-	gl.matrices.projection.push_back(Matrix4::ortho(0.0f, (float) width, 0.0f, (float) height));
+	gl.pushProjection(Matrix4::ortho(0.0f, (float) width, 0.0f, (float) height));
 }
 
 void Canvas::detachExtras(size_t from)
@@ -424,15 +424,13 @@ void Canvas::startGrab(const std::vector<Canvas *> &canvases)
 
 void Canvas::stopGrab(bool switching)
 {
-	gl.flushBatch();
 	if (current != this)
 		return;
 
 	DebugGroup group("Canvas un-set");
 	resolveMSAA(false);
 
-	if (gl.matrices.projection.size() > 1)
-		gl.matrices.projection.pop_back();
+	gl.popProjection();
 
 	if (switching)
 		return;

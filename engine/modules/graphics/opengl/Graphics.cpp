@@ -213,8 +213,6 @@ void Graphics::setViewportSize(int w, int h)
 	if (!created)
 		return;
 
-	// The projection changes with the size.
-	gl.flushBatch();
 	std::vector<StrongRef<Canvas>> canvases = states.back().canvases;
 	setCanvas();
 
@@ -225,7 +223,7 @@ void Graphics::setViewportSize(int w, int h)
 	Canvas::systemViewport = gl.getViewport();
 
 	// Top-left origin, y downward.
-	gl.matrices.projection.back() = Matrix4::ortho(0.0f, (float) w, (float) h, 0.0f);
+	gl.setProjection(Matrix4::ortho(0.0f, (float) w, (float) h, 0.0f));
 
 	setCanvas(canvases);
 }

@@ -175,6 +175,25 @@ public:
 	// while gathered vertices go out).
 	const Matrix4 &getDrawTransform() const;
 
+	// The projection of the next draws (a canvas pushes its own): what is
+	// gathered goes out under the one before.
+	void pushProjection(const Matrix4 &m)
+	{
+		flushBatch();
+		matrices.projection.push_back(m);
+	}
+	void popProjection()
+	{
+		flushBatch();
+		if (matrices.projection.size() > 1)
+			matrices.projection.pop_back();
+	}
+	void setProjection(const Matrix4 &m)
+	{
+		flushBatch();
+		matrices.projection.back() = m;
+	}
+
 	void prepareDraw();
 	void drawArrays(GLenum mode, GLint first, GLsizei count);
 
