@@ -26,14 +26,16 @@ LAYER = {
 # mode: the state the layer owns; the draws, before which it sends the
 # constant colour; uniforms, which it sets after sending the draws gathered
 # for their program; and texture and buffer writes, clears, reads and copies
-# of framebuffers, before which it sends the draws that would see them.
+# of framebuffers and their attachments, before which it sends the draws
+# that would see them.
 CALLS = [
 	"glUseProgram", "glBindTexture", "glActiveTexture", "glViewport", "glScissor", "glBindFramebuffer",
 	"glEnableVertexAttribArray", "glDisableVertexAttribArray", "glVertexAttribPointer", "glVertexAttrib4f",
 	"glVertexAttrib4fv", "glPointSize", "glMatrixMode", "glLoadMatrixf", "glDrawArrays", "glDrawElements",
 	"glEnable", "glDisable", "glBlendEquation", "glBlendFunc", "glBlendFuncSeparate", "glColorMask",
 	"glStencilFunc", "glStencilOp", "glPolygonMode", "glReadPixels", "glBufferData", "glBufferSubData",
-	"glFlushMappedBufferRange", "glFinish",
+	"glFlushMappedBufferRange", "glFinish", "glFramebufferTexture2D", "glFramebufferRenderbuffer", "glDrawBuffer",
+	"glDrawBuffers",
 ]
 # Families, by prefix: uniforms, texture parameters, uploads and copies,
 # mipmaps, clears, buffer maps, framebuffer blits, resolves and discards.

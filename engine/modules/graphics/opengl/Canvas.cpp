@@ -93,7 +93,7 @@ GLenum createFBO(GLuint &framebuffer, GLuint texture)
 
 	if (texture != 0)
 	{
-		glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+		gl.attachTexture(GL_COLOR_ATTACHMENT0, texture);
 		gl.clear(GL_COLOR_BUFFER_BIT, CLEAR);
 	}
 
@@ -247,7 +247,7 @@ bool Canvas::createMSAAFBO(GLenum internalformat)
 	glGenRenderbuffers(1, &msaaBuffer);
 	glBindRenderbuffer(GL_RENDERBUFFER, msaaBuffer);
 	glRenderbufferStorageMultisample(GL_RENDERBUFFER, actualSamples, internalformat, width, height);
-	glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaBuffer);
+	gl.attachRenderbuffer(GL_COLOR_ATTACHMENT0, msaaBuffer);
 	GLint samples = 0;
 	glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
 	actualSamples = samples;
@@ -349,12 +349,11 @@ void Canvas::setupGrab()
 void Canvas::detachExtras(size_t from)
 {
 	for (size_t i = from; i < attachedCanvases.size(); i++)
-		glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1 + (GLenum) i, GL_TEXTURE_2D, 0, 0);
+		gl.attachTexture(GL_COLOR_ATTACHMENT1 + (GLenum) i, 0);
 }
 
 void Canvas::startGrab()
 {
-	gl.flushBatch();
 	DebugGroup group("Canvas set");
 	setupGrab();
 
@@ -366,14 +365,13 @@ void Canvas::startGrab()
 		// while it is attached reads and writes the same texture.
 		detachExtras(0);
 		GLenum buf = GL_COLOR_ATTACHMENT0;
-		glDrawBuffers(1, &buf);
+		gl.setDrawBuffers(1, &buf);
 		attachedCanvases.clear();
 	}
 }
 
 void Canvas::startGrab(const std::vector<Canvas *> &canvases)
 {
-	gl.flushBatch();
 	if (!canvases.empty())
 	{
 		if ((int) canvases.size() + 1 > gl.getMaxRenderTargets())
@@ -415,10 +413,10 @@ void Canvas::startGrab(const std::vector<Canvas *> &canvases)
 	buffers.push_back(GL_COLOR_ATTACHMENT0);
 	for (size_t i = 0; i < canvases.size(); i++)
 	{
-		glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1 + (GLenum) i, GL_TEXTURE_2D, canvases[i]->texture, 0);
+		gl.attachTexture(GL_COLOR_ATTACHMENT1 + (GLenum) i, canvases[i]->texture);
 		buffers.push_back(GL_COLOR_ATTACHMENT1 + (GLenum) i);
 	}
-	glDrawBuffers((GLsizei) buffers.size(), buffers.data());
+	gl.setDrawBuffers((GLsizei) buffers.size(), buffers.data());
 	attachedCanvases = canvases;
 }
 
@@ -459,7 +457,6 @@ bool Canvas::resolveMSAA(bool restoreBinding)
 
 bool Canvas::checkCreateStencil()
 {
-	gl.flushBatch();
 	if (depthStencil != 0)
 		return true;
 
@@ -489,7 +486,7 @@ bool Canvas::checkCreateStencil()
 	else
 		glRenderbufferStorage(GL_RENDERBUFFER, fmt, width, height);
 	for (GLenum a : attachments)
-		glFramebufferRenderbuffer(GL_FRAMEBUFFER, a, GL_RENDERBUFFER, depthStencil);
+		gl.attachRenderbuffer(a, depthStencil);
 	glBindRenderbuffer(GL_RENDERBUFFER, 0);
 
 	bool success = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;

@@ -866,7 +866,7 @@ void Graphics::clear(const std::vector<OptionalColorf> &colors)
 		std::vector<GLenum> bufs;
 		for (size_t i = 0; i < ncanvases; i++)
 			bufs.push_back(GL_COLOR_ATTACHMENT0 + (GLenum) i);
-		glDrawBuffers((GLsizei) bufs.size(), bufs.data());
+		gl.setDrawBuffers((GLsizei) bufs.size(), bufs.data());
 	}
 }
 

@@ -270,6 +270,23 @@ public:
 	bool isScreenSRGB();
 
 	void bindFramebuffer(GLenum target, GLuint framebuffer);
+	// What the bound framebuffer draws into: the gathered draws go to what
+	// it held before.
+	void attachTexture(GLenum attachment, GLuint texture)
+	{
+		flushBatch();
+		glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture, 0);
+	}
+	void attachRenderbuffer(GLenum attachment, GLuint renderbuffer)
+	{
+		flushBatch();
+		glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, renderbuffer);
+	}
+	void setDrawBuffers(GLsizei count, const GLenum *buffers)
+	{
+		flushBatch();
+		glDrawBuffers(count, buffers);
+	}
 	// Fixed-function state of the draws: each sends what was gathered first,
 	// as those draws were made under the state before.
 	void setEnabled(GLenum capability, bool enable);
