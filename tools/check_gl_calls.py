@@ -4,9 +4,10 @@ without going through the OpenGL state layer.
 
 The layer (engine/modules/graphics/opengl/OpenGL.* and DrawBatch.*) sends what
 is gathered before such a change, and keeps its record of the state true; a
-raw call elsewhere would do neither. Reads every code file under engine/ (the
-in-tree libraries aside) and platform/, and reports each raw call of the
-functions below, by file and line. A tree without the layer proves nothing
+raw call elsewhere would do neither, and a hand-sent flush of the gathered
+draws (flushBatch) would split the rule over two owners. Reads every code
+file under engine/ (the in-tree libraries aside) and platform/, and reports
+each raw call of the functions below, by file and line. A tree without the layer proves nothing
 and fails too.
 """
 import os
@@ -44,7 +45,10 @@ FAMILIES = [
 	"glGenerateMipmap", "glClear", "glMap", "glUnmap", "glBlitFramebuffer", "glResolveMultisampleFramebuffer",
 	"glInvalidateFramebuffer", "glInvalidateSubFramebuffer", "glDiscardFramebuffer",
 ]
-call = re.compile(r"\b(" + "|".join(CALLS) + "|" + "|".join(f + r"\w*" for f in FAMILIES) + r")\s*\(")
+# The layer's own sending of what is gathered: when it goes out is the
+# layer's rule; a draw elsewhere says what it is about to do instead.
+LAYER_CALLS = ["flushBatch"]
+call = re.compile(r"\b(" + "|".join(CALLS + LAYER_CALLS) + "|" + "|".join(f + r"\w*" for f in FAMILIES) + r")\s*\(")
 comment = re.compile(r"//.*$")
 CODE = (".h", ".hpp", ".cpp", ".c")
 

@@ -86,7 +86,7 @@ void call(lua_State *L, int ref)
 		throw bench::Failure(message);
 	}
 	// Draws still gathered go out, as at the end of a frame.
-	gl.flushBatch();
+	gl.endFrame();
 }
 
 double runChunk(lua_State *L, int ref)

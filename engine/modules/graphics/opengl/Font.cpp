@@ -667,7 +667,7 @@ void Font::printv(const Affine2D &t, const std::vector<DrawCommand> &drawcommand
 		return;
 	}
 
-	gl.flushBatch();
+	gl.beginStandaloneDraw();
 	TransformScope transform(t);
 
 	gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(GlyphVertex), &vertices[0].x);

@@ -916,7 +916,7 @@ void Graphics::present()
 	// The frame's gathered draws go out with it, also when it is not shown:
 	// the next frame's must not join them.
 	if (created)
-		gl.flushBatch();
+		gl.endFrame();
 
 	if (!isActive())
 		return;
@@ -1004,14 +1004,13 @@ Graphics::RendererInfo Graphics::getRendererInfo() const
 
 Graphics::Stats Graphics::getStats() const
 {
-	// The count is of draws sent: what is gathered goes out first.
-	if (created)
-		gl.flushBatch();
+	// The count is of draws sent: what is gathered counts too.
+	const OpenGL::DrawStats &sent = created ? gl.countGathered() : gl.stats;
 
 	Stats stats;
-	stats.drawCalls = gl.stats.drawCalls;
-	stats.canvasSwitches = gl.stats.framebufferBinds;
-	stats.shaderSwitches = gl.stats.shaderSwitches;
+	stats.drawCalls = sent.drawCalls;
+	stats.canvasSwitches = sent.framebufferBinds;
+	stats.shaderSwitches = sent.shaderSwitches;
 	stats.canvases = Canvas::canvasCount;
 	stats.images = Image::imageCount;
 	stats.fonts = Font::fontCount;

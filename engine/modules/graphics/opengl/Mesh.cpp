@@ -423,8 +423,7 @@ void Mesh::drawnElements(size_t count, size_t &first, size_t &last) const
 
 void Mesh::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	// Drawn by itself: what is gathered goes first.
-	gl.flushBatch();
+	gl.beginStandaloneDraw();
 	DebugGroup marker("Mesh draw");
 
 	bool indexed = useIndexBuffer && ibo != nullptr && elementCount > 0;

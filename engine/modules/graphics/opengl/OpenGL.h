@@ -133,13 +133,20 @@ public:
 		std::vector<Matrix4> projection;
 	} matrices;
 
-	struct
+	struct DrawStats
 	{
 		SharedSize textureMemory;
 		int drawCalls = 0;
 		int framebufferBinds = 0;
 		int shaderSwitches = 0;
 	} stats;
+
+	// The counts with what is gathered counted too: it goes out first.
+	const DrawStats &countGathered()
+	{
+		flushBatch();
+		return stats;
+	}
 
 	// The framebuffer, colour renderbuffer and multisample resolve framebuffer
 	// that stand for the screen; zeros mean the default framebuffer.
@@ -215,16 +222,13 @@ public:
 	// and for a shape larger than a gathered draw holds.
 	bool gatherShape(DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors);
 	bool gatherPoints(const float *coords, size_t count, const unsigned char *colors);
-	// Does nothing off the context's thread, and looks at nothing gathered
-	// there (the context's thread may be gathering at that moment): an
-	// object another Lua thread drops must not draw (or drop) what this one
-	// gathered; its GL names are deleted here later, after the draws that
-	// use them.
-	void flushBatch()
-	{
-		if (isContextThread() && !batch.empty())
-			flushBatchNow();
-	}
+	// A draw that goes out by itself (not gathered) calls this before it
+	// binds its texture, buffers or arrays: sending what is gathered binds
+	// the gathered draws' own, which would replace the caller's.
+	void beginStandaloneDraw() { flushBatch(); }
+	// The frame ends (shown or not): its gathered draws go out, so the next
+	// frame's do not join them.
+	void endFrame() { flushBatch(); }
 	// Whether draws can be gathered now.
 	bool canGather() const
 	{
@@ -405,6 +409,16 @@ public:
 	static const char *debugTypeString(GLenum type);
 
 private:
+	// Does nothing off the context's thread, and looks at nothing gathered
+	// there (the context's thread may be gathering at that moment): an
+	// object another Lua thread drops must not draw (or drop) what this one
+	// gathered; its GL names are deleted here later, after the draws that
+	// use them.
+	void flushBatch()
+	{
+		if (isContextThread() && !batch.empty())
+			flushBatchNow();
+	}
 	void initOpenGLFunctions();
 	void initMatrices();
 	void initMaxValues();

@@ -149,8 +149,7 @@ const Vertex *ParticleSystem::fillVertices()
 
 void ParticleSystem::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	// Drawn by itself: what is gathered goes first.
-	gl.flushBatch();
+	gl.beginStandaloneDraw();
 	if (activeParticles == 0 || !texture || !pool || !particleVerts)
 		return;
 

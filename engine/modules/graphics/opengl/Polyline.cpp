@@ -323,7 +323,7 @@ void Polyline::draw()
 	if (gather && gl.gatherShape(useQuadIndices ? DrawBatch::SHAPE_QUAD_FANS : DrawBatch::SHAPE_STRIP, &vertices[0].x, total, bytes))
 		return;
 	if (!gather)
-		gl.flushBatch();
+		gl.beginStandaloneDraw();
 
 	gl.prepareDraw();
 	gl.bindTexture(gl.getDefaultTexture());

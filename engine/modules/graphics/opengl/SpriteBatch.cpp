@@ -158,8 +158,7 @@ void SpriteBatch::attachAttribute(const std::string &name, Mesh *mesh)
 
 void SpriteBatch::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	// Drawn by itself: what is gathered goes first.
-	gl.flushBatch();
+	gl.beginStandaloneDraw();
 	if (next == 0)
 		return;
 

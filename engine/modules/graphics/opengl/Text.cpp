@@ -231,8 +231,7 @@ int Text::getHeight(int index) const
 
 void Text::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	// Drawn by itself: what is gathered goes first.
-	gl.flushBatch();
+	gl.beginStandaloneDraw();
 	if (!vertexBuffer || drawCommands.empty())
 		return;
 

@@ -90,8 +90,7 @@ void Video::update()
 
 void Video::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	// Drawn by itself: what is gathered goes first.
-	gl.flushBatch();
+	gl.beginStandaloneDraw();
 	update();
 
 	// The default shader cannot read planes: its video twin stands in.
