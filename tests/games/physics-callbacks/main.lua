@@ -25,6 +25,19 @@ local function run(world, steps)
 	for _ = 1, steps or 120 do world:update(1 / 60) end
 end
 
+-- Two boxes settled on each other on the ground, in a world that never sleeps.
+local function stack()
+	local world = p.newWorld(0, 300, false)
+	local ground = p.newBody(world, 0, 100)
+	p.newFixture(ground, p.newEdgeShape(-500, 0, 500, 0))
+	local low = p.newBody(world, 0, 90, "dynamic")
+	p.newFixture(low, p.newRectangleShape(20, 20))
+	local top = p.newBody(world, 0, 70, "dynamic")
+	p.newFixture(top, p.newRectangleShape(20, 20))
+	run(world, 30)
+	return world, low, top
+end
+
 -- Begin and end arrive in pairs, with the fixtures and a live contact.
 do
 	local world, groundFixture, balls = scene(3)
@@ -352,14 +365,7 @@ do
 		local inside, done, round = 0, 0, 0
 		while inside < 3 and round < 300 do
 			round = round + 1
-			local world = p.newWorld(0, 300, false)
-			local ground = p.newBody(world, 0, 100)
-			p.newFixture(ground, p.newEdgeShape(-500, 0, 500, 0))
-			local low = p.newBody(world, 0, 90, "dynamic")
-			p.newFixture(low, p.newRectangleShape(20, 20))
-			local top = p.newBody(world, 0, 70, "dynamic")
-			p.newFixture(top, p.newRectangleShape(20, 20))
-			run(world, 30)
+			local world, low, top = stack()
 			world:setCallbacks(function() end, function() end, function() end, function() end)
 			local armed, during, hit = true, false, false
 			-- Made in a function so that no stack slot keeps it.
@@ -412,14 +418,7 @@ do
 	}
 	for _, kind in ipairs(kinds) do
 		local name, setup, op = kind[1], kind[2], kind[3]
-		local world = p.newWorld(0, 300, false)
-		local ground = p.newBody(world, 0, 100)
-		p.newFixture(ground, p.newEdgeShape(-500, 0, 500, 0))
-		local low = p.newBody(world, 0, 90, "dynamic")
-		p.newFixture(low, p.newRectangleShape(20, 20))
-		local top = p.newBody(world, 0, 70, "dynamic")
-		p.newFixture(top, p.newRectangleShape(20, 20))
-		run(world, 30)
+		local world, low, top = stack()
 		setup(world, top)
 		local armed = true
 		local function arm()

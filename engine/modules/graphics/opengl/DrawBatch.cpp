@@ -1,4 +1,5 @@
 #include "DrawBatch.h"
+#include "GLBuffer.h"
 
 namespace dido
 {
@@ -11,21 +12,6 @@ namespace
 {
 
 const unsigned char WHITE_BYTES[4] = {255, 255, 255, 255};
-
-// A quad's two triangles over its corners in a strip's order.
-void quadIndices(uint16_t *out, size_t first, size_t quads)
-{
-	for (size_t q = first; q < first + quads; q++, out += 6)
-	{
-		uint16_t b = (uint16_t) (q * 4);
-		out[0] = b;
-		out[1] = (uint16_t) (b + 1);
-		out[2] = (uint16_t) (b + 2);
-		out[3] = (uint16_t) (b + 2);
-		out[4] = (uint16_t) (b + 1);
-		out[5] = (uint16_t) (b + 3);
-	}
-}
 
 } // anonymous
 
@@ -93,7 +79,7 @@ void DrawBatch::indexQuads()
 		return;
 	if (indices.empty())
 		indices.resize(MAX_INDICES);
-	quadIndices(indices.data(), 0, vertices / 4);
+	QuadIndices::fill(indices.data(), 0, vertices / 4);
 	indexCount = vertices / 4 * 6;
 	quadsOnly = false;
 }
@@ -102,7 +88,7 @@ void DrawBatch::addQuads(size_t quads)
 {
 	if (!quadsOnly)
 	{
-		quadIndices(indices.data() + indexCount, vertices / 4, quads);
+		QuadIndices::fill(indices.data() + indexCount, vertices / 4, quads);
 		indexCount += quads * 6;
 	}
 	vertices += quads * 4;

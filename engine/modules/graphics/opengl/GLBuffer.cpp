@@ -198,9 +198,9 @@ QuadIndices::QuadIndices(size_t quads)
 		elementSize = elemsize;
 
 		if (elementSize == sizeof(GLushort))
-			fill<GLushort>(indices, maxSize);
+			fill(reinterpret_cast<GLushort *>(indices), 0, maxSize);
 		else
-			fill<GLuint>(indices, maxSize);
+			fill(reinterpret_cast<GLuint *>(indices), 0, maxSize);
 
 		GLBuffer::Bind bind(*indexBuffer);
 		indexBuffer->fill(0, indexBuffer->getSize(), indices);
@@ -261,22 +261,6 @@ const void *QuadIndices::getPointer(size_t offset) const
 const void *QuadIndices::getIndices(size_t offset) const
 {
 	return indices + offset;
-}
-
-template <typename T>
-void QuadIndices::fill(char *out, size_t quads)
-{
-	T *ind = reinterpret_cast<T *>(out);
-	for (size_t i = 0; i < quads; i++)
-	{
-		T base = (T) (i * 4);
-		ind[i * 6 + 0] = base + 0;
-		ind[i * 6 + 1] = base + 1;
-		ind[i * 6 + 2] = base + 2;
-		ind[i * 6 + 3] = base + 2;
-		ind[i * 6 + 4] = base + 1;
-		ind[i * 6 + 5] = base + 3;
-	}
 }
 
 } // opengl

@@ -135,9 +135,24 @@ public:
 	// Quads the shared buffer covers: its index type is the one to draw with.
 	static size_t maxSizeMade() { return maxSize; }
 
-private:
+	// Writes the indices of quads first to first + quads - 1: two triangles
+	// each over its corners in a strip's order.
 	template <typename T>
-	static void fill(char *indices, size_t quads);
+	static void fill(T *out, size_t first, size_t quads)
+	{
+		for (size_t q = first; q < first + quads; q++, out += 6)
+		{
+			T base = (T) (q * 4);
+			out[0] = base;
+			out[1] = (T) (base + 1);
+			out[2] = (T) (base + 2);
+			out[3] = (T) (base + 2);
+			out[4] = (T) (base + 1);
+			out[5] = (T) (base + 3);
+		}
+	}
+
+private:
 	// Counts off the holders dropped elsewhere; on the main thread.
 	static void countDropped();
 

@@ -582,12 +582,8 @@ void OpenGL::bindTextureToUnit(GLuint texture, int unit, bool restoreprev)
 	{
 		// Draws gathered for the bound program read its textures on the
 		// other units when they go out: they go before one changes.
-		if (unit != 0 && state.program == batchProgram && !batch.empty())
-		{
-			int active = state.curTextureUnit;
-			flushBatch();
-			setTextureUnit(active);
-		}
+		if (unit != 0 && state.program == batchProgram)
+			flushKeepingUnit();
 		int oldtextureunit = state.curTextureUnit;
 		if (unit != state.curTextureUnit)
 		{
@@ -621,10 +617,17 @@ void OpenGL::flushIfSampled()
 	if (!sampled)
 		return;
 	// Sending binds the batch's texture: the write goes to the caller's.
+	flushKeepingUnit();
+	bindTexture(texture);
+}
+
+void OpenGL::flushKeepingUnit()
+{
+	if (batch.empty())
+		return;
 	int unit = state.curTextureUnit;
 	flushBatch();
 	setTextureUnit(unit);
-	bindTexture(texture);
 }
 
 void OpenGL::setTextureParameter(GLenum name, GLint value)
@@ -830,7 +833,7 @@ bool OpenGL::beginGather(DrawBatch::Format format, GLuint texture, size_t vertic
 		return false;
 	}
 
-	DrawBatch::DrawColor color = {state.constantColor, state.colorBytes, state.colorBytesExact};
+	DrawBatch::DrawColor color = currentColor();
 	if (!batch.empty() && !batch.joins(format, texture, vertices, indices, ownColors, color))
 		flushBatchNow();
 	if (batch.empty())
@@ -854,7 +857,7 @@ bool OpenGL::gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affin
 			return false;
 
 		V *out = batch.next<V>();
-		const unsigned char *bytes = batch.colorBytes({state.constantColor, state.colorBytes, state.colorBytesExact});
+		const unsigned char *bytes = batch.colorBytes(currentColor());
 		for (size_t i = 0; i < n * 4; i++, in++, out++)
 		{
 			out->x = m.a * in->x + m.c * in->y + m.tx;
@@ -887,7 +890,7 @@ bool OpenGL::gatherUntextured(DrawBatch::Format format, size_t indices, const fl
 
 	Affine2D a = matrices.transform.back().times2D(Affine2D());
 	Vertex *out = batch.next<Vertex>();
-	const unsigned char *bytes = batch.colorBytes({state.constantColor, state.colorBytes, state.colorBytesExact});
+	const unsigned char *bytes = batch.colorBytes(currentColor());
 	for (size_t i = 0; i < count; i++, out++)
 	{
 		float x = coords[i * 2], y = coords[i * 2 + 1];
@@ -938,7 +941,8 @@ void OpenGL::flushBatchNow()
 	// One colour for the whole draw goes as the constant colour, as a single
 	// draw sends it; several ride in the vertices over a white one.
 	bool colors = batch.hasMixedColors() || batch.hasOwnColors();
-	setAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0));
+	uint32_t arrays = ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0);
+	setAttribArrays(arrays);
 
 	// The vertices go from client memory, which llvmpipe takes faster than
 	// a stream buffer refilled per draw. The pointers stay at them until
@@ -947,7 +951,7 @@ void OpenGL::flushBatchNow()
 	bool glyphs = batch.getFormat() == DrawBatch::FORMAT_GLYPHS;
 	if (state.batchPointersGlyphs != glyphs)
 		state.batchPointers = 0;
-	uint32_t missing = (ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0)) & ~state.batchPointers;
+	uint32_t missing = arrays & ~state.batchPointers;
 	const GLsizei stride = glyphs ? sizeof(BatchGlyphVertex) : sizeof(Vertex);
 	if (missing & ATTRIBFLAG_POS)
 		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, stride, data);

@@ -426,6 +426,12 @@ private:
 	void deleteObjectNow(ObjectKind kind, GLuint name);
 	void flushBatchNow();
 	void flushIfSampled();
+	// Sends what is gathered, leaving the caller's active texture unit.
+	void flushKeepingUnit();
+	DrawBatch::DrawColor currentColor() const
+	{
+		return {state.constantColor, state.colorBytes, state.colorBytesExact};
+	}
 	void flushIfIndexBuffer(GLenum target, GLuint buffer);
 	bool beginGather(DrawBatch::Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors);
 	template <typename V>
