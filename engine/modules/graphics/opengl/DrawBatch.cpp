@@ -22,38 +22,33 @@ size_t DrawBatch::shapeIndexCount(ShapeKind kind, size_t count)
 	return count >= 3 ? (count - 2) * 3 : 0;
 }
 
-bool DrawBatch::joins(Format f, GLuint tex, size_t count, size_t nindices, bool own, const DrawColor &c)
+bool DrawBatch::joins(Format f, GLuint tex, size_t count, size_t nindices, bool own)
 {
 	size_t indexed = quadsOnly ? vertices / 4 * 6 : indexCount;
 	if (format != f || texture != tex || vertices + count > MAX_VERTICES || indexed + nindices > MAX_INDICES)
 		return false;
+	if (!own || ownColors)
+		return true;
+	// Colours of their own need the draws' one colour as the constant.
+	if (mixedColors)
+		return false;
+	// The vertices so far carry that colour: the constant does now.
+	Vertex *v = (Vertex *) data.data();
+	for (size_t i = 0; i < vertices; i++)
+		memcpy(&v[i].r, WHITE_BYTES, 4);
+	ownColors = true;
+	return true;
+}
 
-	bool sameColor = memcmp(color, c.rgba, sizeof(color)) == 0;
-	if (own || ownColors)
-	{
-		if (!sameColor || mixedColors)
-			return false;
-		if (!ownColors)
-		{
-			// The vertices so far carry the same colour: the constant does now.
-			Vertex *v = (Vertex *) data.data();
-			for (size_t i = 0; i < vertices; i++)
-				memcpy(&v[i].r, WHITE_BYTES, 4);
-			ownColors = true;
-		}
-		return true;
-	}
-	if (sameColor)
-		return true;
-	// Another colour: each draw's rides in its vertices while the bytes hold
-	// every colour exactly.
-	if (!colorBytesExact || !c.bytesExact)
+bool DrawBatch::changeColor(bool bytesExact)
+{
+	if (ownColors || !bytesExact)
 		return false;
 	mixedColors = true;
 	return true;
 }
 
-void DrawBatch::start(Format f, GLuint tex, bool own, const DrawColor &c)
+void DrawBatch::start(Format f, GLuint tex, bool own)
 {
 	if (data.empty())
 		data.resize(MAX_VERTICES * sizeof(Vertex));
@@ -62,15 +57,13 @@ void DrawBatch::start(Format f, GLuint tex, bool own, const DrawColor &c)
 	vertices = 0;
 	quadsOnly = true;
 	indexCount = 0;
-	memcpy(color, c.rgba, sizeof(color));
-	colorBytesExact = c.bytesExact;
 	mixedColors = false;
 	ownColors = own;
 }
 
-const unsigned char *DrawBatch::colorBytes(const DrawColor &c) const
+const unsigned char *DrawBatch::colorBytes(const unsigned char *drawColor) const
 {
-	return ownColors ? WHITE_BYTES : c.bytes;
+	return ownColors ? WHITE_BYTES : drawColor;
 }
 
 void DrawBatch::indexQuads()

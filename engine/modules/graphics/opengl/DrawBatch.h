@@ -44,15 +44,6 @@ public:
 	// A strip or fan of n vertices is 3 (n - 2) indices.
 	static constexpr size_t MAX_INDICES = MAX_VERTICES * 3;
 
-	// The colour a draw is made in: as the shader takes it, as vertex
-	// bytes, and whether the bytes give it exactly.
-	struct DrawColor
-	{
-		const float *rgba;
-		const unsigned char *bytes;
-		bool bytesExact;
-	};
-
 	// The triangles of a shape of count vertices, as indices.
 	static size_t shapeIndexCount(ShapeKind kind, size_t count);
 
@@ -60,20 +51,24 @@ public:
 	void clear() { vertices = 0; }
 
 	// Whether a draw of that kind can join what is gathered; false: send
-	// that first, then start again. Vertices with colours of their own take
-	// the draw's from the constant colour, so they join draws of one colour
-	// only; others of whole-byte colours carry each draw's in their bytes.
-	bool joins(Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors, const DrawColor &color);
-	void start(Format format, GLuint texture, bool ownColors, const DrawColor &color);
+	// that first, then start again. The gathered draws were made in the
+	// current colour, or carry theirs in their bytes (see changeColor).
+	bool joins(Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors);
+	void start(Format format, GLuint texture, bool ownColors);
+	// The drawing colour changes before the next draw. Vertices with colours
+	// of their own take the draw's from the constant colour, so they cannot
+	// keep theirs; others keep each draw's in their bytes while the bytes
+	// give both colours exactly. False: send what is gathered first.
+	bool changeColor(bool bytesExact);
 
-	// Where the next draw's vertices go, and the bytes they carry for the
-	// draw's colour.
+	// Where the next draw's vertices go, and the bytes they carry for a
+	// draw in the colour whose bytes are given.
 	template <typename V>
 	V *next()
 	{
 		return (V *) data.data() + vertices;
 	}
-	const unsigned char *colorBytes(const DrawColor &color) const;
+	const unsigned char *colorBytes(const unsigned char *drawColor) const;
 
 	// Counts the vertices just written, with their triangles.
 	void addQuads(size_t quads);
@@ -89,8 +84,9 @@ public:
 	bool isQuadsOnly() const { return quadsOnly; }
 	const uint16_t *getIndices() const { return indices.data(); }
 	size_t getIndexCount() const { return indexCount; }
-	// The colour of the first draw, and whether the vertices carry colours.
-	const float *getColor() const { return color; }
+	// Whether the draws' colours are in the vertices alone (the constant
+	// colour is then white), and whether the vertices carry colours of
+	// their own (multiplied by the current colour).
 	bool hasMixedColors() const { return mixedColors; }
 	bool hasOwnColors() const { return ownColors; }
 
@@ -103,8 +99,6 @@ private:
 	bool quadsOnly = true;
 	std::vector<uint16_t> indices;
 	size_t indexCount = 0;
-	float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-	bool colorBytesExact = true;
 	bool mixedColors = false;
 	bool ownColors = false;
 	std::vector<unsigned char> data;

@@ -268,8 +268,8 @@ void OpenGL::setupContext()
 
 	batch.clear();
 	state.batchPointers = 0;
-	glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.constantColor);
-	memcpy(state.sentColor, state.constantColor, sizeof(state.sentColor));
+	glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.color.rgba);
+	memcpy(state.sentColor, state.color.rgba, sizeof(state.sentColor));
 
 	invalidateMatrix(state.lastProjectionMatrix);
 	invalidateMatrix(state.lastTransformMatrix);
@@ -366,14 +366,24 @@ void OpenGL::prepareDrawState()
 
 void OpenGL::drawArrays(GLenum mode, GLint first, GLsizei count)
 {
-	sendConstantColor();
-	glDrawArrays(mode, first, count);
-	++stats.drawCalls;
+	drawArraysIn(state.color.rgba, mode, first, count);
 }
 
 void OpenGL::drawElements(GLenum mode, GLsizei count, GLenum type, const void *indices)
 {
-	sendConstantColor();
+	drawElementsIn(state.color.rgba, mode, count, type, indices);
+}
+
+void OpenGL::drawArraysIn(const float *rgba, GLenum mode, GLint first, GLsizei count)
+{
+	sendColor(rgba);
+	glDrawArrays(mode, first, count);
+	++stats.drawCalls;
+}
+
+void OpenGL::drawElementsIn(const float *rgba, GLenum mode, GLsizei count, GLenum type, const void *indices)
+{
+	sendColor(rgba);
 	glDrawElements(mode, count, type, indices);
 	++stats.drawCalls;
 }
@@ -405,30 +415,36 @@ void OpenGL::setAttribArrays(uint32_t arraybits)
 
 void OpenGL::setConstantColor(float r, float g, float b, float a)
 {
-	state.constantColor[0] = r;
-	state.constantColor[1] = g;
-	state.constantColor[2] = b;
-	state.constantColor[3] = a;
+	const float rgba[4] = {r, g, b, a};
+
 	// A byte b reads in the shader as b / 255, so the bytes are exact when
 	// that gives the colour back; gamma correction would convert them.
-	state.colorBytesExact = !isGammaCorrect();
+	bool exact = !isGammaCorrect();
+	unsigned char bytes[4];
 	for (int i = 0; i < 4; i++)
 	{
-		float v = state.constantColor[i];
+		float v = rgba[i];
 		bool inRange = v >= 0.0f && v <= 1.0f;
-		unsigned char byte = inRange ? (unsigned char) std::lround(v * 255.0f) : 255;
-		state.colorBytes[i] = byte;
-		state.colorBytesExact = state.colorBytesExact && inRange && (float) byte / 255.0f == v;
+		bytes[i] = inRange ? (unsigned char) std::lround(v * 255.0f) : 255;
+		exact = exact && inRange && (float) bytes[i] / 255.0f == v;
 	}
+
+	// What was gathered was made in the colour before.
+	bool changed = memcmp(rgba, state.color.rgba, sizeof(rgba)) != 0;
+	if (changed && !batch.empty() && !batch.changeColor(exact && state.color.bytesExact))
+		flushBatch();
+
+	memcpy(state.color.rgba, rgba, sizeof(rgba));
+	memcpy(state.color.bytes, bytes, sizeof(bytes));
+	state.color.bytesExact = exact;
 }
 
-void OpenGL::sendConstantColor()
+void OpenGL::sendColor(const float *rgba)
 {
-	const float *color = state.drawColor != nullptr ? state.drawColor : state.constantColor;
-	if (memcmp(color, state.sentColor, sizeof(state.sentColor)) != 0)
+	if (memcmp(rgba, state.sentColor, sizeof(state.sentColor)) != 0)
 	{
-		glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, color);
-		memcpy(state.sentColor, color, sizeof(state.sentColor));
+		glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, rgba);
+		memcpy(state.sentColor, rgba, sizeof(state.sentColor));
 	}
 }
 
@@ -833,12 +849,11 @@ bool OpenGL::beginGather(DrawBatch::Format format, GLuint texture, size_t vertic
 		return false;
 	}
 
-	DrawBatch::DrawColor color = currentColor();
-	if (!batch.empty() && !batch.joins(format, texture, vertices, indices, ownColors, color))
+	if (!batch.empty() && !batch.joins(format, texture, vertices, indices, ownColors))
 		flushBatchNow();
 	if (batch.empty())
 	{
-		batch.start(format, texture, ownColors, color);
+		batch.start(format, texture, ownColors);
 		batchProgram = state.program;
 	}
 	return true;
@@ -857,7 +872,7 @@ bool OpenGL::gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affin
 			return false;
 
 		V *out = batch.next<V>();
-		const unsigned char *bytes = batch.colorBytes(currentColor());
+		const unsigned char *bytes = batch.colorBytes(state.color.bytes);
 		for (size_t i = 0; i < n * 4; i++, in++, out++)
 		{
 			out->x = m.a * in->x + m.c * in->y + m.tx;
@@ -890,7 +905,7 @@ bool OpenGL::gatherUntextured(DrawBatch::Format format, size_t indices, const fl
 
 	Affine2D a = matrices.transform.back().times2D(Affine2D());
 	Vertex *out = batch.next<Vertex>();
-	const unsigned char *bytes = batch.colorBytes(currentColor());
+	const unsigned char *bytes = batch.colorBytes(state.color.bytes);
 	for (size_t i = 0; i < count; i++, out++)
 	{
 		float x = coords[i * 2], y = coords[i * 2 + 1];
@@ -965,7 +980,7 @@ void OpenGL::flushBatchNow()
 	state.batchPointers |= missing;
 	state.batchPointersGlyphs = glyphs;
 
-	state.drawColor = batch.hasMixedColors() ? WHITE : batch.getColor();
+	const float *color = batch.hasMixedColors() ? WHITE : state.color.rgba;
 
 	// The vertices are through their transforms already: the shader takes
 	// the projection alone. Names another thread dropped are deleted after
@@ -975,22 +990,20 @@ void OpenGL::flushBatchNow()
 	drawingBatch = false;
 
 	if (batch.getFormat() == DrawBatch::FORMAT_POINTS)
-		drawArrays(GL_POINTS, 0, (GLsizei) vertices);
+		drawArraysIn(color, GL_POINTS, 0, (GLsizei) vertices);
 	else if (!batch.isQuadsOnly())
-		drawElements(GL_TRIANGLES, (GLsizei) batch.getIndexCount(), GL_UNSIGNED_SHORT, batch.getIndices());
+		drawElementsIn(color, GL_TRIANGLES, (GLsizei) batch.getIndexCount(), GL_UNSIGNED_SHORT, batch.getIndices());
 	else if (vertices == 4)
-		drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+		drawArraysIn(color, GL_TRIANGLE_STRIP, 0, 4);
 	else
 	{
 		if (batchIndices == nullptr)
 			batchIndices = new QuadIndices(DrawBatch::MAX_QUADS);
 		size_t quads = vertices / 4;
 		GLBuffer::Bind bind(*batchIndices->getBuffer());
-		drawElements(GL_TRIANGLES, (GLsizei) batchIndices->getIndexCount(quads), batchIndices->getType(QuadIndices::maxSizeMade()),
+		drawElementsIn(color, GL_TRIANGLES, (GLsizei) batchIndices->getIndexCount(quads), batchIndices->getType(QuadIndices::maxSizeMade()),
 			batchIndices->getPointer(0));
 	}
-
-	state.drawColor = nullptr;
 
 	flushDeferredDeletes();
 }

@@ -241,9 +241,11 @@ public:
 		getTransform() *= t;
 	}
 
-	// The drawing colour as the shader takes it (0 to 1, gamma-corrected).
+	// The drawing colour as the shader takes it (0 to 1, gamma-corrected):
+	// the one record of it below the display state, which keeps it as the
+	// game gave it.
 	void setConstantColor(float r, float g, float b, float a);
-	const float *getConstantColor() const { return state.constantColor; }
+	const float *getConstantColor() const { return state.color.rgba; }
 	// One texture's quad (a 4-vertex strip) under the transform t.
 	void drawTexturedQuad(GLuint texture, const Affine2D &t, const Vertex *v);
 	void drawElements(GLenum mode, GLsizei count, GLenum type, const void *indices);
@@ -428,17 +430,16 @@ private:
 	void flushIfSampled();
 	// Sends what is gathered, leaving the caller's active texture unit.
 	void flushKeepingUnit();
-	DrawBatch::DrawColor currentColor() const
-	{
-		return {state.constantColor, state.colorBytes, state.colorBytesExact};
-	}
 	void flushIfIndexBuffer(GLenum target, GLuint buffer);
 	bool beginGather(DrawBatch::Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors);
 	template <typename V>
 	bool gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affine2D &t, const V *in, size_t quads);
 	bool gatherUntextured(DrawBatch::Format format, size_t indices, const float *coords, size_t count, const unsigned char *colors);
 	void setAttribArrays(uint32_t arraybits);
-	void sendConstantColor();
+	// GL's constant colour before a draw made in that one.
+	void sendColor(const float *rgba);
+	void drawArraysIn(const float *rgba, GLenum mode, GLint first, GLsizei count);
+	void drawElementsIn(const float *rgba, GLenum mode, GLsizei count, GLenum type, const void *indices);
 	void prepareDrawState();
 
 	static GLADloadfunc procLoader;
@@ -467,16 +468,19 @@ private:
 		bool canvasBound = false;
 		GLuint program = 0;
 		BuiltinUniforms *builtinUniforms = nullptr;
-		float constantColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+		// The drawing colour: as the shader takes it, as vertex bytes, and
+		// whether those give it exactly (the shader reads bytes as they are
+		// only without gamma correction).
+		struct
+		{
+			float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+			unsigned char bytes[4] = {255, 255, 255, 255};
+			bool bytesExact = true;
+		} color;
 		// What GL holds as the constant colour: set just before a draw
 		// that needs another, so colour changes between gathered draws
 		// cost no GL call.
 		float sentColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-		const float *drawColor = nullptr;
-		// The colour as vertex bytes, and whether they give it exactly (the
-		// shader reads bytes as they are only without gamma correction).
-		unsigned char colorBytes[4] = {255, 255, 255, 255};
-		bool colorBytesExact = true;
 		GLuint defaultTexture = 0;
 		Matrix4 lastProjectionMatrix;
 		Matrix4 lastTransformMatrix;
