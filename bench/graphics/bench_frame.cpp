@@ -542,7 +542,7 @@ void frameFigure(benchmark::State &state, bool batched)
 				glFinish();
 			});
 			rawPixels = pixels();
-			gl.useProgram(Shader::current->getProgram());
+			gl.useProgram(Shader::getCurrent()->getProgram());
 			gl.forgetVertexAttribPointers();
 			return t;
 		},
@@ -913,7 +913,7 @@ void kindFigure(benchmark::State &state, const Kind &kind, double goal)
 			rawPixels = pixels();
 			// The engine's record of the arrays and the program stays true.
 			gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
-			gl.useProgram(Shader::current->getProgram());
+			gl.useProgram(Shader::getCurrent()->getProgram());
 			gl.forgetVertexAttribPointers();
 			return t;
 		},

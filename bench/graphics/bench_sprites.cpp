@@ -749,7 +749,7 @@ void BM_VideoDrawQuad(benchmark::State &state)
 			for (int k = 0; k < 3; k++)
 				gl.bindTextureToUnit(0, units[k], false);
 			gl.setTextureUnit(0);
-			glUseProgram(Shader::current != nullptr ? Shader::current->getProgram() : 0);
+			glUseProgram(Shader::getCurrent() != nullptr ? Shader::getCurrent()->getProgram() : 0);
 			return t;
 		}),
 		[&] { return bench::same("new frames", engineFrames, rawFrames) + pictures.check()(); });

@@ -87,6 +87,33 @@ frames[#frames + 1] = function()
 end
 
 frames[#frames + 1] = function()
+	-- The scissor over a push of everything and a canvas: the one set
+	-- inside goes with the pop, and a canvas takes the box as it is.
+	g.clear(0, 0, 0)
+	g.setColor(255, 255, 255)
+	local canvas = g.newCanvas(64, 48)
+	g.setScissor(10, 10, 4, 4)
+	g.push("all")
+	g.setScissor(30, 30, 4, 4)
+	g.setCanvas(canvas)
+	g.clear(0, 0, 0, 255)
+	g.rectangle("fill", 0, 0, 64, 48)
+	g.setCanvas()
+	g.setScissor(40, 2, 4, 4)
+	g.pop()
+	t.eq("the scissor pushed comes back", {g.getScissor()}, {10, 10, 4, 4})
+	g.rectangle("fill", 0, 0, 64, 48)
+	g.setScissor()
+	local inside = canvas:newImageData()
+	t.color("the canvas drew inside its box", {inside:getPixel(31, 31)}, {255, 255, 255, 255})
+	t.color("and not above it (the clear keeps to it too)", {inside:getPixel(31, 28)}, {0, 0, 0, 0})
+	local shot = t.screenshot("scissor-push")
+	t.color("the box restored", px(shot, 11, 11), {255, 255, 255, 255})
+	t.color("not the box set inside", px(shot, 31, 31), {0, 0, 0, 255})
+	t.color("nor the last before the pop", px(shot, 41, 3), {0, 0, 0, 255})
+end
+
+frames[#frames + 1] = function()
 	g.clear(0, 0, 0)
 	g.setColor(255, 255, 255)
 	-- A 1-pixel point moved by the transform.

@@ -181,14 +181,14 @@ TEST_F(FakeContext, ScissorIsFlippedOnTheScreenOnly)
 	EXPECT_EQ(fake.matching("glScissor"), std::vector<std::string>{"glScissor 10 540 30 40"});
 
 	// A canvas's projection is already flipped: while it is grabbed the box
-	// goes as it is, and once it lets go the screen's flip comes back.
+	// goes as it is (once: GL holds it already when set again), and once it
+	// lets go the screen's flip comes back.
 	StrongRef<Canvas> canvas(new Canvas(64, 64, Canvas::FORMAT_RGBA8, 0), Acquire::NORETAIN);
 	fake.clearCalls();
 	canvas->startGrab();
 	gl.setScissor(box);
 	canvas->stopGrab();
-	EXPECT_EQ(fake.matching("glScissor"),
-		(std::vector<std::string>{"glScissor 10 20 30 40", "glScissor 10 20 30 40", "glScissor 10 540 30 40"}));
+	EXPECT_EQ(fake.matching("glScissor"), (std::vector<std::string>{"glScissor 10 20 30 40", "glScissor 10 540 30 40"}));
 }
 
 TEST_F(FakeContext, AnisotropyIsClampedToWhatTheContextAllows)

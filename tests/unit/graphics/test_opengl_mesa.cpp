@@ -116,7 +116,7 @@ TEST_F(MesaGraphics, EveryDefaultShaderCompilesAndLinks)
 				EXPECT_EQ(s->getUniformInfo("dido_VideoYChannel") != nullptr, video);
 			}
 		}
-		Shader::current = nullptr;
+		gl.setBuiltinUniforms(nullptr);
 		gl.deInitContext();
 		MesaContext::TearDown();
 	}
@@ -203,7 +203,7 @@ TEST_F(MesaGraphics, ReCreatingTheContextKeepsShadersAndBuffersWorking)
 
 	ASSERT_NE(Shader::defaultShader, nullptr);
 	EXPECT_NE(Shader::defaultShader->getProgram(), 0u);
-	EXPECT_EQ(Shader::current, Shader::defaultShader);
+	EXPECT_EQ(Shader::getCurrent(), Shader::defaultShader);
 
 	g.clear(Colorf(0, 0, 0, 255));
 	{

@@ -143,7 +143,7 @@ void Graphics::setMode(int w, int h)
 
 	setViewportSize(w, h);
 
-	restoreState(states.back());
+	restoreState(saveState());
 
 	// The context's transform stack starts afresh, so pushes left open before
 	// the mode are gone with it; the state current now is the one kept.
@@ -172,7 +172,7 @@ void Graphics::createDefaultShaders()
 	if (Shader::defaultVideoShader == nullptr && !Shader::defaultVideoCode[lang][gamma].vertex.empty())
 		Shader::defaultVideoShader = newShader(Shader::defaultVideoCode[lang][gamma]);
 
-	if (Shader::current == nullptr && Shader::defaultShader != nullptr)
+	if (Shader::getCurrent() == nullptr && Shader::defaultShader != nullptr)
 		Shader::defaultShader->attach(false);
 }
 
@@ -368,30 +368,18 @@ void Graphics::setScissor(int x, int y, int w, int h)
 	box.y = y;
 	box.w = w;
 	box.h = h;
-
-	if (created)
-	{
-		gl.setEnabled(GL_SCISSOR_TEST, true);
-		gl.setScissor(box);
-	}
-
-	states.back().scissor = true;
-	states.back().scissorRect = box;
+	gl.setScissor(box);
 }
 
 void Graphics::setScissor()
 {
-	states.back().scissor = false;
-	if (created)
-	{
-		gl.setEnabled(GL_SCISSOR_TEST, false);
-	}
+	gl.clearScissor();
 }
 
 void Graphics::intersectScissor(int x, int y, int w, int h)
 {
-	OpenGL::Viewport rect = states.back().scissorRect;
-	if (!states.back().scissor)
+	OpenGL::Viewport rect;
+	if (!gl.getScissor(rect))
 	{
 		rect.x = 0;
 		rect.y = 0;
@@ -412,12 +400,13 @@ void Graphics::intersectScissor(int x, int y, int w, int h)
 
 bool Graphics::getScissor(int &x, int &y, int &w, int &h) const
 {
-	const DisplayState &s = states.back();
-	x = s.scissorRect.x;
-	y = s.scissorRect.y;
-	w = s.scissorRect.w;
-	h = s.scissorRect.h;
-	return s.scissor;
+	OpenGL::Viewport box;
+	bool on = gl.getScissor(box);
+	x = box.x;
+	y = box.y;
+	w = box.w;
+	h = box.h;
+	return on;
 }
 
 void Graphics::drawToStencilBuffer(StencilAction action, int value)
@@ -725,6 +714,26 @@ void Graphics::origin()
 		pixelSizeStack.back() = 1.0;
 }
 
+void Graphics::restoreScissor(const DisplayState &s)
+{
+	// The state cache keeps its scissor over contexts and sends it to each.
+	OpenGL::Viewport box;
+	bool on = gl.getScissor(box);
+	if (s.scissor == on && (!on || s.scissorRect == box))
+		return;
+	if (s.scissor)
+		setScissor(s.scissorRect.x, s.scissorRect.y, s.scissorRect.w, s.scissorRect.h);
+	else
+		setScissor();
+}
+
+Graphics::DisplayState &Graphics::saveState()
+{
+	DisplayState &s = states.back();
+	s.scissor = gl.getScissor(s.scissorRect);
+	return s;
+}
+
 void Graphics::restoreState(const DisplayState &s)
 {
 	setColor(s.color);
@@ -746,10 +755,7 @@ void Graphics::restoreState(const DisplayState &s)
 
 	setPointSize(s.pointSize);
 
-	if (s.scissor)
-		setScissor(s.scissorRect.x, s.scissorRect.y, s.scissorRect.w, s.scissorRect.h);
-	else
-		setScissor();
+	restoreScissor(s);
 
 	setStencilTest(s.stencilCompare, s.stencilTestValue);
 
@@ -784,13 +790,7 @@ void Graphics::restoreStateChecked(const DisplayState &s)
 	if (s.pointSize != cur.pointSize)
 		setPointSize(s.pointSize);
 
-	if (s.scissor != cur.scissor || (s.scissor && s.scissorRect != cur.scissorRect))
-	{
-		if (s.scissor)
-			setScissor(s.scissorRect.x, s.scissorRect.y, s.scissorRect.w, s.scissorRect.h);
-		else
-			setScissor();
-	}
+	restoreScissor(s);
 
 	if (s.stencilCompare != cur.stencilCompare || s.stencilTestValue != cur.stencilTestValue)
 		setStencilTest(s.stencilCompare, s.stencilTestValue);
@@ -1272,7 +1272,7 @@ void Graphics::push(StackType type)
 	pixelSizeStack.push_back(pixelSizeStack.empty() ? 1.0 : pixelSizeStack.back());
 
 	if (type == STACK_ALL)
-		states.push_back(states.back());
+		states.push_back(saveState());
 
 	pushedStackTypes.push_back(type);
 }

@@ -49,6 +49,7 @@ public:
 		LineStyle lineStyle = LINE_SMOOTH;
 		LineJoin lineJoin = LINE_JOIN_MITER;
 		float pointSize = 1.0f;
+		// As a push saved it: the current scissor is the state cache's.
 		bool scissor = false;
 		OpenGL::Viewport scissorRect;
 		CompareMode stencilCompare = COMPARE_ALWAYS;
@@ -168,8 +169,11 @@ public:
 	void reset();
 	void origin();
 
+	// The current state, with what the state cache keeps copied in.
+	DisplayState &saveState();
 	void restoreState(const DisplayState &s);
 	void restoreStateChecked(const DisplayState &s);
+	void restoreScissor(const DisplayState &s);
 	const DisplayState &getState() const { return states.back(); }
 
 	// Frame.

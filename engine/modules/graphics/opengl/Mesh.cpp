@@ -284,8 +284,8 @@ int Mesh::bindAttributeToShaderInput(int attribindex, const std::string &name)
 	VertexAttribID builtin;
 	if (Shader::getConstant(name.c_str(), builtin))
 		location = (GLint) builtin;
-	else if (Shader::current != nullptr)
-		location = Shader::current->getAttribLocation(name);
+	else if (Shader::getCurrent() != nullptr)
+		location = Shader::getCurrent()->getAttribLocation(name);
 
 	if (location >= 0)
 	{

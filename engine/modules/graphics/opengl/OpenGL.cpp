@@ -234,11 +234,16 @@ void OpenGL::setupContext()
 	GLint viewport[4] = {0, 0, 0, 0};
 	glGetIntegerv(GL_VIEWPORT, viewport);
 	state.viewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
+	// The scissor is kept over contexts: a new one takes it.
+	state.sentScissorKnown = false;
+	if (state.scissorOn)
+	{
+		glEnable(GL_SCISSOR_TEST);
+		sendScissor();
+	}
+	else
+		glDisable(GL_SCISSOR_TEST);
 
-	GLint scissor[4] = {0, 0, 0, 0};
-	glGetIntegerv(GL_SCISSOR_BOX, scissor);
-	scissor[1] = state.viewport.h - (scissor[1] + scissor[3]);
-	state.scissor = {scissor[0], scissor[1], scissor[2], scissor[3]};
 
 	if (caps.isGL())
 		glGetFloatv(GL_POINT_SIZE, &state.pointSize);
@@ -271,8 +276,7 @@ void OpenGL::setupContext()
 	glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.color.rgba);
 	memcpy(state.sentColor, state.color.rgba, sizeof(state.sentColor));
 
-	invalidateMatrix(state.lastProjectionMatrix);
-	invalidateMatrix(state.lastTransformMatrix);
+	state.fixedMatrices.forget();
 
 	if (caps.isGL())
 		glMatrixMode(GL_MODELVIEW);
@@ -348,19 +352,15 @@ void OpenGL::prepareDrawState()
 		const Matrix4 &proj = matrices.projection.back();
 		const Matrix4 &xform = getDrawTransform();
 
-		if (memcmp(proj.getElements(), state.lastProjectionMatrix.getElements(), sizeof(float) * 16) != 0)
+		if (state.fixedMatrices.takeProjection(proj))
 		{
 			glMatrixMode(GL_PROJECTION);
 			glLoadMatrixf(proj.getElements());
 			glMatrixMode(GL_MODELVIEW);
-			state.lastProjectionMatrix = proj;
 		}
 
-		if (memcmp(xform.getElements(), state.lastTransformMatrix.getElements(), sizeof(float) * 16) != 0)
-		{
+		if (state.fixedMatrices.takeTransform(xform))
 			glLoadMatrixf(xform.getElements());
-			state.lastTransformMatrix = xform;
-		}
 	}
 }
 
@@ -454,23 +454,44 @@ void OpenGL::setViewport(const Viewport &v)
 	glViewport(v.x, v.y, v.w, v.h);
 	state.viewport = v;
 	// The scissor's GL origin depends on the viewport height.
-	setScissor(state.scissor);
+	if (state.scissorOn)
+		sendScissor();
 }
 
-void OpenGL::setScissor(const Viewport &v)
+void OpenGL::setScissor(const Viewport &box)
 {
 	flushBatch();
-	if (state.canvasBound)
-		glScissor(v.x, v.y, v.w, v.h);
-	else
+	if (contextInitialized && !state.scissorOn)
+		glEnable(GL_SCISSOR_TEST);
+	state.scissor = box;
+	state.scissorOn = true;
+	if (contextInitialized)
+		sendScissor();
+}
+
+void OpenGL::clearScissor()
+{
+	flushBatch();
+	if (contextInitialized && state.scissorOn)
+		glDisable(GL_SCISSOR_TEST);
+	state.scissorOn = false;
+}
+
+void OpenGL::sendScissor()
+{
+	Viewport v = state.scissor;
+	if (!state.canvasBound)
 	{
 		// GL's window origin is bottom-left, the engine's top-left. 64-bit so
 		// a huge box from a script cannot overflow.
 		long long y = (long long) state.viewport.h - ((long long) v.y + (long long) v.h);
-		y = std::max<long long>(std::min<long long>(y, INT32_MAX), INT32_MIN);
-		glScissor(v.x, (GLint) y, v.w, v.h);
+		v.y = (int) std::max<long long>(std::min<long long>(y, INT32_MAX), INT32_MIN);
 	}
-	state.scissor = v;
+	if (state.sentScissorKnown && v == state.sentScissor)
+		return;
+	glScissor(v.x, v.y, v.w, v.h);
+	state.sentScissor = v;
+	state.sentScissorKnown = true;
 }
 
 void OpenGL::setPointSize(float size)

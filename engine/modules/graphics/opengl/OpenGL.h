@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -93,6 +94,42 @@ public:
 protected:
 	~BuiltinUniforms() = default;
 	bool batchable = false;
+};
+
+// The matrices one destination was last given (a program's built-in
+// uniforms, or desktop GL's fixed-function stage), so that unchanged ones
+// are not sent again. GL keeps each destination's apart, and so does this.
+class SentMatrices
+{
+public:
+	SentMatrices() { forget(); }
+	// Nothing is known to be there: the next of each goes.
+	void forget()
+	{
+		invalidate(transform);
+		invalidate(projection);
+	}
+	// True when m is not what was given last, which it is from now on.
+	bool takeTransform(const Matrix4 &m) { return take(transform, m); }
+	bool takeProjection(const Matrix4 &m) { return take(projection, m); }
+
+private:
+	static bool take(Matrix4 &last, const Matrix4 &m)
+	{
+		if (memcmp(last.getElements(), m.getElements(), sizeof(float) * 16) == 0)
+			return false;
+		last = m;
+		return true;
+	}
+	// Unequal to every real matrix (NaN translation).
+	static void invalidate(Matrix4 &m)
+	{
+		float nan = std::numeric_limits<float>::quiet_NaN();
+		m.setTranslation(nan, nan);
+	}
+
+	Matrix4 transform;
+	Matrix4 projection;
 };
 
 // A size any thread may change: textures are freed where their last
@@ -266,8 +303,16 @@ public:
 
 	void setViewport(const Viewport &v);
 	Viewport getViewport() const { return state.viewport; }
-	void setScissor(const Viewport &v);
-	Viewport getScissor() const { return state.scissor; }
+	// The scissor, on with that box (the engine's top-left coordinates) or
+	// off: the one record of it, kept over contexts and sent to each.
+	void setScissor(const Viewport &box);
+	void clearScissor();
+	// Whether it is on, with its box.
+	bool getScissor(Viewport &box) const
+	{
+		box = state.scissor;
+		return state.scissorOn;
+	}
 	void setPointSize(float size);
 	float getPointSize() const { return state.pointSize; }
 	void setFramebufferSRGB(bool enable);
@@ -323,6 +368,7 @@ public:
 	void bindProgramForUpload(GLuint program);
 	GLuint getProgram() const { return state.program; }
 	// Refreshed before every draw; null while no program's keeper is current.
+	BuiltinUniforms *getBuiltinUniforms() const { return state.builtinUniforms; }
 	void setBuiltinUniforms(BuiltinUniforms *uniforms)
 	{
 		flushBatch();
@@ -438,6 +484,7 @@ private:
 	void setAttribArrays(uint32_t arraybits);
 	// GL's constant colour before a draw made in that one.
 	void sendColor(const float *rgba);
+	void sendScissor();
 	void drawArraysIn(const float *rgba, GLenum mode, GLint first, GLsizei count);
 	void drawElementsIn(const float *rgba, GLenum mode, GLsizei count, GLenum type, const void *indices);
 	void prepareDrawState();
@@ -463,6 +510,10 @@ private:
 		uint32_t enabledAttribArrays = 0;
 		Viewport viewport;
 		Viewport scissor;
+		bool scissorOn = false;
+		// The box GL holds, in its own coordinates.
+		Viewport sentScissor;
+		bool sentScissorKnown = false;
 		float pointSize = 0.0f;
 		bool framebufferSRGBEnabled = false;
 		bool canvasBound = false;
@@ -482,8 +533,8 @@ private:
 		// cost no GL call.
 		float sentColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 		GLuint defaultTexture = 0;
-		Matrix4 lastProjectionMatrix;
-		Matrix4 lastTransformMatrix;
+		// Desktop GL's fixed-function matrices, which its shaders read.
+		SentMatrices fixedMatrices;
 		// The arrays whose pointers are at the gathered vertices, and
 		// whether those were glyphs.
 		uint32_t batchPointers = 0;
@@ -512,14 +563,6 @@ public:
 	TransformScope(const TransformScope &) = delete;
 	TransformScope &operator=(const TransformScope &) = delete;
 };
-
-// Makes a matrix compare unequal to every real one (NaN translation), so the
-// next check uploads it.
-inline void invalidateMatrix(Matrix4 &m)
-{
-	float nan = std::numeric_limits<float>::quiet_NaN();
-	m.setTranslation(nan, nan);
-}
 
 // A named group of GL work in debug tools, for the length of a scope; nothing
 // without GL_EXT_debug_marker.

@@ -16,7 +16,6 @@ namespace graphics
 namespace opengl
 {
 
-Shader *Shader::current = nullptr;
 Shader *Shader::defaultShader = nullptr;
 Shader *Shader::defaultVideoShader = nullptr;
 Shader::ShaderSource Shader::defaultCode[2][2];
@@ -32,11 +31,6 @@ thread::RecursiveMutex &unitLock()
 {
 	static thread::RecursiveMutex *m = new thread::RecursiveMutex;
 	return *m;
-}
-
-bool sameMatrix(const Matrix4 &a, const Matrix4 &b)
-{
-	return memcmp(a.getElements(), b.getElements(), sizeof(float) * 16) == 0;
 }
 
 size_t occurrences(const std::string &text, const char *word)
@@ -65,7 +59,7 @@ bool readsModelView(const std::string &pixel, const std::string &defaultPixel)
 } // anonymous
 
 Shader::TemporaryAttacher::TemporaryAttacher(Shader *shader)
-	: cur(shader), prev(Shader::current)
+	: cur(shader), prev(Shader::getCurrent())
 {
 	// Another shader's program is bound for the uploads alone: the current
 	// shader stays current, and so do the draws gathered for it.
@@ -114,7 +108,7 @@ Shader::~Shader()
 	// Off the main thread it is not the current shader: the drawing state
 	// holds that one.
 	bool mainThread = isMainThread();
-	if (mainThread && current == this)
+	if (mainThread && getCurrent() == this)
 		detach();
 
 	for (auto &r : boundRetainables)
@@ -123,13 +117,12 @@ Shader::~Shader()
 
 	unloadVolatile();
 	// The shader may still be named as current after an unload.
-	if (mainThread && current == this)
+	if (mainThread && getCurrent() == this)
 		setCurrent(nullptr);
 }
 
 void Shader::setCurrent(Shader *shader)
 {
-	current = shader;
 	gl.setBuiltinUniforms(shader);
 }
 
@@ -284,8 +277,7 @@ bool Shader::loadVolatile()
 	lastCanvas = nullptr;
 	screenParamsKnown = false;
 	lastPointSize = -1.0f;
-	invalidateMatrix(lastTransformMatrix);
-	invalidateMatrix(lastProjectionMatrix);
+	sentMatrices.forget();
 	for (GLint &v : videoTextureUnits)
 		v = 0;
 	activeTexUnits.assign((size_t) std::max(gl.getMaxTextureUnits() - 1, 0), 0);
@@ -353,7 +345,7 @@ bool Shader::loadVolatile()
 		builtinAttributes[i] = attribNames.find((VertexAttribID) i, name) ? glGetAttribLocation(program, name) : -1;
 	}
 
-	if (current == this)
+	if (getCurrent() == this)
 	{
 		// Reattach with its textures after a context change.
 		setCurrent(nullptr);
@@ -368,7 +360,7 @@ void Shader::unloadVolatile()
 {
 	if (program != 0)
 	{
-		if (gl.isContextThread() && current == this)
+		if (gl.isContextThread() && getCurrent() == this)
 			gl.useProgram(0);
 
 		gl.deleteObject(OpenGL::OBJECT_PROGRAM, program);
@@ -417,7 +409,7 @@ std::string Shader::getWarnings() const
 
 void Shader::attach(bool temporary)
 {
-	if (current != this)
+	if (getCurrent() != this)
 	{
 		gl.useProgram(program);
 		setCurrent(this);
@@ -442,12 +434,12 @@ void Shader::detach()
 {
 	if (defaultShader != nullptr)
 	{
-		if (current != defaultShader)
+		if (getCurrent() != defaultShader)
 			defaultShader->attach();
 		return;
 	}
 
-	if (current != nullptr)
+	if (getCurrent() != nullptr)
 		gl.useProgram(0);
 	setCurrent(nullptr);
 }
@@ -698,7 +690,7 @@ void Shader::checkSetBuiltinUniforms()
 	TemporaryAttacher attacher(this);
 	bool tpmatrixneedsupdate = false;
 
-	if (!sameMatrix(curxform, lastTransformMatrix))
+	if (sentMatrices.takeTransform(curxform))
 	{
 		GLint location = builtinUniforms[BUILTIN_TRANSFORM_MATRIX];
 		if (location >= 0)
@@ -712,17 +704,15 @@ void Shader::checkSetBuiltinUniforms()
 		}
 
 		tpmatrixneedsupdate = true;
-		lastTransformMatrix = curxform;
 	}
 
-	if (!sameMatrix(curproj, lastProjectionMatrix))
+	if (sentMatrices.takeProjection(curproj))
 	{
 		GLint location = builtinUniforms[BUILTIN_PROJECTION_MATRIX];
 		if (location >= 0)
 			gl.setUniform(glUniformMatrix4fv, location, 1, GL_FALSE, curproj.getElements());
 
 		tpmatrixneedsupdate = true;
-		lastProjectionMatrix = curproj;
 	}
 
 	if (tpmatrixneedsupdate)

@@ -58,7 +58,9 @@ public:
 		std::string name;
 	};
 
-	static Shader *current;
+	// The shader whose program draws: the state cache holds it, as the
+	// keeper of the built-ins it refreshes before every draw.
+	static Shader *getCurrent() { return static_cast<Shader *>(gl.getBuiltinUniforms()); }
 	static Shader *defaultShader;
 	static Shader *defaultVideoShader;
 	// [language: 0 desktop GLSL, 1 GLSL ES][gamma-correct: 0 off, 1 on]
@@ -142,8 +144,7 @@ private:
 	bool screenParamsKnown = false;
 	OpenGL::Viewport lastViewport;
 	float lastPointSize;
-	Matrix4 lastTransformMatrix;
-	Matrix4 lastProjectionMatrix;
+	SentMatrices sentMatrices;
 	GLint videoTextureUnits[3];
 
 	std::vector<unsigned char> scratchBuffer;

@@ -94,7 +94,7 @@ void Video::draw(float x, float y, float angle, float sx, float sy, float ox, fl
 	update();
 
 	// The default shader cannot read planes: its video twin stands in.
-	Shader *shader = Shader::current;
+	Shader *shader = Shader::getCurrent();
 	bool usingdefault = shader != nullptr && shader == Shader::defaultShader;
 	if (usingdefault && Shader::defaultVideoShader != nullptr)
 	{
