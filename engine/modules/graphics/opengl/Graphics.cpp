@@ -268,10 +268,7 @@ void Graphics::setDebug(bool enable)
 
 void Graphics::setColor(const Colorf &c)
 {
-	// Gathered draws carry their colour in their vertices: no need to send them.
-	Colorf glc = toGLColor(c);
-	gl.setConstantColor(glc.r, glc.g, glc.b, glc.a);
-	states.back().color = c;
+	gl.setColor(c);
 }
 
 void Graphics::setBlendMode(BlendMode mode, BlendAlpha alphamode)
@@ -730,6 +727,7 @@ void Graphics::restoreScissor(const DisplayState &s)
 Graphics::DisplayState &Graphics::saveState()
 {
 	DisplayState &s = states.back();
+	s.color = gl.getColor();
 	s.scissor = gl.getScissor(s.scissorRect);
 	return s;
 }
@@ -775,7 +773,7 @@ void Graphics::restoreStateChecked(const DisplayState &s)
 {
 	const DisplayState &cur = states.back();
 
-	if (s.color != cur.color)
+	if (s.color != gl.getColor())
 		setColor(s.color);
 
 	setBackgroundColor(s.backgroundColor);

@@ -41,6 +41,7 @@ class Graphics : public graphics::Graphics
 public:
 	struct DisplayState
 	{
+		// As a push saved it: the current colour is the state cache's.
 		Colorf color = Colorf(255.0f, 255.0f, 255.0f, 255.0f);
 		Colorf backgroundColor = Colorf(0.0f, 0.0f, 0.0f, 255.0f);
 		BlendMode blendMode = BLEND_ALPHA;
@@ -49,7 +50,7 @@ public:
 		LineStyle lineStyle = LINE_SMOOTH;
 		LineJoin lineJoin = LINE_JOIN_MITER;
 		float pointSize = 1.0f;
-		// As a push saved it: the current scissor is the state cache's.
+		// As a push saved it, as the colour.
 		bool scissor = false;
 		OpenGL::Viewport scissorRect;
 		CompareMode stencilCompare = COMPARE_ALWAYS;
@@ -108,7 +109,7 @@ public:
 
 	// Display state.
 	void setColor(const Colorf &c);
-	Colorf getColor() const { return states.back().color; }
+	Colorf getColor() const { return gl.getColor(); }
 	void setBackgroundColor(const Colorf &c) { states.back().backgroundColor = c; }
 	Colorf getBackgroundColor() const { return states.back().backgroundColor; }
 	void setBlendMode(BlendMode mode, BlendAlpha alphamode);

@@ -413,9 +413,10 @@ void OpenGL::setAttribArrays(uint32_t arraybits)
 		glVertexAttrib4f(ATTRIB_COLOR, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void OpenGL::setConstantColor(float r, float g, float b, float a)
+void OpenGL::setColor(const Colorf &c)
 {
-	const float rgba[4] = {r, g, b, a};
+	Colorf glc = toGLColor(c);
+	const float rgba[4] = {glc.r, glc.g, glc.b, glc.a};
 
 	// A byte b reads in the shader as b / 255, so the bytes are exact when
 	// that gives the colour back; gamma correction would convert them.
@@ -434,6 +435,7 @@ void OpenGL::setConstantColor(float r, float g, float b, float a)
 	if (changed && !batch.empty() && !batch.changeColor(exact && state.color.bytesExact))
 		flushBatch();
 
+	state.color.game = c;
 	memcpy(state.color.rgba, rgba, sizeof(rgba));
 	memcpy(state.color.bytes, bytes, sizeof(bytes));
 	state.color.bytesExact = exact;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrawBatch.h"
+#include "modules/graphics/Graphics.h"
 #include "modules/graphics/Texture.h"
 #include "common/Matrix.h"
 
@@ -278,10 +279,11 @@ public:
 		getTransform() *= t;
 	}
 
-	// The drawing colour as the shader takes it (0 to 1, gamma-corrected):
-	// the one record of it below the display state, which keeps it as the
-	// game gave it.
-	void setConstantColor(float r, float g, float b, float a);
+	// The drawing colour as the game gave it (0 to 255): the one record of
+	// it, kept over contexts. The shader takes it converted (0 to 1,
+	// gamma-corrected), gathered draws as bytes.
+	void setColor(const Colorf &c);
+	const Colorf &getColor() const { return state.color.game; }
 	const float *getConstantColor() const { return state.color.rgba; }
 	// One texture's quad (a 4-vertex strip) under the transform t.
 	void drawTexturedQuad(GLuint texture, const Affine2D &t, const Vertex *v);
@@ -524,6 +526,7 @@ private:
 		// only without gamma correction).
 		struct
 		{
+			Colorf game = Colorf(255.0f, 255.0f, 255.0f, 255.0f);
 			float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 			unsigned char bytes[4] = {255, 255, 255, 255};
 			bool bytesExact = true;
