@@ -244,7 +244,6 @@ void OpenGL::setupContext()
 	else
 		glDisable(GL_SCISSOR_TEST);
 
-
 	if (caps.isGL())
 		glGetFloatv(GL_POINT_SIZE, &state.pointSize);
 	else
