@@ -2,8 +2,13 @@
 -- colour, line, point, blend and transform changes between them, drawn
 -- gathered and then one by one (a shader with vertex code of its own draws
 -- each call as it comes): both screenshots must be the same to the byte.
--- Shapes of inexact coordinates (circles, lines, rounded corners) are drawn
--- without a transform, where the CPU's and the GPU's arithmetic agree.
+-- Shapes of inexact coordinates (circles, lines, rounded corners, smooth
+-- outlines, whose edges lie fractions of a pixel off their points) are drawn
+-- without a transform, where the CPU's and the GPU's arithmetic agree: under
+-- one, a gathered vertex is rounded where it lands on the screen while the
+-- GPU folds the transform into the projection, and a fringe pixel on a
+-- rounding boundary (such as the one just past the end of a line without
+-- joins, half covered) steps by one either way.
 local t = require("testing")
 local g = dido.graphics
 
@@ -34,7 +39,7 @@ local function scene(seed, count)
 	local function int(a, b) return rng:random(a, b) end
 	local function pick(list) return list[int(1, #list)] end
 	local ops = {}
-	local depth = 0
+	local depth, smooth = 0, true
 	local function op(f) ops[#ops + 1] = f end
 	for _ = 1, count do
 		local kind = int(1, 16)
@@ -54,6 +59,7 @@ local function scene(seed, count)
 		elseif kind == 5 then
 			local mode, w, h = pick({"fill", "line"}), int(1, 20), int(1, 20)
 			local r = exact and pick({0, 0, 3}) or 0
+			if smooth and not exact then mode = "fill" end
 			op(function() g.rectangle(mode, x, y, w, h, r, r) end)
 		elseif kind == 6 and exact then
 			local mode, r, n = pick({"fill", "line"}), int(1, 12), int(3, 24)
@@ -90,6 +96,7 @@ local function scene(seed, count)
 			op(function() g.points(pts) end)
 		elseif kind == 12 then
 			local w, style, join = int(1, 4), pick({"smooth", "rough"}), pick({"miter", "bevel", "none"})
+			smooth = style == "smooth"
 			op(function()
 				g.setLineWidth(w)
 				g.setLineStyle(style)
@@ -135,10 +142,13 @@ local function draw(ops, shader)
 	g.reset()
 end
 
-local SCENES, CALLS = 24, 80
+-- DIDO_TEST_SCENES=first-last draws other seeds (a wider run by hand).
+local FIRST, LAST = (os.getenv("DIDO_TEST_SCENES") or "1-24"):match("^(%d+)-(%d+)$")
+FIRST, LAST = tonumber(FIRST) or 1, tonumber(LAST) or 24
+local SCENES, CALLS = LAST - FIRST + 1, 80
 local differing, merged = 0, 0
 local frames = {}
-for s = 1, SCENES do
+for s = FIRST, LAST do
 	frames[#frames + 1] = function()
 		local ops = scene(s, CALLS)
 		local before = g.getStats().drawcalls
