@@ -147,6 +147,15 @@ frames[#frames + 1] = function()
 		g.setColor(255, 0, 255)
 		g.line(32, 18, 40, 18)
 	end), 2)
+	g.setLineJoin("none")
+	t.eq("smooth lines without joins between shapes of their colour: one GL draw", draws(function()
+		g.setColor(255, 128, 0)
+		g.rectangle("fill", 44, 16, 4, 4)
+		g.line(50, 17, 56, 17, 56, 22)
+		g.rectangle("line", 44, 24, 6, 6)
+		g.rectangle("fill", 58, 16, 4, 4)
+	end), 1)
+	g.setLineJoin("miter")
 	g.setLineWidth(1)
 	g.setColor(255, 255, 255)
 	t.eq("points, then a new point size: two GL draws", draws(function()
@@ -173,6 +182,12 @@ frames[#frames + 1] = function()
 		{"rectangle after it", 17, 17, {255, 255, 0, 255}},
 		{"smooth line in the first colour", 25, 17, {0, 255, 255, 255}},
 		{"smooth line in the second", 35, 17, {255, 0, 255, 255}},
+		{"rectangle before the lines without joins", 45, 17, {255, 128, 0, 255}},
+		{"a line without joins: its first segment", 52, 17, {255, 128, 0, 255}},
+		{"a line without joins: its second segment", 56, 20, {255, 128, 0, 255}},
+		{"an outline without joins: its edge", 44, 27, {255, 128, 0, 255}},
+		{"an outline without joins: inside", 47, 27, BLACK},
+		{"rectangle after the lines without joins", 59, 17, {255, 128, 0, 255}},
 		{"a point", 0, 24, {255, 255, 255, 255}},
 		{"a point of its own colour", 4, 24, RED},
 		{"the larger point", 9, 26, {255, 255, 255, 255}},

@@ -317,13 +317,8 @@ void Polyline::draw()
 
 	static_assert(sizeof(Vector) == 2 * sizeof(float) && sizeof(Color) == 4, "a line's arrays are gathered as they are");
 	const unsigned char *bytes = overdraw != nullptr ? &colors[0].r : nullptr;
-	// A smooth line without joins draws on its own: gathered, llvmpipe's
-	// desktop GL gives its fringe's blend a step off here and there.
-	bool gather = !useQuadIndices || overdraw == nullptr;
-	if (gather && gl.gatherShape(useQuadIndices ? DrawBatch::SHAPE_QUAD_FANS : DrawBatch::SHAPE_STRIP, &vertices[0].x, total, bytes))
+	if (gl.gatherShape(useQuadIndices ? DrawBatch::SHAPE_QUAD_FANS : DrawBatch::SHAPE_STRIP, &vertices[0].x, total, bytes))
 		return;
-	if (!gather)
-		gl.beginStandaloneDraw();
 
 	gl.prepareDraw();
 	gl.bindTexture(gl.getDefaultTexture());
