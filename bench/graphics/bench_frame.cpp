@@ -15,6 +15,12 @@
 // every draw (C: one strip a draw from one stream buffer), images of one
 // texture in a colour each, short prints, tiles drawn through quads, and
 // filled shapes (C: one indexed triangle list).
+//
+// Last, the ways of feeding the driver, both sides plain C: the typical
+// frame's sprites and the shapes frame from client memory, one texture run at
+// a time as the engine sends its gathered draws, or from a stream buffer
+// refilled for each run, beside one stream buffer filled once a frame.
+// DIDO_BENCH_GL=desktop runs every figure here on a desktop OpenGL context.
 #include "../compare.h"
 #include "es_window.h"
 #include "common/runtime.h"
@@ -135,9 +141,25 @@ struct Scene
 	float kerning[128][128] = {};
 	GLint mvp = -1;
 	GLuint indices = 0;
+
 	// The default shader's code in a program of its own, so the engine's
 	// record of its uniforms stays true.
 	GLuint program = 0;
+
+	// The whole transform of the next draws (projection times model-view).
+	// Desktop GL's default shader reads it from the fixed-function matrices.
+	void setMatrix(const float *m) const
+	{
+		if (mvp >= 0)
+		{
+			glUniformMatrix4fv(mvp, 1, GL_FALSE, m);
+			return;
+		}
+		glMatrixMode(GL_PROJECTION);
+		glLoadMatrixf(m);
+		glMatrixMode(GL_MODELVIEW);
+		glLoadIdentity();
+	}
 };
 
 Scene &scene()
@@ -185,7 +207,7 @@ Scene &scene()
 			s->kerning[c][d] = rasterizer->getKerning((uint32_t) c, (uint32_t) d);
 	}
 
-	const Shader::ShaderSource &code = Shader::defaultCode[1][isGammaCorrect() ? 1 : 0];
+	const Shader::ShaderSource &code = Shader::defaultCode[gl.getCaps().es ? 1 : 0][isGammaCorrect() ? 1 : 0];
 	s->program = glCreateProgram();
 	for (int stage = 0; stage < 2; stage++)
 	{
@@ -261,6 +283,36 @@ struct Affine
 // An 8 x 8 texture's own quad, as the engine's Image holds it.
 const Vertex TEXTURE_QUAD[4] = {{0, 0, 0, 0, 255, 255, 255, 255}, {0, 8, 0, 1, 255, 255, 255, 255},
 	{8, 0, 1, 0, 255, 255, 255, 255}, {8, 8, 1, 1, 255, 255, 255, 255}};
+
+void clearFrame()
+{
+	glClearColor(0, 0, 0, 1);
+	glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// How a batched C program hands its vertices to the driver.
+enum Feed
+{
+	// One stream buffer filled once a frame, each texture run drawn at its
+	// offset.
+	FEED_FRAME_BUFFER,
+	// Each run's vertices from client memory as it is drawn, as the engine
+	// sends a gathered draw.
+	FEED_CLIENT,
+	// One stream buffer refilled with each run's vertices.
+	FEED_RUN_BUFFER
+};
+
+// The standard vertex's position and texture coordinate arrays at base: a
+// pointer into client memory, or null for the start of the bound buffer.
+void pointVertexArrays(const Vertex *base, bool colors)
+{
+	uintptr_t b = (uintptr_t) base;
+	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void *) (b + offsetof(Vertex, x)));
+	glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void *) (b + offsetof(Vertex, s)));
+	if (colors)
+		glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void *) (b + offsetof(Vertex, r)));
+}
 
 struct Particle
 {
@@ -348,7 +400,7 @@ struct CState
 	{
 		float m[16];
 		Affine{1, 0, 0, 1, 128, 128}.times(proj, m);
-		glUniformMatrix4fv(s.mvp, 1, GL_FALSE, m);
+		s.setMatrix(m);
 		gl.bindTexture(s.textures[0]);
 		gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | ATTRIBFLAG_COLOR);
 		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &particleVerts[0].x);
@@ -363,7 +415,7 @@ struct CState
 		glyphVerts.clear();
 		float m[16];
 		Affine{1, 0, 0, 1, 0, 0}.times(proj, m);
-		glUniformMatrix4fv(s.mvp, 1, GL_FALSE, m);
+		s.setMatrix(m);
 		gl.bindTexture(s.atlas);
 		gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | ATTRIBFLAG_COLOR);
 		size_t drawn = 0;
@@ -389,8 +441,7 @@ struct CState
 	void frameUnbatched(const Scene &s, int frame)
 	{
 		const float *proj = gl.matrices.projection.back().getElements();
-		glClearColor(0, 0, 0, 1);
-		glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		clearFrame();
 		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &TEXTURE_QUAD[0].x);
 		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &TEXTURE_QUAD[0].s);
 		for (int i = 0; i < SPRITES; i++)
@@ -399,7 +450,7 @@ struct CState
 			float m[16];
 			Affine::of(sp.x, sp.y, sp.r, sp.s, sp.s, 4, 4).times(proj, m);
 			gl.bindTexture(s.textures[(i / RUN) % TEXTURES]);
-			glUniformMatrix4fv(s.mvp, 1, GL_FALSE, m);
+			s.setMatrix(m);
 			glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &TEXTURE_QUAD[0].x);
 			glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &TEXTURE_QUAD[0].s);
 			glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -409,15 +460,10 @@ struct CState
 		drawParticles(s, proj);
 	}
 
-	// Every quad transformed on the CPU into one stream buffer, one draw per
-	// texture run.
-	void frameBatched(const Scene &s, int frame)
+	// Sprites first to first + count through their transforms into out.
+	void transformSprites(int first, int count, Vertex *out)
 	{
-		const float *proj = gl.matrices.projection.back().getElements();
-		glClearColor(0, 0, 0, 1);
-		glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-		Vertex *out = spriteVerts.data();
-		for (int i = 0; i < SPRITES; i++)
+		for (int i = first; i < first + count; i++)
 		{
 			const SpriteState &sp = sprites[(size_t) i];
 			Affine m = Affine::of(sp.x, sp.y, sp.r, sp.s, sp.s, 4, 4);
@@ -429,17 +475,44 @@ struct CState
 				out->y = m.b * v.x + m.d * v.y + m.f;
 			}
 		}
-		glUniformMatrix4fv(s.mvp, 1, GL_FALSE, proj);
-		glBindBuffer(GL_ARRAY_BUFFER, stream);
-		glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (spriteVerts.size() * sizeof(Vertex)), spriteVerts.data(), GL_STREAM_DRAW);
-		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void *) offsetof(Vertex, x));
-		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void *) offsetof(Vertex, s));
-		glBindBuffer(GL_ARRAY_BUFFER, 0);
+	}
+
+	// Every quad transformed on the CPU, one draw per texture run: all of
+	// them into one stream buffer at once, or each run as it is drawn.
+	void frameBatched(const Scene &s, int frame, Feed feed = FEED_FRAME_BUFFER)
+	{
+		const float *proj = gl.matrices.projection.back().getElements();
+		clearFrame();
+		s.setMatrix(proj);
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
-		for (int run = 0; run < SPRITES / RUN; run++)
+		if (feed == FEED_FRAME_BUFFER)
 		{
-			gl.bindTexture(s.textures[run % TEXTURES]);
-			glDrawElements(GL_TRIANGLES, RUN * 6, GL_UNSIGNED_SHORT, (const void *) (size_t) (run * RUN * 6 * 2));
+			transformSprites(0, SPRITES, spriteVerts.data());
+			glBindBuffer(GL_ARRAY_BUFFER, stream);
+			glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (spriteVerts.size() * sizeof(Vertex)), spriteVerts.data(), GL_STREAM_DRAW);
+			pointVertexArrays(nullptr, false);
+			glBindBuffer(GL_ARRAY_BUFFER, 0);
+			for (int run = 0; run < SPRITES / RUN; run++)
+			{
+				gl.bindTexture(s.textures[run % TEXTURES]);
+				glDrawElements(GL_TRIANGLES, RUN * 6, GL_UNSIGNED_SHORT, (const void *) (size_t) (run * RUN * 6 * 2));
+			}
+		}
+		else
+		{
+			// Every run from the start of the same storage, as the engine
+			// gathers each into the start of its own.
+			glBindBuffer(GL_ARRAY_BUFFER, feed == FEED_RUN_BUFFER ? stream : 0);
+			pointVertexArrays(feed == FEED_RUN_BUFFER ? nullptr : spriteVerts.data(), false);
+			for (int run = 0; run < SPRITES / RUN; run++)
+			{
+				transformSprites(run * RUN, RUN, spriteVerts.data());
+				if (feed == FEED_RUN_BUFFER)
+					glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (RUN * 4 * sizeof(Vertex)), spriteVerts.data(), GL_STREAM_DRAW);
+				gl.bindTexture(s.textures[run % TEXTURES]);
+				glDrawElements(GL_TRIANGLES, RUN * 6, GL_UNSIGNED_SHORT, nullptr);
+			}
+			glBindBuffer(GL_ARRAY_BUFFER, 0);
 		}
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 		drawText(s, proj, frame, true);
@@ -501,18 +574,65 @@ double engineTurn(lua_State *L, std::vector<unsigned char> &picture, const std::
 	return t;
 }
 
+// A C program's turn: FRAMES frames drawn by frame(n) with its own program
+// and arrays, finished, its CPU time; its last picture is kept. The engine's
+// record of the program and the arrays stays true.
+double cTurn(const Scene &s, std::vector<unsigned char> &picture, const std::function<void(int)> &frame)
+{
+	gl.useProgram(s.program);
+	gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
+	// Desktop GL's matrices are the engine's too: kept as they were.
+	bool fixedMatrices = s.mvp < 0;
+	if (fixedMatrices)
+	{
+		glMatrixMode(GL_PROJECTION);
+		glPushMatrix();
+		glMatrixMode(GL_MODELVIEW);
+		glPushMatrix();
+	}
+	double t = bench::cpuTimeOf([&] {
+		for (int n = 1; n <= FRAMES; n++)
+			frame(n);
+		glFinish();
+	});
+	picture = pixels();
+	if (fixedMatrices)
+	{
+		glMatrixMode(GL_PROJECTION);
+		glPopMatrix();
+		glMatrixMode(GL_MODELVIEW);
+		glPopMatrix();
+	}
+	gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
+	gl.useProgram(Shader::getCurrent()->getProgram());
+	gl.forgetVertexAttribPointers();
+	return t;
+}
+
+CState &cState()
+{
+	static CState *c = new CState;
+	return *c;
+}
+
+// A figure's name, marked when it runs on desktop GL.
+std::string figureName(const std::string &name)
+{
+	return bench::desktopGL() ? name + " (desktop GL)" : name;
+}
+
 void frameFigure(benchmark::State &state, bool batched)
 {
 	lua_State *L = frameState();
 	Scene &s = scene();
-	static CState *c = new CState;
+	CState *c = &cState();
 
 	lua_getglobal(L, "frames");
 	int frames = luaL_ref(L, LUA_REGISTRYINDEX);
 
 	std::vector<unsigned char> enginePixels, rawPixels;
 	bench::Figure f;
-	f.name = batched ? "typical frame: Lua engine vs batched C" : "typical frame: Lua engine vs unbatched C";
+	f.name = figureName(batched ? "typical frame: Lua engine vs batched C" : "typical frame: Lua engine vs unbatched C");
 	f.items = FRAMES;
 	f.unit = "frame";
 	f.goal = batched ? 1.2 : 0;
@@ -527,24 +647,12 @@ void frameFigure(benchmark::State &state, bool batched)
 		},
 		[&] {
 			c->reset();
-			// Its own program and arrays, through the cache so the engine's
-			// record stays true.
-			gl.useProgram(s.program);
-			gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
-			double t = bench::cpuTimeOf([&] {
-				for (int n = 1; n <= FRAMES; n++)
-				{
-					if (batched)
-						c->frameBatched(s, n);
-					else
-						c->frameUnbatched(s, n);
-				}
-				glFinish();
+			return cTurn(s, rawPixels, [&](int n) {
+				if (batched)
+					c->frameBatched(s, n);
+				else
+					c->frameUnbatched(s, n);
 			});
-			rawPixels = pixels();
-			gl.useProgram(Shader::getCurrent()->getProgram());
-			gl.forgetVertexAttribPointers();
-			return t;
 		},
 		samePixels(enginePixels, rawPixels));
 	luaL_unref(L, LUA_REGISTRYINDEX, frames);
@@ -684,19 +792,21 @@ struct KindState
 		lua_pop(L, 1);
 	}
 
-	// The frame's vertices into the stream buffer, once.
+	// The frame's vertices into the stream buffer, once (or left in client
+	// memory, drawn from there).
 	template <typename V>
-	void upload(const std::vector<V> &v, bool colors)
+	void upload(const std::vector<V> &v, bool colors, Feed feed = FEED_FRAME_BUFFER)
 	{
+		gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0));
+		if (feed == FEED_CLIENT)
+		{
+			pointVertexArrays((const Vertex *) v.data(), true);
+			return;
+		}
 		glBindBuffer(GL_ARRAY_BUFFER, stream);
 		glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr) (v.size() * sizeof(V)), v.data(), GL_STREAM_DRAW);
-		gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0));
 		if (sizeof(V) == sizeof(Vertex))
-		{
-			glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void *) offsetof(Vertex, x));
-			glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void *) offsetof(Vertex, s));
-			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (const void *) offsetof(Vertex, r));
-		}
+			pointVertexArrays(nullptr, true);
 		else
 		{
 			glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 16, (const void *) 0);
@@ -813,7 +923,7 @@ struct KindState
 		}
 	}
 
-	void shapes()
+	void shapes(Feed feed = FEED_FRAME_BUFFER)
 	{
 		verts.clear();
 		shapeIndices.clear();
@@ -843,7 +953,7 @@ struct KindState
 			const float line[8] = {x0 + nx, y0 + ny, x0 - nx, y0 - ny, x1 + nx, y1 + ny, x1 - nx, y1 - ny};
 			shape(line, 4, true, blue);
 		}
-		upload(verts, true);
+		upload(verts, true, feed);
 		gl.bindTexture(gl.getDefaultTexture());
 		glDrawElements(GL_TRIANGLES, (GLsizei) shapeIndices.size(), GL_UNSIGNED_SHORT, shapeIndices.data());
 	}
@@ -855,25 +965,36 @@ struct Kind
 	const char *name;
 };
 
+// The frame kinds' Lua functions and their C side, made once; null when the
+// script fails (the figure is failed).
+KindState *kindState(benchmark::State &state)
+{
+	static KindState *k = nullptr;
+	if (k == nullptr)
+	{
+		lua_State *L = frameState();
+		if (luaL_dostring(L, KIND_SETUP) != 0)
+		{
+			bench::fail(state, std::string("bench setup: ") + lua_tostring(L, -1));
+			return nullptr;
+		}
+		k = new KindState;
+	}
+	return k;
+}
+
 void kindFigure(benchmark::State &state, const Kind &kind, double goal)
 {
 	lua_State *L = frameState();
 	Scene &s = scene();
-	static CState *c = new CState;
-	static KindState *k = nullptr;
+	CState *c = &cState();
+	KindState *k = kindState(state);
 	if (k == nullptr)
-	{
-		if (luaL_dostring(L, KIND_SETUP) != 0)
-		{
-			bench::fail(state, std::string("bench setup: ") + lua_tostring(L, -1));
-			return;
-		}
-		k = new KindState;
-	}
+		return;
 
 	std::vector<unsigned char> enginePixels, rawPixels;
 	bench::Figure f;
-	f.name = std::string("frame: ") + kind.name + ": Lua engine vs batched C";
+	f.name = figureName(std::string("frame: ") + kind.name + ": Lua engine vs batched C");
 	f.items = FRAMES;
 	f.unit = "frame";
 	f.goal = goal;
@@ -889,33 +1010,21 @@ void kindFigure(benchmark::State &state, const Kind &kind, double goal)
 			});
 		},
 		[&] {
-			gl.useProgram(s.program);
-			double t = bench::cpuTimeOf([&] {
-				const float *proj = gl.matrices.projection.back().getElements();
-				glUniformMatrix4fv(s.mvp, 1, GL_FALSE, proj);
-				for (int n = 1; n <= FRAMES; n++)
-				{
-					glClearColor(0, 0, 0, 1);
-					glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-					if (lua == "switching")
-						k->switching(s);
-					else if (lua == "colors")
-						k->colors(s);
-					else if (lua == "text")
-						k->text(s, *c);
-					else if (lua == "tiles")
-						k->tiles();
-					else
-						k->shapes();
-				}
-				glFinish();
+			return cTurn(s, rawPixels, [&](int n) {
+				if (n == 1)
+					s.setMatrix(gl.matrices.projection.back().getElements());
+				clearFrame();
+				if (lua == "switching")
+					k->switching(s);
+				else if (lua == "colors")
+					k->colors(s);
+				else if (lua == "text")
+					k->text(s, *c);
+				else if (lua == "tiles")
+					k->tiles();
+				else
+					k->shapes();
 			});
-			rawPixels = pixels();
-			// The engine's record of the arrays and the program stays true.
-			gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
-			gl.useProgram(Shader::getCurrent()->getProgram());
-			gl.forgetVertexAttribPointers();
-			return t;
 		},
 		samePixels(enginePixels, rawPixels));
 }
@@ -946,5 +1055,64 @@ int registerKinds()
 	return 0;
 }
 const int kindsRegistered = registerKinds();
+
+// Plain C against plain C: a frame fed one way (the figure's engine column)
+// beside the same frame from one stream buffer filled once a frame (its raw
+// column), the pixels compared.
+void feedFigure(benchmark::State &state, const std::string &name, const std::function<void(int, Feed)> &frame, Feed feed)
+{
+	Scene &s = scene();
+	CState &c = cState();
+	std::vector<unsigned char> fedPixels, bufferPixels;
+	bench::Figure f;
+	f.name = figureName(name);
+	f.items = FRAMES;
+	f.unit = "frame";
+	f.goal = 0;
+	f.turns = 15;
+	bench::compare(state, f,
+		[&] {
+			c.reset();
+			return cTurn(s, fedPixels, [&](int n) { frame(n, feed); });
+		},
+		[&] {
+			c.reset();
+			return cTurn(s, bufferPixels, [&](int n) { frame(n, FEED_FRAME_BUFFER); });
+		},
+		samePixels(fedPixels, bufferPixels));
+}
+
+void typicalFed(int n, Feed feed)
+{
+	cState().frameBatched(scene(), n, feed);
+}
+
+void BM_TypicalFrameFeedClient(benchmark::State &state)
+{
+	feedFigure(state, "typical frame, C: runs from client memory vs one buffer a frame", typicalFed, FEED_CLIENT);
+}
+DIDO_FIGURE(BM_TypicalFrameFeedClient);
+
+void BM_TypicalFrameFeedRunBuffer(benchmark::State &state)
+{
+	feedFigure(state, "typical frame, C: a buffer refilled per run vs one a frame", typicalFed, FEED_RUN_BUFFER);
+}
+DIDO_FIGURE(BM_TypicalFrameFeedRunBuffer);
+
+void BM_FrameShapesFeedClient(benchmark::State &state)
+{
+	KindState *k = kindState(state);
+	if (k == nullptr)
+		return;
+	feedFigure(state, "shapes frame, C: from client memory vs a stream buffer",
+		[k](int n, Feed feed) {
+			if (n == 1)
+				scene().setMatrix(gl.matrices.projection.back().getElements());
+			clearFrame();
+			k->shapes(feed);
+		},
+		FEED_CLIENT);
+}
+DIDO_FIGURE(BM_FrameShapesFeedClient);
 
 } // anonymous

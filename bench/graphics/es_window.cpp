@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" int luaopen_dido_image(lua_State *L);
 extern "C" int luaopen_dido_window(lua_State *L);
@@ -30,10 +31,17 @@ SDL_Window *openESWindow(int w, int h)
 	return window;
 }
 
+bool desktopGL()
+{
+	const char *gl = getenv("DIDO_BENCH_GL");
+	return gl != nullptr && strcmp(gl, "desktop") == 0;
+}
+
 lua_State *openGraphicsState()
 {
 	setenv("SDL_VIDEODRIVER", "offscreen", 0);
-	setenv("DIDO_GRAPHICS_USE_OPENGLES", "1", 1);
+	// The window asks for desktop GL first unless told to prefer ES.
+	setenv("DIDO_GRAPHICS_USE_OPENGLES", desktopGL() ? "0" : "1", 1);
 	lua_State *L = luax_newstate();
 	luax_insistpinnedthread(L);
 	lua_newtable(L);
