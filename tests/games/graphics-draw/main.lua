@@ -223,6 +223,59 @@ frames[#frames + 1] = function()
 	g.setLineStyle("smooth")
 end
 
+-- The forms a drawing call's arguments take: what is left out or nil takes
+-- its default (sy that of sx), a numeric string counts as a number, and a
+-- colour is numbers or one table.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local d = dido.image.newImageData(4, 4)
+	d:mapPixel(function() return 255, 255, 255, 255 end)
+	local img = g.newImage(d)
+	local quad = g.newQuad(0, 0, 2, 2, 4, 4)
+	g.setColor(255, 255, 255)
+	g.draw(img, 0, 0, 0, 2)
+	g.draw(img, 10, 0, 0, 2, nil)
+	g.draw(img, 20, 0, nil, nil, 3)
+	g.draw(img, quad, 30, 0, 0, 3)
+	g.draw(img, quad, 40, 0, 0, 1, 1, 0, 0, 0, 0)
+	g.setColor("255", 0, 0)
+	g.rectangle("fill", 0, 20, 4, 4)
+	g.setColor({0, 255, 0})
+	g.circle("fill", 12, 22, 2)
+	local shot = t.screenshot("arguments")
+	local sizes = {
+		{"sy takes sx", 0, 8 * 8},
+		{"a nil sy takes sx", 10, 8 * 8},
+		{"nil angle and sx take their defaults", 20, 4 * 12},
+		{"a quad, sy taking sx", 30, 6 * 6},
+		{"a quad with all nine numbers", 40, 2 * 2},
+	}
+	for _, c in ipairs(sizes) do
+		t.eq(c[1], lit(shot, c[2], 0, c[2] + 9, 15), c[3])
+	end
+	t.color("a colour from a numeric string", px(shot, 1, 21), {255, 0, 0, 255})
+	t.color("a colour from a table", px(shot, 12, 22), {0, 255, 0, 255})
+	g.setColor(255, 255, 255)
+
+	local errors = {
+		{"a colour of a word", function() g.setColor("red", 0, 0) end, "bad argument #1 to 'setColor' (number expected, got string)"},
+		{"no colour", function() g.setColor() end, "bad argument #1 to 'setColor' (number expected, got no value)"},
+		{"a colour's missing blue", function() g.setColor(1, 2) end, "bad argument #3 to 'setColor' (number expected, got no value)"},
+		{"a table colour's missing blue", function() g.setColor({1, 2}) end, "number expected, got nil"},
+		{"a position of a word", function() g.draw(img, "left") end, "bad argument #2 to 'draw' (number expected, got string)"},
+		{"a quad's position of a word", function() g.draw(img, quad, 1, "top") end, "bad argument #4 to 'draw' (number expected, got string)"},
+		{"a quad needs a texture", function() g.draw(quad, quad) end, "bad argument #1 to 'draw' (Texture expected, got Quad)"},
+		{"a quad is no drawable", function() g.draw(quad, 0, 0) end, "bad argument #1 to 'draw' (Drawable expected, got Quad)"},
+		{"a draw mode in capitals", function() g.circle("FILL", 0, 0, 1) end, "Invalid draw mode: FILL"},
+		{"a draw mode cut short", function() g.rectangle("fil", 0, 0, 1, 1) end, "Invalid draw mode: fil"},
+		{"a draw mode of a number", function() g.ellipse(1, 0, 0, 1) end, "Invalid draw mode: 1"},
+		{"a draw mode of nothing", function() g.polygon(nil, 0, 0, 1, 0, 1, 1) end, "bad argument #1 to 'polygon' (string expected, got nil)"},
+	}
+	for _, c in ipairs(errors) do
+		t.errors(c[1], c[2], c[3], true)
+	end
+end
+
 -- A shader's extern values follow what is sent each frame.
 local tint
 frames[#frames + 1] = function()

@@ -1018,6 +1018,30 @@ Graphics::Stats Graphics::getStats() const
 
 // Shapes
 
+namespace
+{
+
+// A shape's coordinates: on the stack at the sizes most shapes have, so
+// drawing one allocates nothing.
+class ShapeCoords
+{
+public:
+	explicit ShapeCoords(size_t count)
+	{
+		if (count > LOCAL)
+			heap.resize(count);
+	}
+	float *data() { return heap.empty() ? local : heap.data(); }
+	float &operator[](size_t i) { return data()[i]; }
+
+private:
+	static const size_t LOCAL = 256;
+	float local[LOCAL];
+	std::vector<float> heap;
+};
+
+} // anonymous
+
 void Graphics::points(const float *coords, const uint8_t *colors, size_t numpoints)
 {
 	if (!created)
@@ -1050,20 +1074,19 @@ void Graphics::polyline(const float *input, size_t count)
 
 	// A segment of no length has no direction: its point is dropped, so no
 	// normal becomes infinite.
-	std::vector<float> points;
-	points.reserve(count);
+	ShapeCoords points(count);
+	size_t n = 0;
 	for (size_t i = 0; i + 1 < count; i += 2)
 	{
-		size_t n = points.size();
 		if (n >= 2 && points[n - 2] == input[i] && points[n - 1] == input[i + 1])
 			continue;
-		points.push_back(input[i]);
-		points.push_back(input[i + 1]);
+		points[n++] = input[i];
+		points[n++] = input[i + 1];
 	}
-	if (points.size() < 4)
+	if (n < 4)
 		return;
 	const float *coords = points.data();
-	count = points.size();
+	count = n;
 
 	const DisplayState &state = states.back();
 	float halfwidth = state.lineWidth * 0.5f;
@@ -1141,7 +1164,7 @@ void Graphics::rectangle(DrawMode mode, float x, float y, float w, float h, floa
 	float angle_shift = half_pi / ((float) points + 1.0f);
 
 	size_t num_coords = ((size_t) points + 2) * 8;
-	std::vector<float> coords(num_coords + 2);
+	ShapeCoords coords(num_coords + 2);
 	float phi = .0f;
 
 	for (int i = 0; i <= points + 2; ++i, phi += angle_shift)
@@ -1191,7 +1214,8 @@ void Graphics::ellipse(DrawMode mode, float x, float y, float a, float b, int po
 	float angle_shift = TWO_PI / (float) points;
 	float phi = .0f;
 
-	std::vector<float> coords(2 * ((size_t) points + 1));
+	size_t count = 2 * ((size_t) points + 1);
+	ShapeCoords coords(count);
 	for (int i = 0; i < points; ++i, phi += angle_shift)
 	{
 		coords[2 * i + 0] = x + a * cosf(phi);
@@ -1201,7 +1225,7 @@ void Graphics::ellipse(DrawMode mode, float x, float y, float a, float b, int po
 	coords[2 * points + 0] = coords[0];
 	coords[2 * points + 1] = coords[1];
 
-	polygon(mode, coords.data(), coords.size());
+	polygon(mode, coords.data(), count);
 }
 
 void Graphics::arc(DrawMode drawmode, ArcMode arcmode, float x, float y, float radius, float angle1, float angle2, int points)
@@ -1228,35 +1252,33 @@ void Graphics::arc(DrawMode drawmode, ArcMode arcmode, float x, float y, float r
 		arcmode = ARC_CLOSED;
 
 	float phi = angle1;
-	std::vector<float> coords;
-	coords.reserve(2 * ((size_t) points + 3));
+	ShapeCoords coords(2 * ((size_t) points + 3));
+	size_t n = 0;
+	auto add = [&](float px, float py) {
+		coords[n++] = px;
+		coords[n++] = py;
+	};
 
 	auto arcpoints = [&]() {
 		for (int i = 0; i <= points; ++i, phi += angle_shift)
-		{
-			coords.push_back(x + radius * cosf(phi));
-			coords.push_back(y + radius * sinf(phi));
-		}
+			add(x + radius * cosf(phi), y + radius * sinf(phi));
 	};
 
 	if (arcmode == ARC_PIE)
 	{
-		coords.push_back(x);
-		coords.push_back(y);
+		add(x, y);
 		arcpoints();
-		coords.push_back(x);
-		coords.push_back(y);
+		add(x, y);
 	}
 	else if (arcmode == ARC_OPEN)
 		arcpoints();
 	else
 	{
 		arcpoints();
-		coords.push_back(coords[0]);
-		coords.push_back(coords[1]);
+		add(coords[0], coords[1]);
 	}
 
-	polygon(drawmode, coords.data(), coords.size());
+	polygon(drawmode, coords.data(), n);
 }
 
 // Stack and transform

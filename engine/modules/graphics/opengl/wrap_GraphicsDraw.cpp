@@ -75,6 +75,13 @@ std::vector<float> checkvertices(lua_State *L, int idx, int minvertices, const c
 	return coords;
 }
 
+const graphics::Graphics::DrawMode DRAW_MODES[] = {graphics::Graphics::DRAW_FILL, graphics::Graphics::DRAW_LINE};
+
+graphics::Graphics::DrawMode checkdrawmode(lua_State *L, int idx)
+{
+	return checkenum(L, idx, "Invalid draw mode: %s", DRAW_MODES);
+}
+
 } // anonymous
 
 int w_draw(lua_State *L)
@@ -84,13 +91,17 @@ int w_draw(lua_State *L)
 	Quad *quad = nullptr;
 	int startidx = 2;
 
-	if (luax_istype(L, 2, TYPE_QUAD))
+	// Most draws pass a number second: one look at its type, and a quad's
+	// proxy read once.
+	int second = lua_type(L, 2);
+	Proxy *p = second == LUA_TUSERDATA ? luax_toproxy(L, 2) : nullptr;
+	if (p != nullptr && typeIsA(p->type, TYPE_QUAD))
 	{
 		texture = luax_checktexture(L, 1);
-		quad = luax_totype<Quad>(L, 2, TYPE_QUAD);
+		quad = (Quad *) p->object;
 		startidx = 3;
 	}
-	else if (lua_isnil(L, 2) && !lua_isnoneornil(L, 3))
+	else if (second == LUA_TNIL && !lua_isnoneornil(L, 3))
 		return luax_typerror(L, 2, "Quad");
 	else
 		drawable = luax_checktype<Drawable>(L, 1, TYPE_DRAWABLE);
@@ -186,7 +197,7 @@ static int boundSegments(int points, int parts = 1)
 
 int w_rectangle(lua_State *L)
 {
-	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
+	auto mode = checkdrawmode(L, 1);
 	float x = luax_checkfloat(L, 2);
 	float y = luax_checkfloat(L, 3);
 	float w = luax_checkfloat(L, 4);
@@ -216,7 +227,7 @@ int w_rectangle(lua_State *L)
 
 int w_circle(lua_State *L)
 {
-	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
+	auto mode = checkdrawmode(L, 1);
 	float x = luax_checkfloat(L, 2);
 	float y = luax_checkfloat(L, 3);
 	float radius = luax_checkfloat(L, 4);
@@ -233,7 +244,7 @@ int w_circle(lua_State *L)
 
 int w_ellipse(lua_State *L)
 {
-	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
+	auto mode = checkdrawmode(L, 1);
 	float x = luax_checkfloat(L, 2);
 	float y = luax_checkfloat(L, 3);
 	float a = luax_checkfloat(L, 4);
@@ -254,7 +265,7 @@ int w_ellipse(lua_State *L)
 
 int w_arc(lua_State *L)
 {
-	auto drawmode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
+	auto drawmode = checkdrawmode(L, 1);
 	int startidx = 2;
 
 	auto arcmode = graphics::Graphics::ARC_PIE;
@@ -288,7 +299,7 @@ int w_arc(lua_State *L)
 
 int w_polygon(lua_State *L)
 {
-	auto mode = checkenum<graphics::Graphics::DrawMode>(L, 1, "Invalid draw mode: %s");
+	auto mode = checkdrawmode(L, 1);
 	std::vector<float> coords = checkvertices(L, 2, 3, "Need at least three vertices to draw a polygon");
 	// The first vertex again closes the outline.
 	coords.push_back(coords[0]);

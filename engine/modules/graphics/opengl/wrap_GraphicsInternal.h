@@ -18,6 +18,8 @@
 #include "common/Module.h"
 #include "common/runtime.h"
 
+#include <cstring>
+
 namespace dido
 {
 namespace graphics
@@ -41,6 +43,22 @@ T checkenum(lua_State *L, int idx, const char *message)
 	if (!graphics::Graphics::getConstant(name, value))
 		luaL_error(L, message, name);
 	return value;
+}
+
+// As above, for an argument that is most often one of a few values: their
+// names are compared first, which costs less than hashing the name (the
+// shapes' draw mode, at every call).
+template <typename T, size_t N>
+T checkenum(lua_State *L, int idx, const char *message, const T (&likely)[N])
+{
+	const char *name = luaL_checkstring(L, idx);
+	for (T value : likely)
+	{
+		const char *known = nullptr;
+		if (graphics::Graphics::getConstant(value, known) && strcmp(name, known) == 0)
+			return value;
+	}
+	return checkenum<T>(L, idx, message);
 }
 
 // wrap_Graphics.cpp

@@ -18,7 +18,10 @@ namespace opengl
 Colorf checkcolor(lua_State *L, int idx)
 {
 	Colorf c;
-	if (lua_istable(L, idx))
+	// Numbers are the common form: the first one's read tells it.
+	int isnum = 0;
+	lua_Number r = lua_tonumberx(L, idx, &isnum);
+	if (!isnum && lua_istable(L, idx))
 	{
 		for (int i = 1; i <= 4; i++)
 			lua_rawgeti(L, idx, i);
@@ -30,7 +33,8 @@ Colorf checkcolor(lua_State *L, int idx)
 	}
 	else
 	{
-		c.r = luax_checkfloat(L, idx);
+		// Anything but a number raises the number error here.
+		c.r = isnum ? (float) r : luax_checkfloat(L, idx);
 		c.g = luax_checkfloat(L, idx + 1);
 		c.b = luax_checkfloat(L, idx + 2);
 		c.a = luax_optfloat(L, idx + 3, 255.0f);
