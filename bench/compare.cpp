@@ -207,9 +207,14 @@ void compare(benchmark::State &state, const Figure &figure, const std::function<
 {
 	double bestEngine = 1e300, bestRaw = 1e300, lo = 1e300, hi = 0;
 	std::string why;
+	// DIDO_BENCH_TURNS sets every figure's turns: a profile of two counts
+	// tells the cost of a turn apart from what only the first one pays.
+	int turns = figure.turns;
+	if (const char *forced = getenv("DIDO_BENCH_TURNS"))
+		turns = std::max(1, atoi(forced));
 	for (auto _ : state)
 	{
-		for (int turn = 0; turn < figure.turns && why.empty(); turn++)
+		for (int turn = 0; turn < turns && why.empty(); turn++)
 		{
 			double e = 0, r = 0;
 			try
@@ -233,8 +238,8 @@ void compare(benchmark::State &state, const Figure &figure, const std::function<
 			if (figure.counts)
 			{
 				// Counts add up over the turns: a single turn may count none.
-				bestEngine = (turn == 0 ? 0 : bestEngine) + e / figure.turns;
-				bestRaw = (turn == 0 ? 0 : bestRaw) + r / figure.turns;
+				bestEngine = (turn == 0 ? 0 : bestEngine) + e / turns;
+				bestRaw = (turn == 0 ? 0 : bestRaw) + r / turns;
 			}
 			else
 			{
