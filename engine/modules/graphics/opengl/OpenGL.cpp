@@ -425,7 +425,9 @@ void OpenGL::setColor(const Colorf &c)
 	{
 		float v = rgba[i];
 		bool inRange = v >= 0.0f && v <= 1.0f;
-		bytes[i] = inRange ? (unsigned char) std::lround(v * 255.0f) : 255;
+		// Rounds half up as lround does for these (the sum is exact in a
+		// double), without the library call.
+		bytes[i] = inRange ? (unsigned char) ((double) (v * 255.0f) + 0.5) : 255;
 		exact = exact && inRange && (float) bytes[i] / 255.0f == v;
 	}
 
