@@ -194,6 +194,30 @@ frames[#frames + 1] = function()
 	t.color("and only row 0", px(shot, 30, 47), {0, 0, 0, 255})
 end
 
+-- Lines reuse their working arrays: a short smooth line after a long one
+-- draws nothing of the long one's (its last fringe quads stay empty).
+frames[#frames + 1] = function()
+	g.setLineStyle("smooth")
+	g.setLineWidth(2)
+	for _, join in ipairs({"none", "miter", "bevel"}) do
+		g.setLineJoin(join)
+		g.clear(0, 0, 0)
+		local long = {}
+		for i = 0, 40 do
+			long[#long + 1] = 2 + i * 1.5
+			long[#long + 1] = 4 + (i % 2) * 10
+		end
+		g.line(long)
+		g.clear(0, 0, 0)
+		g.line(20, 40, 40, 44, 50, 40)
+		local shot = t.screenshot("line-after-line-" .. join)
+		t.eq(join .. " join: nothing outside the short line", lit(shot, 0, 0, 63, 34), 0)
+		t.truthy(join .. " join: the short line is drawn", lit(shot, 18, 36, 52, 47) > 20)
+	end
+	g.setLineJoin("miter")
+	g.setLineWidth(1)
+end
+
 -- A zig-zag in each join, and lines that turn straight back or repeat a
 -- point: every lit pixel stays near the path, and the path has no holes.
 frames[#frames + 1] = function()

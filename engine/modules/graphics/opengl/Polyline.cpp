@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 namespace dido
 {
@@ -15,9 +14,28 @@ namespace opengl
 namespace
 {
 
-// Reused by every line: they grow to the longest one seen.
+// Reused by every line (lines are drawn on the main thread alone, one at a
+// time): they grow to the longest one seen, so a line allocates nothing.
 std::vector<Vector> anchors;
 std::vector<Vector> normals;
+std::vector<Vector> vertexStore;
+std::vector<Color> colorStore;
+
+// count fresh elements in store, as new T[count] would make them: a none-join
+// line leaves its last fringe quads at zero, which draw nothing.
+template <typename T>
+T *sized(std::vector<T> &store, size_t count, const T &value)
+{
+	try
+	{
+		store.assign(count, value);
+	}
+	catch (std::bad_alloc &)
+	{
+		throw Exception("Out of memory.");
+	}
+	return store.data();
+}
 
 Vector normalOf(const Vector &v, float k)
 {
@@ -28,7 +46,6 @@ Vector normalOf(const Vector &v, float k)
 
 Polyline::~Polyline()
 {
-	delete[] vertices;
 }
 
 void Polyline::render(const float *coords, size_t count, size_t sizeHint, float halfWidth, float pixelSize, bool drawOverdraw)
@@ -77,9 +94,7 @@ void Polyline::render(const float *coords, size_t count, size_t sizeHint, float 
 			extra = 2;
 	}
 
-	vertices = new (std::nothrow) Vector[vertexCount + extra + overdrawVertexCount];
-	if (vertices == nullptr)
-		throw Exception("Out of memory.");
+	vertices = sized(vertexStore, vertexCount + extra + overdrawVertexCount, Vector());
 
 	for (size_t i = 0; i < vertexCount; i++)
 		vertices[i] = anchors[i] + normals[i];
@@ -306,17 +321,17 @@ void Polyline::draw()
 	if (total == 0)
 		return;
 
-	std::vector<Color> colors;
+	Color *colors = nullptr;
 	uint32_t attribs = ATTRIBFLAG_POS;
 	if (overdraw != nullptr)
 	{
-		colors.assign(total, Color(255, 255, 255, 255));
-		fill_color_array(colors.data() + overdrawVertexStart);
+		colors = sized(colorStore, total, Color(255, 255, 255, 255));
+		fill_color_array(colors + overdrawVertexStart);
 		attribs |= ATTRIBFLAG_COLOR;
 	}
 
 	static_assert(sizeof(Vector) == 2 * sizeof(float) && sizeof(Color) == 4, "a line's arrays are gathered as they are");
-	const unsigned char *bytes = overdraw != nullptr ? &colors[0].r : nullptr;
+	const unsigned char *bytes = colors != nullptr ? &colors[0].r : nullptr;
 	if (gl.gatherShape(useQuadIndices ? DrawBatch::SHAPE_QUAD_FANS : DrawBatch::SHAPE_STRIP, &vertices[0].x, total, bytes))
 		return;
 
@@ -327,7 +342,7 @@ void Polyline::draw()
 	if (!useQuadIndices)
 	{
 		if (overdraw != nullptr)
-			gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors.data());
+			gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
 		gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, vertices);
 		gl.drawArrays(drawMode, 0, (GLsizei) total);
 		return;
@@ -362,7 +377,7 @@ void Polyline::draw()
 	{
 		size_t batch = std::min(maxquads, quads - first);
 		if (overdraw != nullptr)
-			gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors.data() + first * 4);
+			gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors + first * 4);
 		gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, vertices + first * 4);
 		gl.drawElements(drawMode, (GLsizei) (batch * 6), GL_UNSIGNED_SHORT, indices.data());
 	}

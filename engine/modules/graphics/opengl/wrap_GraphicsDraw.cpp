@@ -20,21 +20,30 @@ namespace
 {
 
 // Coordinates of points, lines and polygons: arguments or one table.
-std::vector<float> readcoords(lua_State *L, int first, int count)
+// The array shapes read their coordinates into, emptied: one for every call
+// (drawing runs on the main thread, and nothing read here calls back into
+// Lua), so once it has grown a shape allocates nothing.
+std::vector<float> &coordStore()
 {
-	std::vector<float> coords((size_t) count);
+	static std::vector<float> coords;
+	coords.clear();
+	return coords;
+}
+
+void readcoords(lua_State *L, int first, int count, std::vector<float> &coords)
+{
+	coords.resize((size_t) count);
 	for (int i = 0; i < count; i++)
 		coords[i] = (float) lua_tonumber(L, first + i);
-	return coords;
 }
 
 // Values that are not numbers read as 0, so nothing stops at a hole: the list
 // ends at the first one. The length is only a border, and one of a few
 // spread-out keys can be in the hundreds of millions.
-std::vector<float> tablecoords(lua_State *L, int idx)
+void tablecoords(lua_State *L, int idx, std::vector<float> &coords)
 {
 	size_t n = luax_objlen(L, idx);
-	std::vector<float> coords;
+	coords.clear();
 	coords.reserve(luax_reservelen(n));
 	for (size_t i = 1; i <= n; i++)
 	{
@@ -46,22 +55,21 @@ std::vector<float> tablecoords(lua_State *L, int idx)
 		if (hole)
 			break;
 	}
-	return coords;
 }
 
 // The vertices of a line or polygon: one table at idx, or the numbers from idx
 // on; at least minvertices of them, else the error toofew.
-std::vector<float> checkvertices(lua_State *L, int idx, int minvertices, const char *toofew)
+std::vector<float> &checkvertices(lua_State *L, int idx, int minvertices, const char *toofew)
 {
 	int args = lua_gettop(L) - idx + 1;
-	std::vector<float> coords;
+	std::vector<float> &coords = coordStore();
 	bool istable = false;
 	if (args == 1)
 	{
 		if (!lua_istable(L, idx))
 			luaL_error(L, "Number of vertex components must be a multiple of two");
 		istable = true;
-		coords = tablecoords(L, idx);
+		tablecoords(L, idx, coords);
 		args = (int) coords.size();
 	}
 
@@ -71,7 +79,7 @@ std::vector<float> checkvertices(lua_State *L, int idx, int minvertices, const c
 		luaL_error(L, "%s", toofew);
 
 	if (!istable)
-		coords = readcoords(L, idx, args);
+		readcoords(L, idx, args, coords);
 	return coords;
 }
 
@@ -123,7 +131,7 @@ int w_points(lua_State *L)
 	bool istable = args == 1 && lua_istable(L, 1);
 	bool coloredpoints = false;
 
-	std::vector<float> coords;
+	std::vector<float> &coords = coordStore();
 	if (istable)
 	{
 		lua_rawgeti(L, 1, 1);
@@ -131,7 +139,7 @@ int w_points(lua_State *L)
 		lua_pop(L, 1);
 		if (!coloredpoints)
 		{
-			coords = tablecoords(L, 1);
+			tablecoords(L, 1, coords);
 			args = (int) coords.size();
 		}
 	}
@@ -144,7 +152,7 @@ int w_points(lua_State *L)
 	if (!coloredpoints)
 	{
 		if (!istable)
-			coords = readcoords(L, 1, args);
+			readcoords(L, 1, args, coords);
 		luax_catchexcept(L, [&]() { instance()->points(coords.data(), nullptr, (size_t) args / 2); });
 		return 0;
 	}
@@ -183,7 +191,7 @@ int w_points(lua_State *L)
 
 int w_line(lua_State *L)
 {
-	std::vector<float> coords = checkvertices(L, 1, 2, "Need at least two vertices to draw a line");
+	std::vector<float> &coords = checkvertices(L, 1, 2, "Need at least two vertices to draw a line");
 	luax_catchexcept(L, [&]() { instance()->polyline(coords.data(), coords.size()); });
 	return 0;
 }
@@ -300,7 +308,7 @@ int w_arc(lua_State *L)
 int w_polygon(lua_State *L)
 {
 	auto mode = checkdrawmode(L, 1);
-	std::vector<float> coords = checkvertices(L, 2, 3, "Need at least three vertices to draw a polygon");
+	std::vector<float> &coords = checkvertices(L, 2, 3, "Need at least three vertices to draw a polygon");
 	// The first vertex again closes the outline.
 	coords.push_back(coords[0]);
 	coords.push_back(coords[1]);
