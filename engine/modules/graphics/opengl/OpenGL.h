@@ -521,9 +521,9 @@ private:
 		bool canvasBound = false;
 		GLuint program = 0;
 		BuiltinUniforms *builtinUniforms = nullptr;
-		// The drawing colour: as the shader takes it, as vertex bytes, and
-		// whether those give it exactly (the shader reads bytes as they are
-		// only without gamma correction).
+		// The drawing colour: as the game gave it, as the shader takes it,
+		// as vertex bytes, and whether those give it exactly (the shader
+		// reads bytes as they are only without gamma correction).
 		struct
 		{
 			Colorf game = Colorf(255.0f, 255.0f, 255.0f, 255.0f);
