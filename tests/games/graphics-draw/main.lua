@@ -195,7 +195,8 @@ frames[#frames + 1] = function()
 end
 
 -- Lines reuse their working arrays: a short smooth line after a long one
--- draws nothing of the long one's (its last fringe quads stay empty).
+-- draws nothing of the long one's (its last fringe quads stay empty), also
+-- after one so long that its arrays are given back.
 frames[#frames + 1] = function()
 	g.setLineStyle("smooth")
 	g.setLineWidth(2)
@@ -203,8 +204,8 @@ frames[#frames + 1] = function()
 		g.setLineJoin(join)
 		g.clear(0, 0, 0)
 		local long = {}
-		for i = 0, 40 do
-			long[#long + 1] = 2 + i * 1.5
+		for i = 0, join == "miter" and 70000 or 40 do
+			long[#long + 1] = 2 + (i % 41) * 1.5
 			long[#long + 1] = 4 + (i % 2) * 10
 		end
 		g.line(long)

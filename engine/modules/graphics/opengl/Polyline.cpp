@@ -1,5 +1,6 @@
 #include "Polyline.h"
 #include "common/Exception.h"
+#include "common/memory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@ namespace
 {
 
 // Reused by every line (lines are drawn on the main thread alone, one at a
-// time): they grow to the longest one seen, so a line allocates nothing.
+// time), so a line allocates nothing once they have grown.
 std::vector<Vector> anchors;
 std::vector<Vector> normals;
 std::vector<Vector> vertexStore;
@@ -28,6 +29,7 @@ T *sized(std::vector<T> &store, size_t count, const T &value)
 {
 	try
 	{
+		emptyScratch(store);
 		store.assign(count, value);
 	}
 	catch (std::bad_alloc &)
@@ -50,9 +52,9 @@ Polyline::~Polyline()
 
 void Polyline::render(const float *coords, size_t count, size_t sizeHint, float halfWidth, float pixelSize, bool drawOverdraw)
 {
-	anchors.clear();
+	emptyScratch(anchors);
 	anchors.reserve(sizeHint);
-	normals.clear();
+	emptyScratch(normals);
 	normals.reserve(sizeHint);
 
 	// The fringe adds width; the core shrinks to keep the total.

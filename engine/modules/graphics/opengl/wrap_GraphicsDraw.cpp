@@ -4,6 +4,7 @@
 #include "wrap_GraphicsInternal.h"
 #include "modules/graphics/wrap_Texture.h"
 #include "modules/graphics/wrap_Transform.h"
+#include "common/memory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ namespace
 std::vector<float> &coordStore()
 {
 	static std::vector<float> coords;
-	coords.clear();
+	emptyScratch(coords);
 	return coords;
 }
 
