@@ -2,6 +2,7 @@
 #include "GLBuffer.h"
 #include "common/Exception.h"
 #include "common/RecursiveMutex.h"
+#include "common/assertion.h"
 #include "common/gamma.h"
 #include "uikit/screen.h"
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace dido
 {
@@ -886,7 +888,9 @@ bool OpenGL::beginGather(DrawBatch::Format format, GLuint texture, size_t vertic
 template <typename V>
 bool OpenGL::gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affine2D &t, const V *in, size_t quads)
 {
-	bool own = format == DrawBatch::FORMAT_GLYPHS;
+	// Glyphs carry their own colours; a texture's quad is drawn in the draw's.
+	constexpr bool own = std::is_same<V, BatchGlyphVertex>::value;
+	DIDO_ASSERT(own == (format == DrawBatch::FORMAT_GLYPHS), "glyph vertices are gathered as glyphs");
 	Affine2D m = matrices.transform.back().times2D(t);
 	while (quads > 0)
 	{
@@ -899,12 +903,24 @@ bool OpenGL::gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affin
 		const unsigned char *bytes = batch.colorBytes(state.color.bytes);
 		for (size_t i = 0; i < n * 4; i++, in++, out++)
 		{
-			out->x = m.a * in->x + m.c * in->y + m.tx;
-			out->y = m.b * in->x + m.d * in->y + m.ty;
-			out->s = in->s;
-			out->t = in->t;
-			// A texture's quad is drawn in the draw's colour, not its own.
-			memcpy(&out->r, own ? &in->r : bytes, 4);
+			if constexpr (own)
+			{
+				out->x = m.a * in->x + m.c * in->y + m.tx;
+				out->y = m.b * in->x + m.d * in->y + m.ty;
+				out->s = in->s;
+				out->t = in->t;
+				memcpy(&out->r, &in->r, 4);
+			}
+			else
+			{
+				// Made whole and stored at once: written field by field, the
+				// compiler cannot tell out from in and splits the loop in four.
+				V v = *in;
+				v.x = m.a * in->x + m.c * in->y + m.tx;
+				v.y = m.b * in->x + m.d * in->y + m.ty;
+				memcpy(&v.r, bytes, 4);
+				*out = v;
+			}
 		}
 		batch.addQuads(n);
 		quads -= n;
