@@ -8,13 +8,6 @@ namespace graphics
 namespace opengl
 {
 
-namespace
-{
-
-const unsigned char WHITE_BYTES[4] = {255, 255, 255, 255};
-
-} // anonymous
-
 size_t DrawBatch::shapeIndexCount(ShapeKind kind, size_t count)
 {
 	if (kind == SHAPE_QUAD_FANS)
@@ -22,13 +15,8 @@ size_t DrawBatch::shapeIndexCount(ShapeKind kind, size_t count)
 	return count >= 3 ? (count - 2) * 3 : 0;
 }
 
-bool DrawBatch::joins(Format f, GLuint tex, size_t count, size_t nindices, bool own)
+bool DrawBatch::takeOwnColors()
 {
-	size_t indexed = quadsOnly ? vertices / 4 * 6 : indexCount;
-	if (format != f || texture != tex || vertices + count > MAX_VERTICES || indexed + nindices > MAX_INDICES)
-		return false;
-	if (!own || ownColors)
-		return true;
 	// Colours of their own need the draws' one colour as the constant.
 	if (mixedColors)
 		return false;
@@ -61,11 +49,6 @@ void DrawBatch::start(Format f, GLuint tex, bool own)
 	ownColors = own;
 }
 
-const unsigned char *DrawBatch::colorBytes(const unsigned char *drawColor) const
-{
-	return ownColors ? WHITE_BYTES : drawColor;
-}
-
 void DrawBatch::indexQuads()
 {
 	if (!quadsOnly)
@@ -77,14 +60,10 @@ void DrawBatch::indexQuads()
 	quadsOnly = false;
 }
 
-void DrawBatch::addQuads(size_t quads)
+void DrawBatch::indexMoreQuads(size_t quads)
 {
-	if (!quadsOnly)
-	{
-		QuadIndices::fill(indices.data() + indexCount, vertices / 4, quads);
-		indexCount += quads * 6;
-	}
-	vertices += quads * 4;
+	QuadIndices::fill(indices.data() + indexCount, vertices / 4, quads);
+	indexCount += quads * 6;
 }
 
 void DrawBatch::addShape(ShapeKind kind, size_t count)

@@ -53,7 +53,14 @@ public:
 	// Whether a draw of that kind can join what is gathered; false: send
 	// that first, then start again. The gathered draws were made in the
 	// current colour, or carry theirs in their bytes (see changeColor).
-	bool joins(Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors);
+	// Inline: every gathered draw asks.
+	bool joins(Format f, GLuint tex, size_t count, size_t nindices, bool own)
+	{
+		size_t indexed = quadsOnly ? vertices / 4 * 6 : indexCount;
+		if (format != f || texture != tex || vertices + count > MAX_VERTICES || indexed + nindices > MAX_INDICES)
+			return false;
+		return !own || ownColors || takeOwnColors();
+	}
 	void start(Format format, GLuint texture, bool ownColors);
 	// The drawing colour changes before the next draw. Vertices with colours
 	// of their own take the draw's from the constant colour, so they cannot
@@ -68,10 +75,18 @@ public:
 	{
 		return (V *) data.data() + vertices;
 	}
-	const unsigned char *colorBytes(const unsigned char *drawColor) const;
+	const unsigned char *colorBytes(const unsigned char *drawColor) const
+	{
+		return ownColors ? WHITE_BYTES : drawColor;
+	}
 
 	// Counts the vertices just written, with their triangles.
-	void addQuads(size_t quads);
+	void addQuads(size_t quads)
+	{
+		if (!quadsOnly)
+			indexMoreQuads(quads);
+		vertices += quads * 4;
+	}
 	void addShape(ShapeKind kind, size_t count);
 	void addPoints(size_t count) { vertices += count; }
 
@@ -91,7 +106,13 @@ public:
 	bool hasOwnColors() const { return ownColors; }
 
 private:
+	static constexpr unsigned char WHITE_BYTES[4] = {255, 255, 255, 255};
+
+	// A draw whose vertices carry colours of their own joins draws made in
+	// one colour: false when they were made in several.
+	bool takeOwnColors();
 	void indexQuads();
+	void indexMoreQuads(size_t quads);
 
 	Format format = FORMAT_QUADS;
 	GLuint texture = 0;
