@@ -18,6 +18,17 @@ local inbox, outbox = dido.thread.newChannel(), dido.thread.newChannel()
 local thread = dido.thread.newThread("dropper.lua")
 thread:start(inbox, outbox)
 
+-- Hands count objects to the thread (handOver(i) makes and pushes the i-th)
+-- and lets go of them here, then asks the thread to drop the round.
+local function handRound(count, handOver)
+	for i = 1, count do
+		handOver(i)
+	end
+	collectgarbage("collect")
+	collectgarbage("collect")
+	inbox:push("all")
+end
+
 local function counts()
 	local s = g.getStats()
 	return {s.canvases, s.images, s.fonts, s.texturememory}
@@ -197,12 +208,7 @@ frames[#frames + 1] = function()
 	g.setColor(255, 255, 255)
 	local draws = 0
 	for r = 1, 4 do
-		for i = 1, 30 do
-			handOver(i)
-		end
-		collectgarbage("collect")
-		collectgarbage("collect")
-		inbox:push("all")
+		handRound(30, handOver)
 		local done = false
 		while not done do
 			for _ = 1, 16 do
@@ -230,12 +236,7 @@ frames[#frames + 1] = function()
 		inbox:push({"image" .. i, g.newImage(pixels)})
 	end
 	for r = 1, 6 do
-		for i = 1, 40 do
-			handOver(i)
-		end
-		collectgarbage("collect")
-		collectgarbage("collect")
-		inbox:push("all")
+		handRound(40, handOver)
 		dido.window.setMode(r % 2 == 0 and 64 or 66, 48)
 		t.eq("round " .. r .. " dropped on the thread", outbox:demand(10), "all")
 	end

@@ -72,14 +72,7 @@ void DrawBatch::addShape(ShapeKind kind, size_t count)
 	uint16_t b = (uint16_t) vertices;
 	uint16_t *ind = indices.data() + indexCount;
 	if (kind == SHAPE_QUAD_FANS)
-	{
-		for (size_t q = 0; q < count / 4; q++, ind += 6)
-		{
-			uint16_t v = (uint16_t) (b + q * 4);
-			const uint16_t tri[6] = {v, (uint16_t) (v + 1), (uint16_t) (v + 2), v, (uint16_t) (v + 2), (uint16_t) (v + 3)};
-			memcpy(ind, tri, sizeof(tri));
-		}
-	}
+		fillQuadFans(ind, b, count / 4);
 	else
 	{
 		// In the order GL takes a fan's and a strip's triangles, so the

@@ -46,6 +46,16 @@ public:
 
 	// The triangles of a shape of count vertices, as indices.
 	static size_t shapeIndexCount(ShapeKind kind, size_t count);
+	// The triangles of quads fans of four, the first at vertex first.
+	static void fillQuadFans(uint16_t *out, size_t first, size_t quads)
+	{
+		for (size_t q = 0; q < quads; q++, out += 6)
+		{
+			uint16_t v = (uint16_t) (first + q * 4);
+			const uint16_t tri[6] = {v, (uint16_t) (v + 1), (uint16_t) (v + 2), v, (uint16_t) (v + 2), (uint16_t) (v + 3)};
+			memcpy(out, tri, sizeof(tri));
+		}
+	}
 
 	bool empty() const { return vertices == 0; }
 	void clear() { vertices = 0; }

@@ -2,6 +2,7 @@
 #include "modules/font/GlyphData.h"
 #include "common/Exception.h"
 #include "common/convert.h"
+#include "common/memory.h"
 
 #include <utf8.h>
 
@@ -686,9 +687,9 @@ void Font::print(const std::vector<ColoredString> &text, float x, float y, float
 	// short texts is mostly this.
 	static ColoredCodepoints &codepoints = *new ColoredCodepoints;
 	static std::vector<GlyphVertex> &vertices = *new std::vector<GlyphVertex>;
-	codepoints.cps.clear();
-	codepoints.colors.clear();
-	vertices.clear();
+	emptyScratch(codepoints.cps);
+	emptyScratch(codepoints.colors);
+	emptyScratch(vertices);
 	getCodepointsFromString(text, codepoints);
 
 	std::vector<DrawCommand> drawcommands = generateVertices(codepoints, vertices);

@@ -46,10 +46,6 @@ Vector normalOf(const Vector &v, float k)
 
 } // anonymous
 
-Polyline::~Polyline()
-{
-}
-
 void Polyline::render(const float *coords, size_t count, size_t sizeHint, float halfWidth, float pixelSize, bool drawOverdraw)
 {
 	emptyScratch(anchors);
@@ -354,7 +350,7 @@ void Polyline::draw()
 	// with the arrays moved on.
 	const size_t maxquads = 16384;
 	size_t quads = total / 4;
-	std::vector<GLushort> indices;
+	std::vector<uint16_t> indices;
 	try
 	{
 		indices.resize(std::min(quads, maxquads) * 6);
@@ -363,17 +359,7 @@ void Polyline::draw()
 	{
 		throw Exception("Out of memory.");
 	}
-	for (size_t j = 0; j < indices.size() / 6; j++)
-	{
-		GLushort b = (GLushort) (j * 4);
-		GLushort *ind = &indices[j * 6];
-		ind[0] = b;
-		ind[1] = (GLushort) (b + 1);
-		ind[2] = (GLushort) (b + 2);
-		ind[3] = b;
-		ind[4] = (GLushort) (b + 2);
-		ind[5] = (GLushort) (b + 3);
-	}
+	DrawBatch::fillQuadFans(indices.data(), 0, indices.size() / 6);
 
 	for (size_t first = 0; first < quads; first += maxquads)
 	{

@@ -24,7 +24,7 @@ public:
 		: drawMode(mode), useQuadIndices(quadindices)
 	{
 	}
-	virtual ~Polyline();
+	virtual ~Polyline() = default;
 
 	// coords: count floats, x and y alternating; count even and at least 4.
 	void render(const float *coords, size_t count, size_t sizeHint, float halfWidth, float pixelSize, bool drawOverdraw);

@@ -20,10 +20,10 @@ namespace opengl
 namespace
 {
 
-// Coordinates of points, lines and polygons: arguments or one table.
-// The array shapes read their coordinates into, emptied: one for every call
-// (drawing runs on the main thread, and nothing read here calls back into
-// Lua), so once it has grown a shape allocates nothing.
+// Coordinates of points, lines and polygons: arguments or one table, read
+// into one array for every call, emptied (drawing runs on the main thread,
+// and nothing read here calls back into Lua), so once it has grown a shape
+// allocates nothing.
 std::vector<float> &coordStore()
 {
 	static std::vector<float> coords;
