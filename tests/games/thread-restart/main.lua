@@ -37,12 +37,14 @@ dido.handlers.stale = function(from)
 	append("stale.txt", "event from boot " .. tostring(from) .. " in boot " .. boot)
 end
 function dido.threaderror(thread, message)
-	local from = tonumber(message:match("from boot (%d+)"))
-	if from == boot then
-		append("own.txt", tostring(boot))
-	else
+	local kind, from = message:match("(%a+) error from boot (%d+)")
+	if tonumber(from) ~= boot then
 		append("stale.txt", message .. " in boot " .. boot)
+	elseif kind == "own" then
+		append("own.txt", tostring(boot))
 	end
+	-- The late thread's error may still find its own boot running on a busy
+	-- machine: it belongs there, and is neither stale nor the own error.
 end
 
 local woken = dido.thread.getChannel("restart-woken")
