@@ -233,18 +233,6 @@ Matrix4 &Matrix4::operator *= (const Affine2D &t)
 	return *this;
 }
 
-Affine2D Matrix4::times2D(const Affine2D &t) const
-{
-	Affine2D r;
-	r.a = e[0] * t.a + e[4] * t.b;
-	r.b = e[1] * t.a + e[5] * t.b;
-	r.c = e[0] * t.c + e[4] * t.d;
-	r.d = e[1] * t.c + e[5] * t.d;
-	r.tx = e[0] * t.tx + e[4] * t.ty + e[12];
-	r.ty = e[1] * t.tx + e[5] * t.ty + e[13];
-	return r;
-}
-
 // Matrix3
 
 Matrix3::Matrix3()

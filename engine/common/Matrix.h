@@ -44,8 +44,31 @@ public:
 	// The same product with a 2D transform: only the columns it changes.
 	Matrix4 &operator *= (const Affine2D &t);
 	// This matrix's 2D part after t, as a 2D transform (what the full product
-	// gives at elements 0, 1, 4, 5, 12 and 13).
-	Affine2D times2D(const Affine2D &t) const;
+	// gives at elements 0, 1, 4, 5, 12 and 13). Inline: every gathered draw
+	// asks.
+	Affine2D times2D(const Affine2D &t) const
+	{
+		Affine2D r;
+		r.a = e[0] * t.a + e[4] * t.b;
+		r.b = e[1] * t.a + e[5] * t.b;
+		r.c = e[0] * t.c + e[4] * t.d;
+		r.d = e[1] * t.c + e[5] * t.d;
+		r.tx = e[0] * t.tx + e[4] * t.ty + e[12];
+		r.ty = e[1] * t.tx + e[5] * t.ty + e[13];
+		return r;
+	}
+	// This matrix's 2D part alone (times2D of the identity).
+	Affine2D get2D() const
+	{
+		Affine2D r;
+		r.a = e[0];
+		r.b = e[1];
+		r.c = e[4];
+		r.d = e[5];
+		r.tx = e[12];
+		r.ty = e[13];
+		return r;
+	}
 
 	const float *getElements() const { return e; }
 

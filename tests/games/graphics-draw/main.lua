@@ -194,6 +194,28 @@ frames[#frames + 1] = function()
 	t.color("and only row 0", px(shot, 30, 47), {0, 0, 0, 255})
 end
 
+-- Circles of different point counts one after another: each has its own
+-- polygon's area, also a count drawn again after another.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	g.setColor(255, 255, 255)
+	-- Two a row; the last has more points than are kept between circles.
+	local counts = {3, 40, 3, 1500}
+	local function box(i)
+		return ((i - 1) % 2) * 28, math.floor((i - 1) / 2) * 24
+	end
+	for i, n in ipairs(counts) do
+		local x, y = box(i)
+		g.circle("fill", x + 12, y + 12, 10, n)
+	end
+	local shot = t.screenshot("circle-counts")
+	for i, n in ipairs(counts) do
+		local x, y = box(i)
+		local area = n / 2 * 100 * math.sin(2 * math.pi / n)
+		t.near(("circle %d, of %d points"):format(i, n), lit(shot, x, y, x + 23, y + 23), area, area * 0.1)
+	end
+end
+
 -- Lines reuse their working arrays: a short smooth line after a long one
 -- draws nothing of the long one's (its last fringe quads stay empty), also
 -- after one so long that its arrays are given back.

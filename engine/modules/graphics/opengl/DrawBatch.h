@@ -45,7 +45,12 @@ public:
 	static constexpr size_t MAX_INDICES = MAX_VERTICES * 3;
 
 	// The triangles of a shape of count vertices, as indices.
-	static size_t shapeIndexCount(ShapeKind kind, size_t count);
+	static size_t shapeIndexCount(ShapeKind kind, size_t count)
+	{
+		if (kind == SHAPE_QUAD_FANS)
+			return count / 4 * 6;
+		return count >= 3 ? (count - 2) * 3 : 0;
+	}
 	// The triangles of quads fans of four, the first at vertex first.
 	static void fillQuadFans(uint16_t *out, size_t first, size_t quads)
 	{
@@ -76,7 +81,13 @@ public:
 	// of their own take the draw's from the constant colour, so they cannot
 	// keep theirs; others keep each draw's in their bytes while the bytes
 	// give both colours exactly. False: send what is gathered first.
-	bool changeColor(bool bytesExact);
+	bool changeColor(bool bytesExact)
+	{
+		if (ownColors || !bytesExact)
+			return false;
+		mixedColors = true;
+		return true;
+	}
 
 	// Where the next draw's vertices go, and the bytes they carry for a
 	// draw in the colour whose bytes are given.
@@ -97,7 +108,36 @@ public:
 			indexMoreQuads(quads);
 		vertices += quads * 4;
 	}
-	void addShape(ShapeKind kind, size_t count);
+	// Inline: every gathered shape counts itself.
+	void addShape(ShapeKind kind, size_t count)
+	{
+		if (quadsOnly)
+			indexQuads();
+		uint16_t b = (uint16_t) vertices;
+		uint16_t *ind = indices.data() + indexCount;
+		// In the order GL takes a fan's and a strip's triangles, so the colours
+		// across them come out the same.
+		if (kind == SHAPE_QUAD_FANS)
+			fillQuadFans(ind, b, count / 4);
+		else if (kind == SHAPE_FAN)
+		{
+			for (size_t i = 0; i + 2 < count; i++, ind += 3)
+			{
+				const uint16_t tri[3] = {b, (uint16_t) (b + i + 1), (uint16_t) (b + i + 2)};
+				memcpy(ind, tri, sizeof(tri));
+			}
+		}
+		else
+		{
+			for (size_t i = 0; i + 2 < count; i++, ind += 3)
+			{
+				const uint16_t tri[3] = {(uint16_t) (b + i + (i & 1)), (uint16_t) (b + i + 1 - (i & 1)), (uint16_t) (b + i + 2)};
+				memcpy(ind, tri, sizeof(tri));
+			}
+		}
+		indexCount += shapeIndexCount(kind, count);
+		vertices += count;
+	}
 	void addPoints(size_t count) { vertices += count; }
 
 	Format getFormat() const { return format; }
@@ -121,6 +161,7 @@ private:
 	// A draw whose vertices carry colours of their own joins draws made in
 	// one colour: false when they were made in several.
 	bool takeOwnColors();
+	// Once a shape joins quads alone, their triangles are indexed too.
 	void indexQuads();
 	void indexMoreQuads(size_t quads);
 

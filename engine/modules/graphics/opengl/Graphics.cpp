@@ -1212,14 +1212,34 @@ void Graphics::ellipse(DrawMode mode, float x, float y, float a, float b, int po
 {
 	points = std::max(points, 1);
 	float angle_shift = TWO_PI / (float) points;
-	float phi = .0f;
+
+	// Kept only at counts a circle is drawn with; a larger one computes its
+	// own. The angle is summed up as before, so the points stay the same.
+	const int KEPT = 1024;
+	const float *unit = nullptr;
+	if (points <= KEPT)
+	{
+		if (points != unitCirclePoints)
+		{
+			unitCircle.resize(2 * (size_t) points);
+			float phi = .0f;
+			for (int i = 0; i < points; ++i, phi += angle_shift)
+			{
+				unitCircle[2 * i + 0] = cosf(phi);
+				unitCircle[2 * i + 1] = sinf(phi);
+			}
+			unitCirclePoints = points;
+		}
+		unit = unitCircle.data();
+	}
 
 	size_t count = 2 * ((size_t) points + 1);
 	ShapeCoords coords(count);
+	float phi = .0f;
 	for (int i = 0; i < points; ++i, phi += angle_shift)
 	{
-		coords[2 * i + 0] = x + a * cosf(phi);
-		coords[2 * i + 1] = y + b * sinf(phi);
+		coords[2 * i + 0] = x + a * (unit != nullptr ? unit[2 * i + 0] : cosf(phi));
+		coords[2 * i + 1] = y + b * (unit != nullptr ? unit[2 * i + 1] : sinf(phi));
 	}
 
 	coords[2 * points + 0] = coords[0];

@@ -240,6 +240,10 @@ private:
 	bool writingToStencil = false;
 	std::vector<DisplayState> states;
 	std::vector<StackType> pushedStackTypes;
+	// The unit circle of the last point count an ellipse asked for: games
+	// draw many circles of one count, and the sines were most of each.
+	std::vector<float> unitCircle;
+	int unitCirclePoints = 0;
 };
 
 } // opengl

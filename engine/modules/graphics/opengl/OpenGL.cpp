@@ -414,23 +414,57 @@ void OpenGL::setAttribArrays(uint32_t arraybits)
 		glVertexAttrib4f(ATTRIB_COLOR, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void OpenGL::setColor(const Colorf &c)
+namespace
 {
-	Colorf glc = toGLColor(c);
-	const float rgba[4] = {glc.r, glc.g, glc.b, glc.a};
 
-	// A byte b reads in the shader as b / 255, so the bytes are exact when
-	// that gives the colour back; gamma correction would convert them.
-	bool exact = !isGammaCorrect();
-	unsigned char bytes[4];
+// A colour of whole numbers from 0 to 255 (the common kind) is its own
+// bytes: converting it to 0-1 and rounding back would give them again.
+bool wholeColorBytes(const Colorf &c, unsigned char *bytes)
+{
+	const float v[4] = {c.r, c.g, c.b, c.a};
 	for (int i = 0; i < 4; i++)
 	{
-		float v = rgba[i];
-		bool inRange = v >= 0.0f && v <= 1.0f;
-		// Rounds half up as lround does for these (the sum is exact in a
-		// double), without the library call.
-		bytes[i] = inRange ? (unsigned char) ((double) (v * 255.0f) + 0.5) : 255;
-		exact = exact && inRange && (float) bytes[i] / 255.0f == v;
+		if (!(v[i] >= 0.0f && v[i] <= 255.0f) || (float) (int) v[i] != v[i])
+			return false;
+		bytes[i] = (unsigned char) (int) v[i];
+	}
+	return true;
+}
+
+} // anonymous
+
+void OpenGL::setColor(const Colorf &c)
+{
+	float rgba[4];
+	unsigned char bytes[4];
+	bool exact;
+	if (!isGammaCorrect() && wholeColorBytes(c, bytes))
+	{
+		// What toGLColor gives without gamma correction.
+		const float game[4] = {c.r, c.g, c.b, c.a};
+		for (int i = 0; i < 4; i++)
+			rgba[i] = game[i] / 255.0f;
+		exact = true;
+	}
+	else
+	{
+		Colorf glc = toGLColor(c);
+		const float converted[4] = {glc.r, glc.g, glc.b, glc.a};
+		memcpy(rgba, converted, sizeof(rgba));
+
+		// A byte b reads in the shader as b / 255, so the bytes are exact
+		// when that gives the colour back; gamma correction would convert
+		// them.
+		exact = !isGammaCorrect();
+		for (int i = 0; i < 4; i++)
+		{
+			float v = rgba[i];
+			bool inRange = v >= 0.0f && v <= 1.0f;
+			// Rounds half up as lround does for these (the sum is exact in
+			// a double), without the library call.
+			bytes[i] = inRange ? (unsigned char) ((double) (v * 255.0f) + 0.5) : 255;
+			exact = exact && inRange && (float) bytes[i] / 255.0f == v;
+		}
 	}
 
 	// What was gathered was made in the colour before.
@@ -938,23 +972,41 @@ bool OpenGL::gatherGlyphs(GLuint texture, const Affine2D &t, const BatchGlyphVer
 	return gatherQuadsOf(DrawBatch::FORMAT_GLYPHS, texture, t, v, quads);
 }
 
-bool OpenGL::gatherUntextured(DrawBatch::Format format, size_t indices, const float *coords, size_t count, const unsigned char *colors)
+namespace
+{
+
+// Points through a 2D transform into whole vertices (stored at once, so the
+// compiler keeps one loop), in one colour or each in its own.
+template <bool own>
+void untexturedVertices(Vertex *out, const Affine2D &m, const float *coords, size_t count, const unsigned char *colors)
+{
+	for (size_t i = 0; i < count; i++, out++, coords += 2)
+	{
+		float x = coords[0], y = coords[1];
+		Vertex v;
+		v.x = m.a * x + m.c * y + m.tx;
+		v.y = m.b * x + m.d * y + m.ty;
+		v.s = 0.0f;
+		v.t = 0.0f;
+		memcpy(&v.r, own ? colors + i * 4 : colors, 4);
+		*out = v;
+	}
+}
+
+} // anonymous
+
+// Inline into both callers: it is most of a shape's cost.
+__attribute__((always_inline)) inline bool OpenGL::gatherUntextured(DrawBatch::Format format, size_t indices, const float *coords, size_t count, const unsigned char *colors)
 {
 	if (!beginGather(format, state.defaultTexture, count, indices, colors != nullptr))
 		return false;
 
-	Affine2D a = matrices.transform.back().times2D(Affine2D());
+	Affine2D m = matrices.transform.back().get2D();
 	Vertex *out = batch.next<Vertex>();
-	const unsigned char *bytes = batch.colorBytes(state.color.bytes);
-	for (size_t i = 0; i < count; i++, out++)
-	{
-		float x = coords[i * 2], y = coords[i * 2 + 1];
-		out->x = a.a * x + a.c * y + a.tx;
-		out->y = a.b * x + a.d * y + a.ty;
-		out->s = 0.0f;
-		out->t = 0.0f;
-		memcpy(&out->r, colors != nullptr ? colors + i * 4 : bytes, 4);
-	}
+	if (colors != nullptr)
+		untexturedVertices<true>(out, m, coords, count, colors);
+	else
+		untexturedVertices<false>(out, m, coords, count, batch.colorBytes(state.color.bytes));
 	return true;
 }
 

@@ -84,11 +84,11 @@ std::vector<float> &checkvertices(lua_State *L, int idx, int minvertices, const 
 	return coords;
 }
 
-const graphics::Graphics::DrawMode DRAW_MODES[] = {graphics::Graphics::DRAW_FILL, graphics::Graphics::DRAW_LINE};
-
 graphics::Graphics::DrawMode checkdrawmode(lua_State *L, int idx)
 {
-	return checkenum(L, idx, "Invalid draw mode: %s", DRAW_MODES);
+	static const graphics::Graphics::DrawMode modes[] = {graphics::Graphics::DRAW_FILL, graphics::Graphics::DRAW_LINE};
+	static const LikelyNames<graphics::Graphics::DrawMode, 2> likely(modes);
+	return checkenum(L, idx, "Invalid draw mode: %s", likely);
 }
 
 } // anonymous

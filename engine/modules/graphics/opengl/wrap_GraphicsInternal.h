@@ -45,19 +45,55 @@ T checkenum(lua_State *L, int idx, const char *message)
 	return value;
 }
 
-// As above, for an argument that is most often one of a few values: their
-// names are compared first, which costs less than hashing the name (the
-// shapes' draw mode, at every call).
+// The names of an argument's few most likely values, looked up once: an
+// argument compared against them first costs less than hashing its name
+// (the shapes' draw mode, at every call).
 template <typename T, size_t N>
-T checkenum(lua_State *L, int idx, const char *message, const T (&likely)[N])
+class LikelyNames
 {
-	const char *name = luaL_checkstring(L, idx);
-	for (T value : likely)
+public:
+	explicit LikelyNames(const T (&values)[N])
 	{
-		const char *known = nullptr;
-		if (graphics::Graphics::getConstant(value, known) && strcmp(name, known) == 0)
-			return value;
+		for (size_t i = 0; i < N; i++)
+		{
+			const char *name = "";
+			graphics::Graphics::getConstant(values[i], name);
+			entries[i] = {values[i], name, strlen(name)};
+		}
 	}
+
+	bool find(const char *name, size_t len, T &out) const
+	{
+		for (const Entry &e : entries)
+		{
+			if (len == e.len && memcmp(name, e.name, len) == 0)
+			{
+				out = e.value;
+				return true;
+			}
+		}
+		return false;
+	}
+
+private:
+	struct Entry
+	{
+		T value;
+		const char *name;
+		size_t len;
+	};
+	Entry entries[N];
+};
+
+// As above, looking at the likely names first.
+template <typename T, size_t N>
+T checkenum(lua_State *L, int idx, const char *message, const LikelyNames<T, N> &likely)
+{
+	size_t len = 0;
+	const char *name = luaL_checklstring(L, idx, &len);
+	T value;
+	if (likely.find(name, len, value))
+		return value;
 	return checkenum<T>(L, idx, message);
 }
 
