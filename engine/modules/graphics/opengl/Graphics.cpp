@@ -1029,15 +1029,21 @@ public:
 	explicit ShapeCoords(size_t count)
 	{
 		if (count > LOCAL)
+		{
 			heap.resize(count);
+			coords = heap.data();
+		}
 	}
-	float *data() { return heap.empty() ? local : heap.data(); }
-	float &operator[](size_t i) { return data()[i]; }
+	ShapeCoords(const ShapeCoords &) = delete;
+	ShapeCoords &operator=(const ShapeCoords &) = delete;
+	float *data() { return coords; }
+	float &operator[](size_t i) { return coords[i]; }
 
 private:
 	static const size_t LOCAL = 256;
 	float local[LOCAL];
 	std::vector<float> heap;
+	float *coords = local;
 };
 
 } // anonymous

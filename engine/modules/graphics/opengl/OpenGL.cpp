@@ -900,7 +900,8 @@ const Matrix4 &OpenGL::getDrawTransform() const
 	return drawingBatch ? IDENTITY : matrices.transform.back();
 }
 
-bool OpenGL::beginGather(DrawBatch::Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors)
+// Inline: every gathered draw begins here.
+__attribute__((always_inline)) inline bool OpenGL::beginGather(DrawBatch::Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors)
 {
 	if (!canGather() || vertices == 0 || vertices > DrawBatch::MAX_VERTICES
 		|| indices > DrawBatch::MAX_INDICES)
@@ -980,7 +981,7 @@ namespace
 template <bool own>
 void untexturedVertices(Vertex *out, const Affine2D &m, const float *coords, size_t count, const unsigned char *colors)
 {
-	for (size_t i = 0; i < count; i++, out++, coords += 2)
+	for (const float *end = coords + count * 2; coords != end; out++, coords += 2, colors += own ? 4 : 0)
 	{
 		float x = coords[0], y = coords[1];
 		Vertex v;
@@ -988,7 +989,7 @@ void untexturedVertices(Vertex *out, const Affine2D &m, const float *coords, siz
 		v.y = m.b * x + m.d * y + m.ty;
 		v.s = 0.0f;
 		v.t = 0.0f;
-		memcpy(&v.r, own ? colors + i * 4 : colors, 4);
+		memcpy(&v.r, colors, 4);
 		*out = v;
 	}
 }

@@ -48,10 +48,13 @@ Vector normalOf(const Vector &v, float k)
 
 void Polyline::render(const float *coords, size_t count, size_t sizeHint, float halfWidth, float pixelSize, bool drawOverdraw)
 {
+	// Asked first: reserve is a call, and the arrays have mostly grown.
 	emptyScratch(anchors);
-	anchors.reserve(sizeHint);
+	if (anchors.capacity() < sizeHint)
+		anchors.reserve(sizeHint);
 	emptyScratch(normals);
-	normals.reserve(sizeHint);
+	if (normals.capacity() < sizeHint)
+		normals.reserve(sizeHint);
 
 	// The fringe adds width; the core shrinks to keep the total.
 	if (drawOverdraw)

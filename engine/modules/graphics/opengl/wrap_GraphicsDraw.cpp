@@ -212,7 +212,8 @@ int w_rectangle(lua_State *L)
 	float w = luax_checkfloat(L, 4);
 	float h = luax_checkfloat(L, 5);
 
-	if (lua_isnoneornil(L, 6))
+	// The count tells most calls, which have no radii, without a look.
+	if (lua_gettop(L) < 6 || lua_isnil(L, 6))
 	{
 		luax_catchexcept(L, [&]() { instance()->rectangle(mode, x, y, w, h); });
 		return 0;
