@@ -108,11 +108,39 @@ public:
 			indexMoreQuads(quads);
 		vertices += quads * 4;
 	}
-	// Inline: every gathered shape counts itself.
+	// Inline: every gathered shape counts itself. Most are one quad (a
+	// rectangle, a short line): with the count known the loops unroll.
 	void addShape(ShapeKind kind, size_t count)
 	{
 		if (quadsOnly)
 			indexQuads();
+		if (count == 4)
+			writeShape(kind, 4);
+		else
+			writeShape(kind, count);
+	}
+	void addPoints(size_t count) { vertices += count; }
+
+	Format getFormat() const { return format; }
+	GLuint getTexture() const { return texture; }
+	size_t getVertexCount() const { return vertices; }
+	const unsigned char *getData() const { return data.data(); }
+	// Quads alone are drawn over the shared quad indices (one of them as a
+	// strip); once a shape joins, every triangle is in these.
+	bool isQuadsOnly() const { return quadsOnly; }
+	const uint16_t *getIndices() const { return indices.data(); }
+	size_t getIndexCount() const { return indexCount; }
+	// Whether the draws' colours are in the vertices alone (the constant
+	// colour is then white), and whether the vertices carry colours of
+	// their own (multiplied by the current colour).
+	bool hasMixedColors() const { return mixedColors; }
+	bool hasOwnColors() const { return ownColors; }
+
+private:
+	static constexpr unsigned char WHITE_BYTES[4] = {255, 255, 255, 255};
+
+	__attribute__((always_inline)) void writeShape(ShapeKind kind, size_t count)
+	{
 		uint16_t b = (uint16_t) vertices;
 		uint16_t *ind = indices.data() + indexCount;
 		// In the order GL takes a fan's and a strip's triangles, so the colours
@@ -138,25 +166,6 @@ public:
 		indexCount += shapeIndexCount(kind, count);
 		vertices += count;
 	}
-	void addPoints(size_t count) { vertices += count; }
-
-	Format getFormat() const { return format; }
-	GLuint getTexture() const { return texture; }
-	size_t getVertexCount() const { return vertices; }
-	const unsigned char *getData() const { return data.data(); }
-	// Quads alone are drawn over the shared quad indices (one of them as a
-	// strip); once a shape joins, every triangle is in these.
-	bool isQuadsOnly() const { return quadsOnly; }
-	const uint16_t *getIndices() const { return indices.data(); }
-	size_t getIndexCount() const { return indexCount; }
-	// Whether the draws' colours are in the vertices alone (the constant
-	// colour is then white), and whether the vertices carry colours of
-	// their own (multiplied by the current colour).
-	bool hasMixedColors() const { return mixedColors; }
-	bool hasOwnColors() const { return ownColors; }
-
-private:
-	static constexpr unsigned char WHITE_BYTES[4] = {255, 255, 255, 255};
 
 	// A draw whose vertices carry colours of their own joins draws made in
 	// one colour: false when they were made in several.

@@ -920,66 +920,42 @@ __attribute__((always_inline)) inline bool OpenGL::beginGather(DrawBatch::Format
 	return true;
 }
 
-template <typename V>
-bool OpenGL::gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affine2D &t, const V *in, size_t quads)
-{
-	// Glyphs carry their own colours; a texture's quad is drawn in the draw's.
-	constexpr bool own = std::is_same<V, BatchGlyphVertex>::value;
-	DIDO_ASSERT(own == (format == DrawBatch::FORMAT_GLYPHS), "glyph vertices are gathered as glyphs");
-	Affine2D m = matrices.transform.back().times2D(t);
-	while (quads > 0)
-	{
-		// A shader or context that cannot gather refuses the first part.
-		size_t n = std::min(quads, DrawBatch::MAX_QUADS);
-		if (!beginGather(format, texture, n * 4, n * 6, own))
-			return false;
-
-		V *out = batch.next<V>();
-		const unsigned char *bytes = batch.colorBytes(state.color.bytes);
-		for (size_t i = 0; i < n * 4; i++, in++, out++)
-		{
-			if constexpr (own)
-			{
-				out->x = m.a * in->x + m.c * in->y + m.tx;
-				out->y = m.b * in->x + m.d * in->y + m.ty;
-				out->s = in->s;
-				out->t = in->t;
-				memcpy(&out->r, &in->r, 4);
-			}
-			else
-			{
-				// Made whole and stored at once: written field by field, the
-				// compiler cannot tell out from in and splits the loop in four.
-				V v = *in;
-				v.x = m.a * in->x + m.c * in->y + m.tx;
-				v.y = m.b * in->x + m.d * in->y + m.ty;
-				memcpy(&v.r, bytes, 4);
-				*out = v;
-			}
-		}
-		batch.addQuads(n);
-		quads -= n;
-	}
-	return true;
-}
-
-bool OpenGL::gatherQuads(GLuint texture, const Affine2D &t, const Vertex *v, size_t quads)
-{
-	return gatherQuadsOf(DrawBatch::FORMAT_QUADS, texture, t, v, quads);
-}
-
-bool OpenGL::gatherGlyphs(GLuint texture, const Affine2D &t, const BatchGlyphVertex *v, size_t quads)
-{
-	return gatherQuadsOf(DrawBatch::FORMAT_GLYPHS, texture, t, v, quads);
-}
-
 namespace
 {
+
+// Quads' vertices through a 2D transform; the batch's memory is never the
+// caller's. Glyphs carry their own colours; a texture's quad is drawn in the
+// draw's.
+template <typename V>
+__attribute__((always_inline)) inline void quadVertices(V *__restrict out, const Affine2D &m, const V *__restrict src, size_t count, const unsigned char *bytes)
+{
+	constexpr bool own = std::is_same<V, BatchGlyphVertex>::value;
+	for (size_t i = 0; i < count; i++, src++, out++)
+	{
+		if constexpr (own)
+		{
+			out->x = m.a * src->x + m.c * src->y + m.tx;
+			out->y = m.b * src->x + m.d * src->y + m.ty;
+			out->s = src->s;
+			out->t = src->t;
+			memcpy(&out->r, &src->r, 4);
+		}
+		else
+		{
+			// Made whole and stored at once, so the compiler keeps one loop.
+			V v = *src;
+			v.x = m.a * src->x + m.c * src->y + m.tx;
+			v.y = m.b * src->x + m.d * src->y + m.ty;
+			memcpy(&v.r, bytes, 4);
+			*out = v;
+		}
+	}
+}
 
 // Points through a 2D transform into whole vertices (stored at once, so the
 // compiler keeps one loop), in one colour or each in its own.
 template <bool own>
-void untexturedVertices(Vertex *out, const Affine2D &m, const float *coords, size_t count, const unsigned char *colors)
+__attribute__((always_inline)) inline void untexturedVertices(Vertex *__restrict out, const Affine2D &m, const float *__restrict coords, size_t count, const unsigned char *__restrict colors)
 {
 	for (const float *end = coords + count * 2; coords != end; out++, coords += 2, colors += own ? 4 : 0)
 	{
@@ -996,6 +972,43 @@ void untexturedVertices(Vertex *out, const Affine2D &m, const float *coords, siz
 
 } // anonymous
 
+template <typename V>
+bool OpenGL::gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affine2D &t, const V *in, size_t quads)
+{
+	constexpr bool own = std::is_same<V, BatchGlyphVertex>::value;
+	DIDO_ASSERT(own == (format == DrawBatch::FORMAT_GLYPHS), "glyph vertices are gathered as glyphs");
+	Affine2D m = matrices.transform.back().times2D(t);
+	while (quads > 0)
+	{
+		// A shader or context that cannot gather refuses the first part.
+		size_t n = std::min(quads, DrawBatch::MAX_QUADS);
+		if (!beginGather(format, texture, n * 4, n * 6, own))
+			return false;
+
+		V *out = batch.next<V>();
+		const unsigned char *bytes = batch.colorBytes(state.color.bytes);
+		// Most draws are one quad: with the count known the loop unrolls.
+		if (n == 1)
+			quadVertices(out, m, in, 4, bytes);
+		else
+			quadVertices(out, m, in, n * 4, bytes);
+		in += n * 4;
+		batch.addQuads(n);
+		quads -= n;
+	}
+	return true;
+}
+
+bool OpenGL::gatherQuads(GLuint texture, const Affine2D &t, const Vertex *v, size_t quads)
+{
+	return gatherQuadsOf(DrawBatch::FORMAT_QUADS, texture, t, v, quads);
+}
+
+bool OpenGL::gatherGlyphs(GLuint texture, const Affine2D &t, const BatchGlyphVertex *v, size_t quads)
+{
+	return gatherQuadsOf(DrawBatch::FORMAT_GLYPHS, texture, t, v, quads);
+}
+
 // Inline into both callers: it is most of a shape's cost.
 __attribute__((always_inline)) inline bool OpenGL::gatherUntextured(DrawBatch::Format format, size_t indices, const float *coords, size_t count, const unsigned char *colors)
 {
@@ -1007,7 +1020,14 @@ __attribute__((always_inline)) inline bool OpenGL::gatherUntextured(DrawBatch::F
 	if (colors != nullptr)
 		untexturedVertices<true>(out, m, coords, count, colors);
 	else
-		untexturedVertices<false>(out, m, coords, count, batch.colorBytes(state.color.bytes));
+	{
+		const unsigned char *bytes = batch.colorBytes(state.color.bytes);
+		// A rectangle's or a short line's four points: the loop unrolls.
+		if (count == 4)
+			untexturedVertices<false>(out, m, coords, 4, bytes);
+		else
+			untexturedVertices<false>(out, m, coords, count, bytes);
+	}
 	return true;
 }
 
