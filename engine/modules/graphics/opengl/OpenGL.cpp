@@ -934,6 +934,7 @@ __attribute__((always_inline)) inline void quadVertices(V *__restrict out, const
 	{
 		if constexpr (own)
 		{
+			// Field by field: a whole copy here costs a print more.
 			out->x = m.a * src->x + m.c * src->y + m.tx;
 			out->y = m.b * src->x + m.d * src->y + m.ty;
 			out->s = src->s;
