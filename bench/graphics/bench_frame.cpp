@@ -14,7 +14,9 @@
 // plain C drawing the same frame batched: images that switch texture at
 // every draw (C: one strip a draw from one stream buffer), images of one
 // texture in a colour each, short prints, tiles drawn through quads, and
-// filled shapes (C: one indexed triangle list).
+// filled shapes (C: one indexed triangle list). Each kind also has a twin
+// whose C side runs the kind's Lua as well, on bindings that only read their
+// arguments: the least a Lua engine could cost for the frame.
 //
 // Last, the ways of feeding the driver, both sides plain C: the typical
 // frame's sprites and the shapes frame from client memory, one texture run at
@@ -679,7 +681,8 @@ const int KIND_SHAPE_GROUPS = 500; // each 4 rectangles, a circle and a line
 const int KIND_CIRCLE_POINTS = 12;
 const char *const KIND_TEXT = "The quick brown fox jumps over a dog";
 
-const char *const KIND_SETUP = R"(
+// The engine's objects the kinds draw.
+const char *const KIND_OBJECTS = R"(
 	local g = dido.graphics
 	local d = dido.image.newImageData(32, 32)
 	d:mapPixel(function(x, y) return (x * 8) % 256, (y * 8) % 256, ((x + y) * 4) % 256, 255 end)
@@ -688,6 +691,11 @@ const char *const KIND_SETUP = R"(
 	for q = 0, 15 do
 		tiles[q + 1] = g.newQuad((q % 4) * 8, math.floor(q / 4) * 8, 8, 8, 32, 32)
 	end
+)";
+
+// The kinds themselves, plain Lua over the objects: run in the engine's state
+// and in the bare bindings' one below.
+const char *const KIND_SETUP = R"(
 	texts = {}
 	for l = 1, 200 do
 		texts[l] = string.format("%03d ", l) .. "The quick brown fox jumps over a dog"
@@ -973,7 +981,7 @@ KindState *kindState(benchmark::State &state)
 	if (k == nullptr)
 	{
 		lua_State *L = frameState();
-		if (luaL_dostring(L, KIND_SETUP) != 0)
+		if (luaL_dostring(L, KIND_OBJECTS) != 0 || luaL_dostring(L, KIND_SETUP) != 0)
 		{
 			bench::fail(state, std::string("bench setup: ") + lua_tostring(L, -1));
 			return nullptr;
@@ -983,7 +991,208 @@ KindState *kindState(benchmark::State &state)
 	return k;
 }
 
-void kindFigure(benchmark::State &state, const Kind &kind, double goal)
+// The least any binding adds to a frame: the same Lua, run by the
+// interpreter alone as in the engine, calling bindings that only read and
+// check their arguments. The C side plus this is the floor of what a Lua
+// engine can cost for the frame with these calls.
+namespace bare
+{
+
+enum Tag : uint32_t
+{
+	TAG_TEXTURE = 1,
+	TAG_QUAD = 2,
+	TAG_FONT = 3
+};
+
+volatile float sink;
+
+bool isObject(lua_State *L, int idx, Tag tag)
+{
+	uint32_t *p = (uint32_t *) lua_touserdata(L, idx);
+	return p != nullptr && *p == tag;
+}
+
+void checkObject(lua_State *L, int idx, Tag tag)
+{
+	if (!isObject(L, idx, tag))
+		luaL_typerror(L, idx, "object");
+}
+
+// x, y, angle, sx, sy (sx), ox, oy, kx, ky from idx on.
+void transform(lua_State *L, int idx)
+{
+	float x = (float) luaL_optnumber(L, idx, 0), y = (float) luaL_optnumber(L, idx + 1, 0);
+	float a = (float) luaL_optnumber(L, idx + 2, 0), sx = (float) luaL_optnumber(L, idx + 3, 1);
+	float sy = (float) luaL_optnumber(L, idx + 4, sx), ox = (float) luaL_optnumber(L, idx + 5, 0);
+	float oy = (float) luaL_optnumber(L, idx + 6, 0), kx = (float) luaL_optnumber(L, idx + 7, 0);
+	float ky = (float) luaL_optnumber(L, idx + 8, 0);
+	sink = x + y + a + sx + sy + ox + oy + kx + ky;
+}
+
+void mode(lua_State *L, int idx)
+{
+	size_t len = 0;
+	const char *m = luaL_checklstring(L, idx, &len);
+	if (!(len == 4 && (memcmp(m, "fill", 4) == 0 || memcmp(m, "line", 4) == 0)))
+		luaL_error(L, "Invalid draw mode: %s", m);
+}
+
+int draw(lua_State *L)
+{
+	checkObject(L, 1, TAG_TEXTURE);
+	int idx = 2;
+	if (isObject(L, 2, TAG_QUAD))
+		idx = 3;
+	transform(L, idx);
+	return 0;
+}
+
+int setColor(lua_State *L)
+{
+	sink = (float) luaL_checknumber(L, 1) + (float) luaL_checknumber(L, 2) + (float) luaL_checknumber(L, 3) +
+		(float) luaL_optnumber(L, 4, 255);
+	return 0;
+}
+
+int clear(lua_State *L)
+{
+	for (int i = 1; i <= 4; i++)
+		sink = (float) luaL_optnumber(L, i, 0);
+	return 0;
+}
+
+int print(lua_State *L)
+{
+	size_t len = 0;
+	sink = (float) luaL_checklstring(L, 1, &len)[0];
+	transform(L, 2);
+	return 0;
+}
+
+int rectangle(lua_State *L)
+{
+	mode(L, 1);
+	sink = (float) luaL_checknumber(L, 2) + (float) luaL_checknumber(L, 3) + (float) luaL_checknumber(L, 4) +
+		(float) luaL_checknumber(L, 5);
+	return 0;
+}
+
+int circle(lua_State *L)
+{
+	mode(L, 1);
+	sink = (float) luaL_checknumber(L, 2) + (float) luaL_checknumber(L, 3) + (float) luaL_checknumber(L, 4) +
+		(float) luaL_optnumber(L, 5, 10);
+	return 0;
+}
+
+int line(lua_State *L)
+{
+	int n = lua_gettop(L);
+	if (n < 4 || n % 2 != 0)
+		luaL_error(L, "Need at least two vertices to draw a line");
+	for (int i = 1; i <= n; i++)
+		sink = (float) luaL_checknumber(L, i);
+	return 0;
+}
+
+int setLineWidth(lua_State *L)
+{
+	sink = (float) luaL_checknumber(L, 1);
+	return 0;
+}
+
+int setLineStyle(lua_State *L)
+{
+	luaL_checkstring(L, 1);
+	return 0;
+}
+
+int setFont(lua_State *L)
+{
+	checkObject(L, 1, TAG_FONT);
+	return 0;
+}
+
+int getStats(lua_State *)
+{
+	return 0;
+}
+
+void pushObject(lua_State *L, Tag tag)
+{
+	*(uint32_t *) lua_newuserdata(L, sizeof(uint32_t)) = tag;
+}
+
+// Its own state with the kinds' objects and the bare bindings as
+// dido.graphics; null (the figure failed) when the kinds' script fails.
+lua_State *state(benchmark::State &bs)
+{
+	static lua_State *L = nullptr;
+	if (L != nullptr)
+		return L;
+	lua_State *S = luax_newstate();
+	static const luaL_Reg graphics[] = {{"draw", draw}, {"setColor", setColor}, {"clear", clear}, {"print", print},
+		{"rectangle", rectangle}, {"circle", circle}, {"line", line}, {"setLineWidth", setLineWidth},
+		{"setLineStyle", setLineStyle}, {"setFont", setFont}, {"getStats", getStats}, {nullptr, nullptr}};
+	lua_newtable(S);
+	lua_newtable(S);
+	luaL_register(S, nullptr, graphics);
+	lua_setfield(S, -2, "graphics");
+	lua_setglobal(S, "dido");
+
+	lua_newtable(S);
+	for (int t = 1; t <= TEXTURES; t++)
+	{
+		pushObject(S, TAG_TEXTURE);
+		lua_rawseti(S, -2, t);
+	}
+	lua_setglobal(S, "textures");
+	pushObject(S, TAG_TEXTURE);
+	lua_setglobal(S, "atlas");
+	lua_newtable(S);
+	for (int q = 1; q <= 16; q++)
+	{
+		pushObject(S, TAG_QUAD);
+		lua_rawseti(S, -2, q);
+	}
+	lua_setglobal(S, "tiles");
+	pushObject(S, TAG_FONT);
+	lua_setglobal(S, "font");
+
+	if (luaL_dostring(S, KIND_SETUP) != 0)
+	{
+		bench::fail(bs, std::string("bare bindings setup: ") + lua_tostring(S, -1));
+		lua_close(S);
+		return nullptr;
+	}
+	L = S;
+	return L;
+}
+
+// One turn of the kind on the bare bindings: its CPU time.
+double turn(lua_State *L, const std::string &kind)
+{
+	return bench::cpuTimeOf([&] {
+		lua_getglobal(L, "kindFrames");
+		lua_pushstring(L, kind.c_str());
+		lua_pushinteger(L, FRAMES);
+		if (lua_pcall(L, 2, 0, 0) != 0)
+		{
+			std::string message = lua_tostring(L, -1);
+			lua_pop(L, 1);
+			throw bench::Failure(message);
+		}
+	});
+}
+
+} // bare
+
+// The kind's frames through the engine beside plain C drawing them batched;
+// with bare, the C side also runs the kind's Lua on the bare bindings, which
+// tells how far the engine is from the least a Lua engine could cost (such a
+// figure has no goal of its own).
+void kindFigure(benchmark::State &state, const Kind &kind, double goal, bool bare)
 {
 	lua_State *L = frameState();
 	Scene &s = scene();
@@ -991,13 +1200,17 @@ void kindFigure(benchmark::State &state, const Kind &kind, double goal)
 	KindState *k = kindState(state);
 	if (k == nullptr)
 		return;
+	lua_State *B = bare ? bare::state(state) : nullptr;
+	if (bare && B == nullptr)
+		return;
 
 	std::vector<unsigned char> enginePixels, rawPixels;
 	bench::Figure f;
-	f.name = figureName(std::string("frame: ") + kind.name + ": Lua engine vs batched C");
+	f.name = figureName(std::string("frame: ") + kind.name +
+		(bare ? ": Lua engine vs batched C plus its Lua on bare bindings" : ": Lua engine vs batched C"));
 	f.items = FRAMES;
 	f.unit = "frame";
-	f.goal = goal;
+	f.goal = bare ? 0 : goal;
 	f.turns = 15;
 	std::string lua = kind.lua;
 	bench::compare(state, f,
@@ -1010,7 +1223,7 @@ void kindFigure(benchmark::State &state, const Kind &kind, double goal)
 			});
 		},
 		[&] {
-			return cTurn(s, rawPixels, [&](int n) {
+			double t = cTurn(s, rawPixels, [&](int n) {
 				if (n == 1)
 					s.setMatrix(gl.matrices.projection.back().getElements());
 				clearFrame();
@@ -1025,6 +1238,7 @@ void kindFigure(benchmark::State &state, const Kind &kind, double goal)
 				else
 					k->shapes();
 			});
+			return bare ? t + bare::turn(B, lua) : t;
 		},
 		samePixels(enginePixels, rawPixels));
 }
@@ -1047,10 +1261,15 @@ int registerKinds()
 {
 	for (const auto &k : KINDS)
 	{
-		benchmark::RegisterBenchmark(k.benchmark, [&k](benchmark::State &state) { kindFigure(state, k.kind, k.goal); })
-			->Iterations(1)
-			->Unit(benchmark::kMillisecond)
-			->UseRealTime();
+		for (bool bare : {false, true})
+		{
+			std::string name = std::string(k.benchmark) + (bare ? "BareBindings" : "");
+			benchmark::RegisterBenchmark(name.c_str(),
+				[&k, bare](benchmark::State &state) { kindFigure(state, k.kind, k.goal, bare); })
+				->Iterations(1)
+				->Unit(benchmark::kMillisecond)
+				->UseRealTime();
+		}
 	}
 	return 0;
 }
