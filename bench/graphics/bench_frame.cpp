@@ -560,16 +560,21 @@ bench::Check samePixels(const std::vector<unsigned char> &engine, const std::vec
 // The engine's turn: the Lua function and arguments push pushes (it returns
 // how many arguments), called and finished, its CPU time; its last picture
 // is kept. A Lua error fails the figure.
+// Calls the function under its args arguments; a Lua error fails the figure.
+void callOrFail(lua_State *L, int args)
+{
+	if (lua_pcall(L, args, 0, 0) != 0)
+	{
+		std::string message = lua_tostring(L, -1);
+		lua_pop(L, 1);
+		throw bench::Failure(message);
+	}
+}
+
 double engineTurn(lua_State *L, std::vector<unsigned char> &picture, const std::function<int()> &push)
 {
 	double t = bench::cpuTimeOf([&] {
-		int args = push();
-		if (lua_pcall(L, args, 0, 0) != 0)
-		{
-			std::string message = lua_tostring(L, -1);
-			lua_pop(L, 1);
-			throw bench::Failure(message);
-		}
+		callOrFail(L, push());
 		glFinish();
 	});
 	picture = pixels();
@@ -1170,23 +1175,16 @@ lua_State *state(benchmark::State &bs)
 	return L;
 }
 
-// One turn of the kind on the bare bindings: its CPU time.
-double turn(lua_State *L, const std::string &kind)
-{
-	return bench::cpuTimeOf([&] {
-		lua_getglobal(L, "kindFrames");
-		lua_pushstring(L, kind.c_str());
-		lua_pushinteger(L, FRAMES);
-		if (lua_pcall(L, 2, 0, 0) != 0)
-		{
-			std::string message = lua_tostring(L, -1);
-			lua_pop(L, 1);
-			throw bench::Failure(message);
-		}
-	});
-}
-
 } // bare
+
+// kindFrames and its arguments for a turn of the kind: how many arguments.
+int pushKindFrames(lua_State *L, const std::string &kind)
+{
+	lua_getglobal(L, "kindFrames");
+	lua_pushstring(L, kind.c_str());
+	lua_pushinteger(L, FRAMES);
+	return 2;
+}
 
 // The kind's frames through the engine beside plain C drawing them batched;
 // with bare, the C side also runs the kind's Lua on the bare bindings, which
@@ -1215,12 +1213,7 @@ void kindFigure(benchmark::State &state, const Kind &kind, double goal, bool bar
 	std::string lua = kind.lua;
 	bench::compare(state, f,
 		[&] {
-			return engineTurn(L, enginePixels, [&] {
-				lua_getglobal(L, "kindFrames");
-				lua_pushstring(L, lua.c_str());
-				lua_pushinteger(L, FRAMES);
-				return 2;
-			});
+			return engineTurn(L, enginePixels, [&] { return pushKindFrames(L, lua); });
 		},
 		[&] {
 			double t = cTurn(s, rawPixels, [&](int n) {
@@ -1238,7 +1231,9 @@ void kindFigure(benchmark::State &state, const Kind &kind, double goal, bool bar
 				else
 					k->shapes();
 			});
-			return bare ? t + bare::turn(B, lua) : t;
+			if (bare)
+				t += bench::cpuTimeOf([&] { callOrFail(B, pushKindFrames(B, lua)); });
+			return t;
 		},
 		samePixels(enginePixels, rawPixels));
 }

@@ -51,7 +51,7 @@ public:
 			return count / 4 * 6;
 		return count >= 3 ? (count - 2) * 3 : 0;
 	}
-	// The triangles of quads fans of four, the first at vertex first.
+	// The triangles of quad fans of four, the first at vertex first.
 	static void fillQuadFans(uint16_t *out, size_t first, size_t quads)
 	{
 		for (size_t q = 0; q < quads; q++, out += 6)
