@@ -3,6 +3,7 @@
 #include "common/RecursiveMutex.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 namespace dido
@@ -39,15 +40,24 @@ void Volatile::withdraw()
 	listed = false;
 }
 
-bool Volatile::loadAll()
+bool Volatile::loadAll(std::string *reason)
 {
 	// Loading runs on the GL thread; the lock only keeps the list whole while
 	// other threads add or remove entries.
 	thread::Lock lock(volatileLock());
 	for (Volatile *v : all)
 	{
-		if (!v->loadVolatile())
+		try
+		{
+			if (!v->loadVolatile())
+				return false;
+		}
+		catch (const std::exception &e)
+		{
+			if (reason != nullptr)
+				*reason = e.what();
 			return false;
+		}
 	}
 	return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <list>
+#include <string>
 
 namespace dido
 {
@@ -20,8 +21,9 @@ public:
 	// Drop the GL names, keep the CPU data.
 	virtual void unloadVolatile() = 0;
 
-	// In creation order; loading stops at the first failure.
-	static bool loadAll();
+	// In creation order; loading stops at the first failure. An object that
+	// raises while it loads has failed, and its message goes to reason.
+	static bool loadAll(std::string *reason = nullptr);
 	static void unloadAll();
 
 protected:

@@ -406,6 +406,41 @@ protected:
 	}
 };
 
+struct Refusing : public Volatile
+{
+	bool refuse = false;
+	bool loadVolatile() override
+	{
+		if (refuse)
+			throw Exception("Cannot create shader program object.");
+		return true;
+	}
+	void unloadVolatile() override {}
+};
+
+TEST_F(FakeModule, AReloadThatFailsIsAnErrorOnceTheModeIsWhole)
+{
+	make("OpenGL ES 3.0 fake");
+	Refusing first;
+	GLBuffer after(16, "0123456789abcdef", GL_ARRAY_BUFFER, GL_STATIC_DRAW);
+	first.refuse = true;
+	g->unSetMode();
+	EXPECT_EQ(thrown([&] { g->setMode(640, 480); }),
+		"Could not reload all volatile objects: Cannot create shader program object.");
+	// The mode is set all the same, and the buffer after the failure, left
+	// without a GL buffer, draws from its copy.
+	EXPECT_TRUE(g->isCreated());
+	EXPECT_EQ(g->getWidth(), 640);
+	EXPECT_EQ(after.getHandle(), 0u);
+	EXPECT_EQ(after.getPointer(4), after.getCopy() + 4);
+
+	first.refuse = false;
+	g->unSetMode();
+	g->setMode(640, 480);
+	EXPECT_NE(after.getHandle(), 0u);
+	EXPECT_EQ(after.getPointer(4), reinterpret_cast<const void *>(4));
+}
+
 TEST_F(FakeModule, ColourReachesGLScaledAndGammaCorrected)
 {
 	// The colour goes to GL with the draw that uses it, once.

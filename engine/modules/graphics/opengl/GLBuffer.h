@@ -76,7 +76,12 @@ public:
 		isBound = false;
 	}
 
-	const void *getPointer(size_t offset) const { return reinterpret_cast<const void *>(offset); }
+	// Without a GL buffer (a reload that failed) the copy serves as client
+	// memory: binding name 0 leaves nothing bound.
+	const void *getPointer(size_t offset) const
+	{
+		return vbo != 0 ? reinterpret_cast<const void *>(offset) : memoryCopy + offset;
+	}
 	// The CPU copy, for readers that must not start an upload cycle.
 	const char *getCopy() const { return memoryCopy; }
 

@@ -56,12 +56,28 @@ Graphics::Graphics()
 	{
 		int pw = 0, ph = 0;
 		w->getPixelDimensions(pw, ph);
-		setMode(pw, ph);
+		try
+		{
+			setMode(pw, ph);
+		}
+		catch (...)
+		{
+			// No destructor runs for a module never made: what loaded goes now.
+			unSetMode();
+			throw;
+		}
 	}
 }
 
 Graphics::~Graphics()
 {
+	// The window outlives this module (it is held here) and takes its context
+	// with it: objects kept past this boot (in a named channel, by a thread)
+	// drop their names while that context is current, and the next one
+	// rebuilds them. Names of a dead context would stand for the next
+	// context's objects.
+	unSetMode();
+
 	states.clear();
 	defaultFont.set(nullptr);
 
@@ -135,8 +151,10 @@ void Graphics::setMode(int w, int h)
 
 	Canvas::screenHasSRGB = isGammaCorrect();
 
-	if (!Volatile::loadAll())
-		::printf("Could not reload all volatile objects.\n");
+	// A failure is the game's to see, once the mode is whole: objects after
+	// the one that failed stay without GL names until the next mode.
+	std::string reloadFailure;
+	bool reloaded = Volatile::loadAll(&reloadFailure);
 
 	if (!quadIndices)
 		quadIndices.reset(new QuadIndices(20));
@@ -154,6 +172,13 @@ void Graphics::setMode(int w, int h)
 	states.erase(states.begin(), states.end() - 1);
 
 	createDefaultShaders();
+
+	if (!reloaded)
+	{
+		if (reloadFailure.empty())
+			throw Exception("Could not reload all volatile objects.");
+		throw Exception("Could not reload all volatile objects: %s", reloadFailure.c_str());
+	}
 }
 
 void Graphics::createDefaultShaders()
