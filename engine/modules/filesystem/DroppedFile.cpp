@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@ DroppedFile::DroppedFile(const std::string &filename)
 	, bufferMode(BUFFER_NONE)
 	, bufferSize(0)
 	, writeFailed(false)
+	, keptLength(-1)
 {
 }
 
@@ -58,6 +61,9 @@ bool DroppedFile::open(Mode newmode)
 	else
 		file = fopen(filename.c_str(), getModeString(newmode));
 	writeFailed = false;
+	keptLength = -1;
+	if (newmode == MODE_APPEND && file != nullptr)
+		noteKeptLength();
 
 	if (newmode == MODE_READ && file == nullptr)
 		throw Exception("Could not open file %s. Does not exist.", filename.c_str());
@@ -104,6 +110,28 @@ FILE *DroppedFile::openReplacement()
 	return f;
 }
 
+// With nothing buffered the file holds only what reached it: its length now
+// is the one a failed append goes back to.
+void DroppedFile::noteKeptLength()
+{
+	struct stat buf;
+	if (__fpending(file) == 0 && fstat(fileno(file), &buf) == 0)
+		keptLength = (int64_t) buf.st_size;
+}
+
+// An append that fails leaves the file as it was: what the C library still
+// buffers is dropped, and what reached the file cut off.
+void DroppedFile::cutBack()
+{
+	writeFailed = true;
+	if (keptLength < 0)
+		return;
+	__fpurge(file);
+	clearerr(file);
+	if (ftruncate(fileno(file), (off_t) keptLength) != 0)
+		keptLength = -1;
+}
+
 bool DroppedFile::close()
 {
 	thread::Lock lock(mutex);
@@ -112,7 +140,10 @@ bool DroppedFile::close()
 
 	// fclose lets the stream go even when it fails (buffered bytes a full disk
 	// refuses): the handle goes with it.
-	bool written = mode == MODE_READ || (fflush(file) == 0 && (temporary.empty() || fsync(fileno(file)) == 0));
+	bool flushed = mode == MODE_READ || fflush(file) == 0;
+	if (!flushed && keptLength >= 0)
+		cutBack();
+	bool written = flushed && (temporary.empty() || fsync(fileno(file)) == 0);
 	written = fclose(file) == 0 && written;
 	file = nullptr;
 	mode = MODE_CLOSED;
@@ -156,9 +187,11 @@ bool DroppedFile::write(const void *data, int64_t size)
 		throw Exception("File is not opened for writing.");
 	if (size < 0)
 		throw Exception("Invalid write size.");
+	if (keptLength >= 0)
+		noteKeptLength();
 	if (fwrite(data, 1, (size_t) size, file) == (size_t) size)
 		return true;
-	writeFailed = true;
+	cutBack();
 	return false;
 }
 
@@ -167,7 +200,11 @@ bool DroppedFile::flush()
 	thread::Lock lock(mutex);
 	if (file == nullptr || (mode != MODE_WRITE && mode != MODE_APPEND))
 		throw Exception("File is not opened for writing.");
-	return fflush(file) == 0;
+	if (fflush(file) == 0)
+		return true;
+	if (keptLength >= 0)
+		cutBack();
+	return false;
 }
 
 bool DroppedFile::isEOF()

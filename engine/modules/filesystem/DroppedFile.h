@@ -40,6 +40,8 @@ public:
 
 private:
 	FILE *openReplacement();
+	void noteKeptLength();
+	void cutBack();
 
 	std::string filename;
 	FILE *file;
@@ -52,6 +54,9 @@ private:
 	std::string temporary;
 	// Some bytes written since the open never reached the file.
 	bool writeFailed;
+	// With "a": the file's length while nothing of its own was buffered, which
+	// a write that fails cuts it back to; -1 otherwise.
+	int64_t keptLength;
 };
 
 } // filesystem

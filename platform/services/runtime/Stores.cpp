@@ -83,11 +83,17 @@ bool appendToFile(const std::string &path, const std::string &bytes)
 	int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, PRIVATE_FILE);
 	if (fd < 0)
 		return false;
+	struct stat before;
+	bool measured = fstat(fd, &before) == 0;
 	ssize_t n;
 	do
 		n = write(fd, bytes.data(), bytes.size());
 	while (n < 0 && errno == EINTR);
 	bool ok = n == (ssize_t) bytes.size();
+	// A record the disk takes only part of is cut off again: the file keeps
+	// whole records only.
+	if (!ok && n > 0 && measured && ftruncate(fd, before.st_size) != 0)
+		ok = false;
 	return close(fd) == 0 && ok;
 }
 

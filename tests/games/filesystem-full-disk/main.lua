@@ -1,6 +1,7 @@
 -- Saving on a full disk (the save folder is a 256 KiB tmpfs): a replacement
 -- that cannot be written whole leaves the old save as it was, and the game
--- is told; an append the disk takes only part of says so too.
+-- is told; an append the disk takes only part of says so too, and leaves the
+-- file as it was before it.
 local t = require("testing")
 local fs = dido.filesystem
 
@@ -29,6 +30,7 @@ t.eq("the old save is written", {#old, fs.write("save.dat", old)}, {4000, true})
 -- Fills the disk: page-sized appends until one fails leave no page free. Two
 -- one-page files are kept to free a page later.
 assert(fs.write("spare1.bin", page) and fs.write("spare2.bin", page))
+assert(fs.write("log.txt", "hello\n"))
 while fs.append("filler.bin", page) do end
 
 -- A File that replaces the save: each case writes it its own way and reports
@@ -67,9 +69,10 @@ for _, name in ipairs(fs.getDirectoryItems("")) do
 	end
 end
 table.sort(items)
-t.eq("the folder holds only what the game wrote", items, {"filler.bin", "save.dat", "spare1.bin", "spare2.bin"})
+t.eq("the folder holds only what the game wrote", items, {"filler.bin", "log.txt", "save.dat", "spare1.bin", "spare2.bin"})
 
--- One page free, three asked for: the append is short, whatever the buffer.
+-- One page free, then two, three asked for: the append fails, whatever the
+-- buffer, and the file keeps its length.
 t.cases("an append the disk takes in part", {
 	{name = "unbuffered", buffer = false, spare = "spare1.bin"},
 	{name = "buffered", buffer = true, spare = "spare2.bin"},
@@ -84,8 +87,10 @@ t.cases("an append the disk takes in part", {
 	local flushed = f:flush()
 	f:close()
 	local kept = fs.getSize("filler.bin") - before
-	return {wrote and flushed, kept <= 4096}, {false, true}
+	return {wrote and flushed, kept}, {false, 0}
 end)
+t.eq("dido.filesystem.append on a full disk", {call(fs.append, "log.txt", ("l"):rep(50000)), (fs.read("log.txt"))},
+	{{nil, "Data could not be written."}, "hello\n"})
 
 -- With room again, both ways replace the save.
 assert(fs.remove("filler.bin"))

@@ -8,5 +8,5 @@ mount_small_disk "$save"
 
 DIDO_MAX_BOOT_CYCLES=1 expect_game_pass "the game's own checks pass" "$dido" "$game"
 ls -A "$save"
-check "no temporary file is left behind" '[ "$(ls -A "$save")" = "save.dat" ]'
+check "no temporary file is left behind" '[ "$(ls -A "$save" | tr "\n" " ")" = "log.txt save.dat " ]'
 finish

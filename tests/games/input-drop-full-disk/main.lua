@@ -57,11 +57,14 @@ function dido.filedropped(doc)
 	end)
 
 	-- The bytes wait in the buffer (past the document's last page); the close
-	-- cannot write them, says so, and lets the file go.
+	-- cannot write them, says so, lets the file go and leaves it as it was.
 	doc:open("a")
 	doc:setBuffer("full", 1024)
-	t.eq("a buffered append the disk cannot take", {doc:write(("x"):rep(200)), doc:close(), doc:isOpen()},
-		{true, false, false})
+	t.eq("a buffered append the disk cannot take", {doc:write(("x"):rep(200)), doc:close(), doc:isOpen(), document()},
+		{true, false, false, "old"})
+	doc:open("a")
+	doc:setBuffer("none")
+	t.eq("an append the disk cannot take", {doc:write(("x"):rep(200)), document(), doc:close()}, {false, "old", true})
 	t.eq("the closed file stays closed", {doc:close(), doc:getMode()}, {false, "c"})
 
 	os.remove(dir .. "/filler.bin")

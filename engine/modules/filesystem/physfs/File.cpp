@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dido
 {
@@ -133,7 +134,11 @@ bool File::open(Mode newmode)
 
 		getLastError();
 		if (newmode == MODE_APPEND)
+		{
 			handle = PHYSFS_openAppend(filename.c_str());
+			if (handle != nullptr && isPlainPath(writePath(filename)))
+				appended = std::string(PHYSFS_getWriteDir()) + "/" + writePath(filename);
+		}
 		else
 			handle = openReplacement();
 	}
@@ -219,18 +224,52 @@ bool File::flushPending()
 	if (pending.empty())
 		return true;
 
-	PHYSFS_sint64 n = PHYSFS_writeBytes(file, pending.data(), (PHYSFS_uint64) pending.size());
-	if (n == (PHYSFS_sint64) pending.size())
+	int64_t n = writeOut(pending.data(), (int64_t) pending.size());
+	if (n == (int64_t) pending.size())
 	{
 		pending.clear();
 		return true;
 	}
 
-	// What the file took is gone from the buffer; the rest may go later.
+	// What the file kept is gone from the buffer; the rest may go later.
 	if (n > 0)
 		pending.erase(pending.begin(), pending.begin() + n);
-	writeFailed = true;
 	return false;
+}
+
+// Writes the bytes and returns how many the file keeps: all of them, or on a
+// failure (a full disk) none where the file can be cut back to its length
+// before them, else what it took.
+int64_t File::writeOut(const char *bytes, int64_t size)
+{
+	PHYSFS_sint64 start = PHYSFS_tell(file);
+	// As with reads, one transfer may take only part of the bytes.
+	int64_t done = 0;
+	while (done < size)
+	{
+		PHYSFS_sint64 n = PHYSFS_writeBytes(file, bytes + done, (PHYSFS_uint64) std::min(size - done, MAX_TRANSFER));
+		if (n <= 0)
+		{
+			writeFailed = true;
+			return done > 0 && cutBack(start) ? 0 : done;
+		}
+		done += (int64_t) n;
+	}
+	return done;
+}
+
+// An append that fails leaves the file as it was: what it wrote is cut off.
+// The handle is moved back first, so that whatever happens to the cut the
+// next write goes where this one started.
+bool File::cutBack(PHYSFS_sint64 length)
+{
+	if (appended.empty() || length < 0 || PHYSFS_seek(file, (PHYSFS_uint64) length) == 0)
+		return false;
+	// Moved back, the next write goes over what this one left even should
+	// the cut fail.
+	if (truncate(appended.c_str(), (off_t) length) != 0)
+		writeFailed = true;
+	return true;
 }
 
 bool File::close()
@@ -255,6 +294,7 @@ bool File::close()
 
 	mode = MODE_CLOSED;
 	file = nullptr;
+	appended.clear();
 
 	if (!temporary.empty())
 	{
@@ -332,21 +372,8 @@ bool File::write(const void *data, int64_t size)
 
 	if (buffered)
 		pending.insert(pending.end(), bytes, bytes + size);
-	else
-	{
-		// As with reads, one transfer may take only part of the bytes.
-		int64_t done = 0;
-		while (done < size)
-		{
-			PHYSFS_sint64 n = PHYSFS_writeBytes(file, bytes + done, (PHYSFS_uint64) std::min(size - done, MAX_TRANSFER));
-			if (n <= 0)
-			{
-				writeFailed = true;
-				return false;
-			}
-			done += (int64_t) n;
-		}
-	}
+	else if (writeOut(bytes, size) != size)
+		return false;
 
 	if (bufferMode == BUFFER_LINE && bufferSize > size && memchr(bytes, '\n', (size_t) size) != nullptr)
 		return flushPending();

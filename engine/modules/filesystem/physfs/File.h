@@ -54,6 +54,8 @@ private:
 	bool setupWriteDirectory();
 	PHYSFS_File *openReplacement();
 	bool flushPending();
+	int64_t writeOut(const char *bytes, int64_t size);
+	bool cutBack(PHYSFS_sint64 length);
 	bool openReader();
 	void closeReader();
 	void forgetReadAhead();
@@ -74,6 +76,9 @@ private:
 	// over its target (both real paths) when it closes; empty otherwise.
 	std::string target;
 	std::string temporary;
+	// The real path an "a" handle writes, so that a failed write can be cut
+	// off again; empty otherwise.
+	std::string appended;
 
 	// readAt and peekAt go through a second read handle that only ever moves forward
 	// with a read-ahead buffer: seeking a deflated archive entry backwards
