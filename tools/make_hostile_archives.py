@@ -15,12 +15,18 @@ import os
 import stat
 import struct
 import sys
+import warnings
 import zipfile
+
+# The archives that hold a name twice do so on purpose.
+warnings.filterwarnings("ignore", "Duplicate name")
 
 MAX_NODES = 131072
 MAX_DEPTH = 64
 MAX_SYMLINKS = 256
 MAX_PATH_MIB = 64
+
+NOT_RELATIVE = "it holds an entry whose name is not a relative path (%s)."
 
 
 def link(z, name, target):
@@ -104,6 +110,21 @@ def exact_limits(z, name):
     z.writestr("d/" * MAX_DEPTH + "deepest.txt", "deepest\n")
 
 
+def named(*names):
+    # The game's code and entries of the names given, as they stand: no tool
+    # writes these, a hostile archive may. A NUL byte is put in afterwards.
+    def write(z, name):
+        z.writestr("main.lua", main_lua(name))
+        for entry in names:
+            z.writestr(zipfile.ZipInfo(entry.replace("\0", "?")), "")
+    return write
+
+
+def with_nul(data):
+    # Both copies of the name, the local header's and the directory's.
+    return data.replace(b"nul?byte", b"nul\0byte")
+
+
 def zip64(entries):
     # More entries than a zip lists without its 64-bit records.
     def write(z, name):
@@ -128,6 +149,20 @@ ARCHIVES = [
     ("limits.dido", exact_limits, b"", "ok"),
     ("zip64.dido", zip64(70000), b"", "ok"),
     ("zip64-stub.dido", zip64(70000), b"\x7fELF" + b"\0" * 4092, "ok"),
+    ("absolute.dido", named("/tmp/x/abs.txt"), b"", NOT_RELATIVE % '"/tmp/x/abs.txt"'),
+    ("drive.dido", named("C:\\win.txt"), b"", NOT_RELATIVE % '"C:\\win.txt"'),
+    ("doubled.dido", named("a//b.txt"), b"", NOT_RELATIVE % '"a//b.txt"'),
+    ("parent.dido", named("../up.txt"), b"", NOT_RELATIVE % '"../up.txt"'),
+    ("dot.dido", named("./main.lua"), b"", NOT_RELATIVE % '"./main.lua"'),
+    ("dot-folder.dido", named("a/./"), b"", NOT_RELATIVE % '"a/./"'),
+    ("empty-name.dido", named(""), b"", NOT_RELATIVE % '""'),
+    ("root-folder.dido", named("/"), b"", NOT_RELATIVE % '"/"'),
+    ("nul.dido", named("nul\0byte.txt"), b"", NOT_RELATIVE % '"nul\\x00byte.txt"'),
+    ("twice.dido", named("a.txt", "a.txt"), b"", 'it holds two entries named "a.txt".'),
+    ("folder-twice.dido", named("a/", "a/"), b"", 'it holds two entries named "a".'),
+    ("file-then-folder.dido", named("a", "a/b.txt"), b"", 'it holds a file and a folder both named "a".'),
+    ("folder-then-file.dido", named("a/b.txt", "a"), b"", 'it holds a file and a folder both named "a".'),
+    ("folder-entry-after.dido", named("a/b.txt", "a/", "A/"), b"", "ok"),
 ]
 
 
@@ -208,6 +243,14 @@ def grp(name):
     return b"KenSilverman" + struct.pack("<I", 1) + b"main.lua".ljust(12, b"\0") + struct.pack("<I", len(text)) + text
 
 
+def iso_with_end_record(name):
+    # An image with a zip end record appended that claims one entry in the
+    # image's last bytes: it looks like a zip until its directory is read.
+    image = iso_loop(name)
+    end = b"PK\x05\x06" + struct.pack("<HHHHIIH", 0, 0, 1, 1, 46, len(image) - 46, 0)
+    return image + end
+
+
 OTHER_FORMAT = "it is not a zip archive."
 
 OTHER_FORMATS = [
@@ -216,6 +259,7 @@ OTHER_FORMATS = [
     ("tree.dido", iso_tree, OTHER_FORMAT),
     ("game.grp", grp, OTHER_FORMAT),
     ("notes.txt", lambda name: main_lua(name).encode(), OTHER_FORMAT),
+    ("end-record.iso", iso_with_end_record, "it could not be read as a zip archive (corrupted)."),
 ]
 
 
@@ -228,7 +272,7 @@ def main():
         with zipfile.ZipFile(data, "w") as z:
             write(z, name)
         with open(os.path.join(out, name), "wb") as f:
-            f.write(stub + data.getvalue())
+            f.write(stub + with_nul(data.getvalue()))
         lines.append("%s\t%s\n" % (name, expectation))
     for name, write, expectation in OTHER_FORMATS:
         with open(os.path.join(out, name), "wb") as f:

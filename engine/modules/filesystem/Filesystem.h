@@ -51,7 +51,9 @@ public:
 	virtual bool setSource(const char *source) = 0;
 	virtual std::string getSource() const = 0;
 
-	virtual bool mount(const char *archive, const char *mountpoint, bool appendToPath = false) = 0;
+	// why, when given, gets the message for an archive refused for what it
+	// holds or for what PhysicsFS could not read in it.
+	virtual bool mount(const char *archive, const char *mountpoint, bool appendToPath = false, std::string *why = nullptr) = 0;
 	virtual bool unmount(const char *archive) = 0;
 
 	// A new closed File for a virtual path; the caller owns the reference.

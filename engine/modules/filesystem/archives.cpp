@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <unordered_set>
+#include <cctype>
+#include <unordered_map>
 #include <vector>
 
 namespace dido
@@ -108,6 +109,62 @@ bool findDirectory(FILE *f, uint64_t fileSize, Directory &dir, bool &lost)
 	return true;
 }
 
+// An entry's name as a refusal shows it: quoted, control bytes escaped, a
+// long one cut.
+std::string shown(const std::string &name)
+{
+	const size_t MAX_SHOWN = 100;
+	std::string out = "\"";
+	for (size_t i = 0; i < name.size() && i < MAX_SHOWN; i++)
+	{
+		unsigned char c = (unsigned char) name[i];
+		if (c < 0x20 || c == 0x7f)
+		{
+			char hex[8];
+			snprintf(hex, sizeof(hex), "\\x%02x", c);
+			out += hex;
+		}
+		else
+			out += (char) c;
+	}
+	if (name.size() > MAX_SHOWN)
+		out += "...";
+	return out + "\"";
+}
+
+// Whether a name names a place inside the archive, as any tool writes one:
+// relative, no drive, every part a real name. PhysicsFS files the others as
+// they stand (an empty name, ".", ".." and "a/" listed as folders), which a
+// game walking its folders never gets out of.
+bool isRelativeName(const std::string &name)
+{
+	if (name.empty() || isSeparator(name[0]) || name.find('\0') != std::string::npos)
+		return false;
+	if (name.size() >= 2 && name[1] == ':' && isalpha((unsigned char) name[0]))
+		return false;
+	size_t start = 0;
+	while (start <= name.size())
+	{
+		size_t end = start;
+		while (end < name.size() && !isSeparator(name[end]))
+			end++;
+		size_t length = end - start;
+		if (length == 0 || (length == 1 && name[start] == '.') || (length == 2 && name.compare(start, 2, "..") == 0))
+			return false;
+		start = end + 1;
+	}
+	return true;
+}
+
+// What a path stands for once filed: a folder only implied by deeper paths,
+// or an entry of the archive's own.
+enum Node : unsigned char
+{
+	NODE_IMPLIED,
+	NODE_FOLDER,
+	NODE_FILE,
+};
+
 } // anonymous
 
 std::string checkArchive(const std::string &path)
@@ -142,7 +199,7 @@ std::string checkArchive(const std::string &path)
 
 	// Every distinct path, folders only implied by deeper paths included:
 	// what PhysicsFS will file.
-	std::unordered_set<std::string> nodes;
+	std::unordered_map<std::string, Node> nodes;
 	uint64_t pathBytes = 0;
 	uint64_t symlinks = 0;
 	std::string name;
@@ -167,18 +224,36 @@ std::string checkArchive(const std::string &path)
 		if ((mode & UNIX_TYPE_MASK) == UNIX_SYMLINK && ++symlinks > ArchiveLimits::MAX_SYMLINKS)
 			return "it holds more than " + std::to_string(ArchiveLimits::MAX_SYMLINKS) + " symbolic links";
 
+		// A folder's entry ends in a separator.
+		bool folder = !name.empty() && isSeparator(name.back());
+		std::string raw = name;
 		while (!name.empty() && isSeparator(name.back()))
 			name.pop_back();
-		if (name.empty())
-			continue;
+		if (!isRelativeName(name))
+			return "it holds an entry whose name is not a relative path (" + shown(raw) + ")";
 
 		if (std::count_if(name.begin(), name.end(), isSeparator) > ArchiveLimits::MAX_DEPTH)
 			return "a path in it lies more than " + std::to_string(ArchiveLimits::MAX_DEPTH) + " folders deep";
 
+		// PhysicsFS refuses a name filed twice, but for a folder's own entry
+		// after the paths inside it.
+		auto filed = nodes.find(name);
+		if (filed != nodes.end())
+		{
+			if (filed->second != NODE_IMPLIED)
+				return "it holds two entries named " + shown(name);
+			if (!folder)
+				return "it holds a file and a folder both named " + shown(name);
+			filed->second = NODE_FOLDER;
+			continue;
+		}
+
 		// A path already filed has its folders filed too.
 		std::string node = name;
-		while (nodes.insert(node).second)
+		Node kind = folder ? NODE_FOLDER : NODE_FILE;
+		while (true)
 		{
+			nodes.emplace(node, kind);
 			pathBytes += node.size();
 			if (nodes.size() > ArchiveLimits::MAX_NODES)
 				return "it holds more than " + std::to_string(ArchiveLimits::MAX_NODES) + " files and folders";
@@ -189,6 +264,14 @@ std::string checkArchive(const std::string &path)
 			if (sep == std::string::npos)
 				break;
 			node.resize(sep);
+			kind = NODE_IMPLIED;
+			filed = nodes.find(node);
+			if (filed != nodes.end())
+			{
+				if (filed->second == NODE_FILE)
+					return "it holds a file and a folder both named " + shown(node);
+				break;
+			}
 		}
 	}
 

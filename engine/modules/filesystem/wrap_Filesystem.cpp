@@ -117,8 +117,13 @@ int w_mount(lua_State *L)
 	const char *mountpoint = checkPath(L, 2);
 	bool append = luax_optboolean(L, 3, false);
 
-	luax_pushboolean(L, fs->mount(archive.c_str(), mountpoint, append));
-	return 1;
+	std::string why;
+	bool mounted = fs->mount(archive.c_str(), mountpoint, append, &why);
+	luax_pushboolean(L, mounted);
+	if (mounted || why.empty())
+		return 1;
+	luax_pushstring(L, why);
+	return 2;
 }
 
 int w_unmount(lua_State *L)

@@ -1,14 +1,14 @@
 -- Archives from tools/make_hostile_archives.py, put in the save folder by
 -- test.sh: dido.filesystem.mount refuses the hostile ones and those in other
--- formats (false, as for any archive it cannot mount), links permitted or
--- not, and mounts the fair ones.
+-- formats (false and the reason), links permitted or not, and mounts the
+-- fair ones.
 local t = require("testing")
 local fs = dido.filesystem
 
 local cases = {}
 for line in fs.lines("archives.txt") do
 	local name, want = line:match("^(.-)\t(.*)$")
-	cases[#cases + 1] = {name = name, ok = want == "ok"}
+	cases[#cases + 1] = {name = name, ok = want == "ok", want = want}
 end
 t.truthy("the archives are listed", #cases > 0)
 
@@ -19,17 +19,19 @@ local contents = {
 	["limits.dido"] = {["m/" .. ("d/"):rep(64) .. "deepest.txt"] = "deepest\n"},
 	["zip64.dido"] = {["m/f69/e69999"] = ""},
 	["zip64-stub.dido"] = {["m/f69/e69999"] = ""},
+	["folder-entry-after.dido"] = {["m/a/b.txt"] = "", ["m/A"] = false},
 }
 
 for _, links in ipairs({true, false}) do
 	fs.setSymlinksEnabled(links)
 	t.cases("mount, links " .. (links and "on" or "off"), cases, function(c)
-		local got = {mounted = fs.mount(c.name, "m")}
+		local mounted, why = fs.mount(c.name, "m")
+		local got = {mounted = mounted, why = why}
 		if got.mounted then
 			if links then
 				got.main = fs.read("m/main.lua")
 				for path, text in pairs(contents[c.name] or {}) do
-					got[path] = fs.read(path) == text
+					got[path] = text and fs.read(path) == text or fs.isDirectory(path)
 				end
 			end
 			got.unmounted = fs.unmount(c.name)
@@ -37,7 +39,8 @@ for _, links in ipairs({true, false}) do
 		-- A refused archive reads as never mounted, and leaves nothing behind.
 		got.exists = fs.exists("m/main.lua")
 		if not c.ok then
-			return got, {mounted = false, exists = false}
+			return got, {mounted = false, exists = false,
+				why = ("Could not mount %s/%s: %s"):format(fs.getSaveDirectory(), c.name, c.want)}
 		end
 		local want = {mounted = true, unmounted = true, exists = false}
 		if links then

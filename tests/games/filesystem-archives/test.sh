@@ -33,4 +33,8 @@ cp "$save/links.dido" "$tmp/bundle/my.game.dido"
 DIDO_BUNDLE="$tmp/bundle" DIDO_MAX_BOOT_CYCLES=1 run_until_line "$tmp/boot.txt" "^Error: " "$dido"
 check "fused links.dido refused" 'grep -qxF "Error: Could not mount $tmp/bundle/my.game.dido: it holds more than 256 symbolic links." "$tmp/boot.txt"'
 check "fused links.dido: the quit ends the cycle" '[ $status -eq 0 ]'
+# One that passes the checks and the zip reader refuses, fused: its reason too.
+cp "$save/end-record.iso" "$tmp/bundle/my.game.dido"
+DIDO_BUNDLE="$tmp/bundle" DIDO_MAX_BOOT_CYCLES=1 run_until_line "$tmp/boot.txt" "^Error: " "$dido"
+check "fused end-record.iso refused" 'grep -qxF "Error: Could not mount $tmp/bundle/my.game.dido: it could not be read as a zip archive (corrupted)." "$tmp/boot.txt"'
 finish

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,9 +43,21 @@ std::vector<std::string> defaultRequirePath()
 bool mountArchive(const std::string &path, const char *mountpoint, bool appendToPath, std::string *why = nullptr)
 {
 	std::string refusal = checkArchive(path);
+	if (refusal.empty())
+	{
+		getLastError();
+		if (PHYSFS_mount(path.c_str(), mountpoint, appendToPath) != 0)
+			return true;
+		// A file that passed the check and is still refused (a zip end record
+		// on some other file) is told apart from a path with nothing there.
+		struct stat st;
+		const char *err = getLastError();
+		if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+			refusal = std::string("it could not be read as a zip archive (") + (err != nullptr ? err : "unknown error") + ")";
+	}
 	if (why != nullptr)
 		*why = refusal;
-	return refusal.empty() && PHYSFS_mount(path.c_str(), mountpoint, appendToPath) != 0;
+	return false;
 }
 
 // Games come as zips or folders. PhysicsFS's readers of other formats (ISO
@@ -336,7 +349,7 @@ std::string Filesystem::getMountPath(const char *archive, bool refuseSource) con
 	return std::string(realDir) + "/" + path;
 }
 
-bool Filesystem::mount(const char *archive, const char *mountpoint, bool appendToPath)
+bool Filesystem::mount(const char *archive, const char *mountpoint, bool appendToPath, std::string *why)
 {
 	Locked lock(settingsLock());
 
@@ -347,7 +360,12 @@ bool Filesystem::mount(const char *archive, const char *mountpoint, bool appendT
 	if (realPath.empty())
 		return false;
 
-	return mountArchive(realPath, mountpoint, appendToPath);
+	std::string refusal;
+	if (mountArchive(realPath, mountpoint, appendToPath, &refusal))
+		return true;
+	if (why != nullptr && !refusal.empty())
+		*why = "Could not mount " + realPath + ": " + refusal + ".";
+	return false;
 }
 
 bool Filesystem::unmount(const char *archive)

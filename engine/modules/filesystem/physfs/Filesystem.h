@@ -45,7 +45,7 @@ public:
 	bool setSource(const char *source) override;
 	std::string getSource() const override;
 
-	bool mount(const char *archive, const char *mountpoint, bool appendToPath = false) override;
+	bool mount(const char *archive, const char *mountpoint, bool appendToPath = false, std::string *why = nullptr) override;
 	bool unmount(const char *archive) override;
 
 	File *newFile(const char *filename) const override;
