@@ -22,13 +22,13 @@ LAYER = {
 	"engine/modules/graphics/opengl/DrawBatch.h",
 }
 # Program, textures and units, viewport and scissor, framebuffers, vertex
-# arrays and their pointers, the constant attributes, point size, desktop
-# GL's matrices, capabilities, blending, colour mask, stencil and polygon
-# mode: the state the layer owns; the draws, before which it sends the
-# constant colour; uniforms, which it sets after sending the draws gathered
-# for their program; and texture and buffer writes, clears, reads and copies
-# of framebuffers and their attachments, before which it sends the draws
-# that would see them.
+# arrays and their pointers, the array and element buffers bound, the
+# constant attributes, point size, desktop GL's matrices, capabilities,
+# blending, colour mask, stencil and polygon mode: the state the layer owns;
+# the draws, before which it sends the constant colour; uniforms, which it
+# sets after sending the draws gathered for their program; and texture and
+# buffer writes, clears, reads and copies of framebuffers and their
+# attachments, before which it sends the draws that would see them.
 CALLS = [
 	"glUseProgram", "glBindTexture", "glActiveTexture", "glViewport", "glScissor", "glBindFramebuffer",
 	"glEnableVertexAttribArray", "glDisableVertexAttribArray", "glVertexAttribPointer", "glVertexAttrib4f",
@@ -36,7 +36,7 @@ CALLS = [
 	"glEnable", "glDisable", "glBlendEquation", "glBlendFunc", "glBlendFuncSeparate", "glColorMask",
 	"glStencilFunc", "glStencilOp", "glPolygonMode", "glReadPixels", "glBufferData", "glBufferSubData",
 	"glFlushMappedBufferRange", "glFinish", "glFramebufferTexture2D", "glFramebufferRenderbuffer", "glDrawBuffer",
-	"glDrawBuffers",
+	"glDrawBuffers", "glBindBuffer",
 ]
 # Families, by prefix: uniforms, texture parameters, uploads and copies,
 # mipmaps, clears, buffer maps, framebuffer blits, resolves and discards.

@@ -604,6 +604,80 @@ frames[#frames + 1] = function()
 	end
 end
 
+-- Objects made, grown or given new storage between gathered draws: the
+-- draws before them still reach the screen. Each case draws a run of two
+-- red images, rectangles or lines, makes its object, then draws two blue
+-- ones; a column a kind, a row a case.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local font = g.newFont(40)
+	local kept = {}
+	-- Each sprite batch larger than any before it.
+	local quads = 20000
+	local function larger()
+		quads = quads + 1000
+		return quads
+	end
+	local cases = {
+		-- The shared quad indices grow, past 16-bit.
+		{"a sprite batch larger than any before", function() kept[#kept + 1] = g.newSpriteBatch(white, larger()) end},
+		{"a sprite batch given a larger buffer", function()
+			local b = g.newSpriteBatch(white, 1)
+			b:setBufferSize(larger())
+			kept[#kept + 1] = b
+		end},
+		{"a mesh", function() kept[#kept + 1] = g.newMesh({{0, 0}, {8, 0}, {0, 8}}) end},
+		{"a mesh with a vertex map", function()
+			local m = g.newMesh({{0, 0}, {8, 0}, {0, 8}, {8, 8}}, "triangles")
+			m:setVertexMap(1, 2, 3, 2, 4, 3)
+			kept[#kept + 1] = m
+		end},
+		{"a text object that grows", function()
+			local text = g.newText(font, "a")
+			text:set(("abcdefgh"):rep(40))
+			kept[#kept + 1] = text
+		end},
+		{"a font whose atlas grows", function()
+			local chars = {}
+			for c = 33, 126 do chars[#chars + 1] = string.char(c) end
+			kept[#kept + 1] = g.newText(font, table.concat(chars))
+		end},
+		{"a canvas", function() kept[#kept + 1] = g.newCanvas(16, 16) end},
+		{"a particle system", function() kept[#kept + 1] = g.newParticleSystem(white, 5000) end},
+	}
+	local kinds = {
+		{"images", function(x, y) g.draw(white, x, y) end},
+		{"rectangles", function(x, y) g.rectangle("fill", x, y, 4, 4) end},
+		{"lines", function(x, y) g.line(x, y + 2, x + 4, y + 2) end},
+	}
+	g.setLineStyle("rough")
+	g.setLineWidth(4)
+	for k, kind in ipairs(kinds) do
+		for i, c in ipairs(cases) do
+			local x, y = (k - 1) * 20, (i - 1) * 5
+			g.setColor(255, 0, 0)
+			kind[2](x, y)
+			kind[2](x + 4, y)
+			c[2]()
+			g.setColor(0, 0, 255)
+			kind[2](x + 8, y)
+			kind[2](x + 12, y)
+		end
+	end
+	g.setLineWidth(1)
+	g.setLineStyle("smooth")
+	g.setColor(255, 255, 255)
+	local shot = t.screenshot("made-mid-frame")
+	for k, kind in ipairs(kinds) do
+		for i, c in ipairs(cases) do
+			local x, y = (k - 1) * 20, (i - 1) * 5
+			for j, want in ipairs({RED, RED, BLUE, BLUE}) do
+				t.color(("%s between %s: draw %d of 4"):format(c[1], kind[1], j), px(shot, x + (j - 1) * 4 + 1, y + 1), want)
+			end
+		end
+	end
+end
+
 -- A shader with vertex code of its own sees each draw's matrices: its draws
 -- go one by one. So does one whose pixel code reads the transform.
 frames[#frames + 1] = function()

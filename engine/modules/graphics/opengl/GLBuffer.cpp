@@ -79,7 +79,7 @@ void GLBuffer::unmap()
 
 	if (!isBound)
 	{
-		glBindBuffer(target, vbo);
+		gl.bindBuffer(target, vbo);
 		isBound = true;
 	}
 
@@ -176,18 +176,25 @@ QuadIndices::QuadIndices(size_t quads)
 		if (!fitsInMemory(3, bytes))
 			throw Exception("Out of memory.");
 
+		// The new buffer is whole before it is the shared one: gathered
+		// quads waiting to go out draw with whichever is shared then.
+		char *newindices = new (std::nothrow) char[bytes];
+		if (newindices == nullptr)
+			throw Exception("Out of memory.");
+		if (elemsize == sizeof(GLushort))
+			fill(reinterpret_cast<GLushort *>(newindices), 0, quads);
+		else
+			fill(reinterpret_cast<GLuint *>(newindices), 0, quads);
+
 		GLBuffer *newbuffer = nullptr;
-		char *newindices = nullptr;
 		try
 		{
-			newbuffer = new GLBuffer(bytes, nullptr, GL_ELEMENT_ARRAY_BUFFER, GL_STATIC_DRAW);
-			newindices = new char[bytes];
+			newbuffer = new GLBuffer(bytes, newindices, GL_ELEMENT_ARRAY_BUFFER, GL_STATIC_DRAW);
 		}
-		catch (std::bad_alloc &)
+		catch (...)
 		{
-			delete newbuffer;
 			delete[] newindices;
-			throw Exception("Out of memory.");
+			throw;
 		}
 
 		delete indexBuffer;
@@ -196,14 +203,6 @@ QuadIndices::QuadIndices(size_t quads)
 		indices = newindices;
 		maxSize = quads;
 		elementSize = elemsize;
-
-		if (elementSize == sizeof(GLushort))
-			fill(reinterpret_cast<GLushort *>(indices), 0, maxSize);
-		else
-			fill(reinterpret_cast<GLuint *>(indices), 0, maxSize);
-
-		GLBuffer::Bind bind(*indexBuffer);
-		indexBuffer->fill(0, indexBuffer->getSize(), indices);
 	}
 
 	objectCount++;

@@ -65,14 +65,14 @@ public:
 	{
 		if (!mapped)
 		{
-			glBindBuffer(target, vbo);
+			gl.bindBuffer(target, vbo);
 			isBound = true;
 		}
 	}
 	void unbind()
 	{
 		if (isBound)
-			glBindBuffer(target, 0);
+			gl.bindBuffer(target, 0);
 		isBound = false;
 	}
 

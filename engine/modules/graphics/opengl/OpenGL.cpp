@@ -274,6 +274,9 @@ void OpenGL::setupContext()
 
 	batch.clear();
 	state.batchPointers = 0;
+	glBindBuffer(GL_ARRAY_BUFFER, 0);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+	state.boundBuffers[0] = state.boundBuffers[1] = 0;
 	glVertexAttrib4fv(ATTRIB_CONSTANTCOLOR, state.color.rgba);
 	memcpy(state.sentColor, state.color.rgba, sizeof(state.sentColor));
 
@@ -1081,6 +1084,11 @@ void OpenGL::flushBatchNow()
 	if (state.batchPointersGlyphs != glyphs)
 		state.batchPointers = 0;
 	uint32_t missing = arrays & ~state.batchPointers;
+	// A caller may be in the middle of writing a buffer of its own: what it
+	// bound comes back after the draw.
+	GLuint callerArray = state.boundBuffers[0], callerElements = state.boundBuffers[1];
+	if (missing != 0)
+		bindBuffer(GL_ARRAY_BUFFER, 0);
 	const GLsizei stride = glyphs ? sizeof(BatchGlyphVertex) : sizeof(Vertex);
 	if (missing & ATTRIBFLAG_POS)
 		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, stride, data);
@@ -1106,7 +1114,10 @@ void OpenGL::flushBatchNow()
 	if (batch.getFormat() == DrawBatch::FORMAT_POINTS)
 		drawArraysIn(color, GL_POINTS, 0, (GLsizei) vertices);
 	else if (!batch.isQuadsOnly())
+	{
+		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 		drawElementsIn(color, GL_TRIANGLES, (GLsizei) batch.getIndexCount(), GL_UNSIGNED_SHORT, batch.getIndices());
+	}
 	else if (vertices == 4)
 		drawArraysIn(color, GL_TRIANGLE_STRIP, 0, 4);
 	else
@@ -1114,10 +1125,12 @@ void OpenGL::flushBatchNow()
 		if (batchIndices == nullptr)
 			batchIndices = new QuadIndices(DrawBatch::MAX_QUADS);
 		size_t quads = vertices / 4;
-		GLBuffer::Bind bind(*batchIndices->getBuffer());
+		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndices->getBuffer()->getHandle());
 		drawElementsIn(color, GL_TRIANGLES, (GLsizei) batchIndices->getIndexCount(quads), batchIndices->getType(QuadIndices::maxSizeMade()),
 			batchIndices->getPointer(0));
 	}
+	bindBuffer(GL_ARRAY_BUFFER, callerArray);
+	bindBuffer(GL_ELEMENT_ARRAY_BUFFER, callerElements);
 
 	flushDeferredDeletes();
 }
@@ -1126,9 +1139,10 @@ void OpenGL::flushIfIndexBuffer(GLenum target, GLuint buffer)
 {
 	if (batch.empty() || batchIndices == nullptr || batchIndices->getBuffer()->getHandle() != buffer)
 		return;
-	// Sending binds and unbinds that buffer: the write goes to it still.
+	// Sending leaves the caller's bindings as they were: the write goes to
+	// the buffer still.
+	(void) target;
 	flushBatch();
-	glBindBuffer(target, buffer);
 }
 
 void OpenGL::bufferData(GLenum target, GLuint buffer, GLsizeiptr size, const void *data, GLenum usage)
@@ -1220,6 +1234,12 @@ void OpenGL::deleteObjectNow(ObjectKind kind, GLuint name)
 		glDeleteTextures(1, &name);
 		break;
 	case OBJECT_BUFFER:
+		// GL unbinds a buffer it deletes.
+		for (GLuint &b : state.boundBuffers)
+		{
+			if (b == name)
+				b = 0;
+		}
 		glDeleteBuffers(1, &name);
 		break;
 	case OBJECT_PROGRAM:

@@ -299,6 +299,19 @@ public:
 		if (index < 32)
 			state.batchPointers &= ~(1u << index);
 	}
+	// The one record of the array and element buffer bindings: gathered
+	// draws go out from client memory (or the shared quad indices) with the
+	// bindings they need, whatever a caller had bound, and leave them as
+	// they found them.
+	void bindBuffer(GLenum target, GLuint buffer)
+	{
+		GLuint &bound = state.boundBuffers[target == GL_ELEMENT_ARRAY_BUFFER ? 1 : 0];
+		if (bound != buffer)
+		{
+			glBindBuffer(target, buffer);
+			bound = buffer;
+		}
+	}
 	// For GL code outside the engine that set pointers of its own (the
 	// start of every frame and every clear count as such a point too).
 	void forgetVertexAttribPointers() { state.batchPointers = 0; }
@@ -542,6 +555,8 @@ private:
 		// whether those were glyphs.
 		uint32_t batchPointers = 0;
 		bool batchPointersGlyphs = false;
+		// The array and the element buffer bound.
+		GLuint boundBuffers[2] = {0, 0};
 	} state;
 
 	DrawBatch batch;
