@@ -88,6 +88,21 @@ function(dido_add_module name)
 	dido_add_library(${name} ${ARGN})
 endfunction()
 
+# dido_gl_backend(<target> <sources>...): the sources of the target that see
+# the GL loader's header and link the loader; no other source of it can.
+function(dido_gl_backend target)
+	set(sources "")
+	foreach(src IN LISTS ARGN)
+		get_filename_component(abs ${src} ABSOLUTE)
+		list(APPEND sources ${abs})
+	endforeach()
+	get_property(glad GLOBAL PROPERTY DIDO_GLAD_INCLUDE)
+	set_source_files_properties(${sources} PROPERTIES INCLUDE_DIRECTORIES ${glad})
+	set_target_properties(${target} PROPERTIES DIDO_GL_SOURCES "${sources}")
+	target_link_libraries(${target} PUBLIC $<LINK_ONLY:dido_glad>)
+	add_dependencies(${target} dido_glad dido_gltypes_header)
+endfunction()
+
 function(dido_flavour target suffix)
 	cmake_parse_arguments(PARSE_ARGV 2 A "" "" "FLAGS")
 	set(copy ${target}_${suffix})
@@ -102,6 +117,14 @@ function(dido_flavour target suffix)
 	# A generated source (the GL loader) is made by a rule of the original's
 	# folder, which the copy's compiles do not otherwise wait for.
 	add_dependencies(${copy} ${target})
+	# Source properties belong to a folder: the GL back end's are set again here.
+	get_target_property(gl_sources ${target} DIDO_GL_SOURCES)
+	if(gl_sources)
+		get_property(glad GLOBAL PROPERTY DIDO_GLAD_INCLUDE)
+		set_source_files_properties(${gl_sources} PROPERTIES INCLUDE_DIRECTORIES ${glad})
+		target_link_libraries(${copy} PUBLIC $<LINK_ONLY:dido_glad_${suffix}>)
+		dido_flavour(dido_glad ${suffix} FLAGS ${A_FLAGS})
+	endif()
 	set(deps "")
 	foreach(dep IN LISTS engine)
 		get_target_property(dep_sources ${dep} DIDO_SOURCES)

@@ -56,14 +56,16 @@ expect_clean_exits() {
 }
 
 # Runs the engine in the background, its output to FILE, until a line of FILE
-# matches PATTERN (or 30 s pass, or it ends), then asks it to quit with
-# SIGTERM and waits: its exit status is left in $status.
+# matches PATTERN (or 120 s pass, or it ends), then asks it to quit with
+# SIGTERM and waits: its exit status is left in $status. The wait is long
+# for the sanitized build on a loaded machine: mounting the largest test
+# archives takes seconds there.
 run_until_line() {
 	local file=$1 pattern=$2 pid
 	shift 2
 	"$@" > "$file" 2>&1 &
 	pid=$!
-	for _ in $(seq 600); do
+	for _ in $(seq 2400); do
 		grep -qE "$pattern" "$file" && break
 		kill -0 $pid 2>/dev/null || break
 		sleep 0.05

@@ -5,6 +5,8 @@
 // renderer can be driven through profiles this machine lacks.
 
 #include "modules/graphics/opengl/OpenGL.h"
+// A stand-in for the driver: it fills the GL loader's entry points itself.
+#include <glad/gl.h>
 
 #include <cstdint>
 #include <map>

@@ -3,6 +3,8 @@
 // A real GL context for units: Mesa through SDL's offscreen EGL driver.
 
 #include "modules/graphics/opengl/OpenGL.h"
+// The units read GL back themselves, as a driver's test would.
+#include <glad/gl.h>
 
 #include <SDL.h>
 #include <dlfcn.h>

@@ -62,7 +62,7 @@ bool readFloatsAsRGBA8(int x, int y, int w, int h, uint8_t *out)
 	{
 		int rows = std::min(sliceRows, h - row);
 		gl.readPixels(x, y + row, w, rows, GL_RGBA, GL_FLOAT, slice.data());
-		if (glGetError() != GL_NO_ERROR)
+		if (OpenGL::getError() != GL_NO_ERROR)
 			return false;
 		uint8_t *dst = out + rowValues * (size_t) row;
 		for (size_t i = 0; i < rowValues * (size_t) rows; i++)
@@ -85,10 +85,9 @@ void readRGBA8(int x, int y, int w, int h, bool floats, uint8_t *out)
 // status; the previous binding is left in place.
 GLenum createFBO(GLuint &framebuffer, GLuint texture)
 {
-	GLint current = 0;
-	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &current);
+	GLint current = OpenGL::getInteger(GL_FRAMEBUFFER_BINDING);
 
-	glGenFramebuffers(1, &framebuffer);
+	framebuffer = gl.genFramebuffer();
 	gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 
 	if (texture != 0)
@@ -97,7 +96,7 @@ GLenum createFBO(GLuint &framebuffer, GLuint texture)
 		gl.clear(GL_COLOR_BUFFER_BIT, CLEAR);
 	}
 
-	GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+	GLenum status = gl.checkFramebufferStatus(GL_FRAMEBUFFER);
 	gl.bindFramebuffer(GL_FRAMEBUFFER, (GLuint) current);
 	return status;
 }
@@ -186,7 +185,7 @@ bool Canvas::loadVolatile()
 
 	requestedSamples = std::max(std::min(gl.getMaxRenderbufferSamples(), requestedSamples), 0);
 
-	glGenTextures(1, &texture);
+	texture = gl.genTexture();
 	gl.bindTexture(texture);
 
 	if (caps.ANGLE_texture_usage)
@@ -200,7 +199,7 @@ bool Canvas::loadVolatile()
 
 	OpenGL::drainErrors();
 	gl.uploadTexture(0, (GLint) (es2Only(caps) ? eformat : iformat), width, height, eformat, type, nullptr);
-	if (glGetError() != GL_NO_ERROR)
+	if (OpenGL::getError() != GL_NO_ERROR)
 	{
 		gl.deleteTexture(texture);
 		texture = 0;
@@ -241,19 +240,17 @@ bool Canvas::createMSAAFBO(GLenum internalformat)
 	bool self = current == this;
 	GLuint previous = current != nullptr ? current->fbo : gl.getDefaultFBO();
 
-	glGenFramebuffers(1, &fbo);
+	fbo = gl.genFramebuffer();
 	gl.bindFramebuffer(GL_FRAMEBUFFER, fbo);
 
-	glGenRenderbuffers(1, &msaaBuffer);
-	glBindRenderbuffer(GL_RENDERBUFFER, msaaBuffer);
-	glRenderbufferStorageMultisample(GL_RENDERBUFFER, actualSamples, internalformat, width, height);
+	msaaBuffer = gl.genRenderbuffer();
+	gl.bindRenderbuffer(msaaBuffer);
+	gl.renderbufferStorage(actualSamples, internalformat, width, height);
 	gl.attachRenderbuffer(GL_COLOR_ATTACHMENT0, msaaBuffer);
-	GLint samples = 0;
-	glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &samples);
-	actualSamples = samples;
-	glBindRenderbuffer(GL_RENDERBUFFER, 0);
+	actualSamples = gl.getRenderbufferSamples();
+	gl.bindRenderbuffer(0);
 
-	status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+	status = gl.checkFramebufferStatus(GL_FRAMEBUFFER);
 	if (status == GL_FRAMEBUFFER_COMPLETE)
 	{
 		gl.clear(GL_COLOR_BUFFER_BIT, CLEAR);
@@ -479,17 +476,14 @@ bool Canvas::checkCreateStencil()
 		attachments = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
 	}
 
-	glGenRenderbuffers(1, &depthStencil);
-	glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
-	if (requestedSamples > 1)
-		glRenderbufferStorageMultisample(GL_RENDERBUFFER, requestedSamples, fmt, width, height);
-	else
-		glRenderbufferStorage(GL_RENDERBUFFER, fmt, width, height);
+	depthStencil = gl.genRenderbuffer();
+	gl.bindRenderbuffer(depthStencil);
+	gl.renderbufferStorage(requestedSamples, fmt, width, height);
 	for (GLenum a : attachments)
 		gl.attachRenderbuffer(a, depthStencil);
-	glBindRenderbuffer(GL_RENDERBUFFER, 0);
+	gl.bindRenderbuffer(0);
 
-	bool success = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+	bool success = gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 	if (success)
 		gl.clear(GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 	else
@@ -526,7 +520,7 @@ image::ImageData *Canvas::newImageData(image::Image *imageModule, int x, int y, 
 
 	OpenGL::drainErrors();
 	readRGBA8(x, y, w, h, holdsFloats(format), pixels);
-	GLenum error = glGetError();
+	GLenum error = OpenGL::getError();
 
 	gl.bindFramebuffer(GL_FRAMEBUFFER, current != nullptr ? current->fbo : gl.getDefaultFBO());
 
@@ -701,8 +695,7 @@ bool Canvas::isFormatSupported(Format f)
 	GLenum iformat, eformat, type;
 	convertFormat(slot, iformat, eformat, type);
 
-	GLuint tex = 0;
-	glGenTextures(1, &tex);
+	GLuint tex = gl.genTexture();
 	gl.bindTexture(tex);
 
 	Filter f2;

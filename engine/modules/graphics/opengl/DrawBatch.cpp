@@ -1,4 +1,6 @@
 #include "DrawBatch.h"
+// Part of the GL back end: only its sources see the GL loader.
+#include <glad/gl.h>
 #include "GLBuffer.h"
 
 namespace dido

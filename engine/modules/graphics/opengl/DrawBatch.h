@@ -7,7 +7,7 @@
 
 #include "modules/graphics/Vertex.h"
 
-#include <glad/gl.h>
+#include <dido/gltypes.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -157,7 +157,7 @@ void Font::createTexture()
 	{
 		newwidth = textureWidth;
 		newheight = textureHeight;
-		glGenTextures(1, &t);
+		t = gl.genTexture();
 	}
 
 	gl.bindTexture(t);
@@ -173,7 +173,7 @@ void Font::createTexture()
 	OpenGL::drainErrors();
 	gl.uploadTexture(0, (GLint) internalformat, newwidth, newheight, format, GL_UNSIGNED_BYTE, emptydata.data());
 
-	if (glGetError() != GL_NO_ERROR)
+	if (OpenGL::getError() != GL_NO_ERROR)
 	{
 		// A texture grown in place keeps its old size and its accounting.
 		if (!recreatetexture)

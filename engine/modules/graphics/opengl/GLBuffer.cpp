@@ -1,4 +1,6 @@
 #include "GLBuffer.h"
+// Part of the GL back end: only its sources see the GL loader.
+#include <glad/gl.h>
 #include "common/Exception.h"
 #include "common/assertion.h"
 #include "common/mainthread.h"

@@ -32,11 +32,6 @@ const float PI = 3.14159265358979323846f;
 const float TWO_PI = 6.2831855f;
 const float PI_2 = PI / 2.0f;
 
-void GLAD_API_PTR debugCB(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei, const GLchar *msg, const void *)
-{
-	printf("OpenGL: %s [source=%s, type=%s, severity=%s, id=%d]\n", msg, OpenGL::debugSourceString(source),
-		OpenGL::debugTypeString(type), OpenGL::debugSeverityString(severity), (int) id);
-}
 
 } // anonymous
 
@@ -114,7 +109,7 @@ void Graphics::setMode(int w, int h)
 
 	gl.setEnabled(GL_BLEND, true);
 	if (!gl.getCaps().es || !gl.getCaps().isCore30())
-		glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
+		gl.setHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
 
 	if (gl.getCaps().isGL())
 	{
@@ -123,7 +118,7 @@ void Graphics::setMode(int w, int h)
 	}
 
 	gl.setTextureUnit(0);
-	glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+	gl.setPixelStore(GL_UNPACK_ALIGNMENT, 1);
 
 	const GLCaps &caps = gl.getCaps();
 	if (caps.isGL(30) || caps.isES(30) || caps.ARB_framebuffer_sRGB || caps.EXT_framebuffer_sRGB || caps.EXT_sRGB)
@@ -142,8 +137,7 @@ void Graphics::setMode(int w, int h)
 
 	if (caps.isGL(30))
 	{
-		GLint flags = 0;
-		glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+		GLint flags = OpenGL::getInteger(GL_CONTEXT_FLAGS);
 		setDebug((flags & GL_CONTEXT_FLAG_DEBUG_BIT) != 0);
 	}
 	else
@@ -255,38 +249,8 @@ void Graphics::setViewportSize(int w, int h)
 
 void Graphics::setDebug(bool enable)
 {
-	const GLCaps &caps = gl.getCaps();
-	if (caps.es || !(caps.isGL(43) || caps.KHR_debug || caps.ARB_debug_output))
-		return;
-
-	PFNGLDEBUGMESSAGECALLBACKPROC callback = glad_glDebugMessageCallback;
-	PFNGLDEBUGMESSAGECONTROLPROC control = glad_glDebugMessageControl;
-	bool khr = caps.isGL(43) || caps.KHR_debug;
-	if (!khr)
-	{
-		callback = (PFNGLDEBUGMESSAGECALLBACKPROC) glad_glDebugMessageCallbackARB;
-		control = (PFNGLDEBUGMESSAGECONTROLPROC) glad_glDebugMessageControlARB;
-	}
-	if (callback == nullptr || control == nullptr)
-		return;
-
-	if (!enable)
-	{
-		callback(nullptr, nullptr);
-		if (khr)
-			gl.setEnabled(GL_DEBUG_OUTPUT, false);
-		return;
-	}
-
-	gl.setEnabled(GL_DEBUG_OUTPUT_SYNCHRONOUS, true);
-	callback(debugCB, nullptr);
-	control(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
-	control(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR, GL_DONT_CARE, 0, nullptr, GL_FALSE);
-	control(GL_DEBUG_SOURCE_SHADER_COMPILER, GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR, GL_DONT_CARE, 0, nullptr, GL_FALSE);
-	if (khr)
-		gl.setEnabled(GL_DEBUG_OUTPUT, true);
-
-	::printf("OpenGL debug output enabled (DIDO_GRAPHICS_DEBUG=1)\n");
+	if (gl.setDebugOutput(enable) && enable)
+		::printf("OpenGL debug output enabled (DIDO_GRAPHICS_DEBUG=1)\n");
 }
 
 // Display state
@@ -952,7 +916,7 @@ void Graphics::present()
 
 	// The device presents the colour renderbuffer bound at the swap.
 	if (gl.getScreenTargets().colorRenderbuffer != 0)
-		glBindRenderbuffer(GL_RENDERBUFFER, gl.getScreenTargets().colorRenderbuffer);
+		gl.bindRenderbuffer(gl.getScreenTargets().colorRenderbuffer);
 
 	if (currentWindow)
 		currentWindow->swapBuffers();
@@ -1007,17 +971,17 @@ Graphics::RendererInfo Graphics::getRendererInfo() const
 	info.name = gl.getCaps().es ? "OpenGL ES" : "OpenGL";
 
 	// No context, no entry points: the same answer as a driver that has none.
-	const char *str = created ? (const char *) glGetString(GL_VERSION) : nullptr;
+	const char *str = created ? OpenGL::getString(GL_VERSION) : nullptr;
 	if (str == nullptr)
 		throw Exception("Cannot retrieve renderer version information.");
 	info.version = str;
 
-	str = (const char *) glGetString(GL_VENDOR);
+	str = OpenGL::getString(GL_VENDOR);
 	if (str == nullptr)
 		throw Exception("Cannot retrieve renderer vendor information.");
 	info.vendor = str;
 
-	str = (const char *) glGetString(GL_RENDERER);
+	str = OpenGL::getString(GL_RENDERER);
 	if (str == nullptr)
 		throw Exception("Cannot retrieve renderer device information.");
 	info.device = str;
@@ -1428,7 +1392,7 @@ image::ImageData *Graphics::newScreenshot(image::Image *imageModule, bool copyAl
 
 	OpenGL::drainErrors();
 	gl.readPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-	GLenum error = glGetError();
+	GLenum error = OpenGL::getError();
 
 	if (resolve != 0)
 		gl.bindFramebuffer(GL_FRAMEBUFFER, gl.getDefaultFBO());
@@ -1541,7 +1505,7 @@ Canvas *Graphics::newCanvas(int w, int h, Canvas::Format format, int msaa)
 		break;
 	default:
 	{
-		GLenum err = glGetError();
+		GLenum err = OpenGL::getError();
 		if (err != GL_NO_ERROR)
 			throw Exception("Cannot create canvas: Aliens did it (OpenGL error code: %d)", (int) err);
 		reason = "May not be supported by your OpenGL drivers.";

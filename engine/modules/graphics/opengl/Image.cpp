@@ -311,9 +311,9 @@ bool Image::loadVolatile()
 	}
 
 	if (maxMipmapSharpness == 0.0f && lodBiasAvailable(caps))
-		glGetFloatv(GL_MAX_TEXTURE_LOD_BIAS, &maxMipmapSharpness);
+		maxMipmapSharpness = OpenGL::getFloat(GL_MAX_TEXTURE_LOD_BIAS);
 
-	glGenTextures(1, &texture);
+	texture = gl.genTexture();
 	gl.bindTexture(texture);
 
 	setFilter(filter);
@@ -345,7 +345,7 @@ bool Image::loadVolatile()
 		else
 			loadFromImageData();
 
-		GLenum err = glGetError();
+		GLenum err = OpenGL::getError();
 		if (err != GL_NO_ERROR)
 			throw Exception("Cannot create image (OpenGL error: %s)", OpenGL::errorString(err));
 	}
@@ -424,10 +424,10 @@ bool Image::refresh(int x, int y, int w, int h)
 		if (rw == lw || rowLength)
 		{
 			if (rowLength && rw != lw)
-				glPixelStorei(GL_UNPACK_ROW_LENGTH, lw);
+				gl.setPixelStore(GL_UNPACK_ROW_LENGTH, lw);
 			gl.uploadTextureRegion((GLint) i, x0, y0, rw, rh, format, GL_UNSIGNED_BYTE, first);
 			if (rowLength && rw != lw)
-				glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+				gl.setPixelStore(GL_UNPACK_ROW_LENGTH, 0);
 		}
 		else
 		{

@@ -11,7 +11,7 @@
 #include "common/StrongRef.h"
 #include "common/StringMap.h"
 
-#include <glad/gl.h>
+#include <dido/gltypes.h>
 
 #include <atomic>
 #include <vector>

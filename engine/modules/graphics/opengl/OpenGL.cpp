@@ -1,4 +1,6 @@
 #include "OpenGL.h"
+// Part of the GL back end: only its sources see the GL loader.
+#include <glad/gl.h>
 #include "GLBuffer.h"
 #include "common/Exception.h"
 #include "common/RecursiveMutex.h"
@@ -94,9 +96,9 @@ OpenGL::OpenGL()
 	initMatrices();
 }
 
-GLADloadfunc OpenGL::procLoader = DIDOGetProcAddress;
+OpenGL::ProcLoader OpenGL::procLoader = DIDOGetProcAddress;
 
-void OpenGL::setProcLoader(GLADloadfunc load)
+void OpenGL::setProcLoader(ProcLoader load)
 {
 	procLoader = load != nullptr ? load : DIDOGetProcAddress;
 }
@@ -106,7 +108,7 @@ bool OpenGL::initContext()
 	return initContext(procLoader);
 }
 
-bool OpenGL::initContext(GLADloadfunc load)
+bool OpenGL::initContext(ProcLoader load)
 {
 	if (contextInitialized)
 		return true;
@@ -1133,6 +1135,23 @@ void OpenGL::flushBatchNow()
 	bindBuffer(GL_ELEMENT_ARRAY_BUFFER, callerElements);
 
 	flushDeferredDeletes();
+}
+
+void OpenGL::bindBuffer(GLenum target, GLuint buffer)
+{
+	GLuint &bound = state.boundBuffers[target == GL_ELEMENT_ARRAY_BUFFER ? 1 : 0];
+	if (bound != buffer)
+	{
+		glBindBuffer(target, buffer);
+		bound = buffer;
+	}
+}
+
+void OpenGL::setVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void *pointer)
+{
+	glVertexAttribPointer(index, size, type, normalized, stride, pointer);
+	if (index < 32)
+		state.batchPointers &= ~(1u << index);
 }
 
 void OpenGL::flushIfIndexBuffer(GLenum target, GLuint buffer)

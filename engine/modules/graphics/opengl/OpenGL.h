@@ -5,13 +5,14 @@
 #include "modules/graphics/Texture.h"
 #include "common/Matrix.h"
 
-#include <glad/gl.h>
+#include <dido/gltypes.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -202,11 +203,14 @@ public:
 	// Loads entry points through SDL for the current context. False when the
 	// loader fails; the object then stays detached.
 	bool initContext();
+	// An entry point by its name, as the GL loader takes it.
+	typedef void (*ProcAddress)(void);
+	typedef ProcAddress (*ProcLoader)(const char *name);
 	// The same with a given loader.
-	bool initContext(GLADloadfunc load);
+	bool initContext(ProcLoader load);
 	// The loader initContext() uses from now on; null restores SDL's. Tests
 	// script GL profiles the machine lacks through a recording loader.
-	static void setProcLoader(GLADloadfunc load);
+	static void setProcLoader(ProcLoader load);
 	void setupContext();
 	void deInitContext();
 	bool isContextInitialized() const { return contextInitialized; }
@@ -293,25 +297,12 @@ public:
 	void useVertexAttribArrays(uint32_t arraybits) { setAttribArrays(arraybits); }
 	// Every array's pointer is set here, so gathered draws know when the
 	// arrays still point at their vertices and need not be set again.
-	void setVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void *pointer)
-	{
-		glVertexAttribPointer(index, size, type, normalized, stride, pointer);
-		if (index < 32)
-			state.batchPointers &= ~(1u << index);
-	}
+	void setVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void *pointer);
 	// The one record of the array and element buffer bindings: gathered
 	// draws go out from client memory (or the shared quad indices) with the
 	// bindings they need, whatever a caller had bound, and leave them as
 	// they found them.
-	void bindBuffer(GLenum target, GLuint buffer)
-	{
-		GLuint &bound = state.boundBuffers[target == GL_ELEMENT_ARRAY_BUFFER ? 1 : 0];
-		if (bound != buffer)
-		{
-			glBindBuffer(target, buffer);
-			bound = buffer;
-		}
-	}
+	void bindBuffer(GLenum target, GLuint buffer);
 	// For GL code outside the engine that set pointers of its own (the
 	// start of every frame and every clear count as such a point too).
 	void forgetVertexAttribPointers() { state.batchPointers = 0; }
@@ -338,21 +329,9 @@ public:
 	void bindFramebuffer(GLenum target, GLuint framebuffer);
 	// What the bound framebuffer draws into: the gathered draws go to what
 	// it held before.
-	void attachTexture(GLenum attachment, GLuint texture)
-	{
-		flushBatch();
-		glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture, 0);
-	}
-	void attachRenderbuffer(GLenum attachment, GLuint renderbuffer)
-	{
-		flushBatch();
-		glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, renderbuffer);
-	}
-	void setDrawBuffers(GLsizei count, const GLenum *buffers)
-	{
-		flushBatch();
-		glDrawBuffers(count, buffers);
-	}
+	void attachTexture(GLenum attachment, GLuint texture);
+	void attachRenderbuffer(GLenum attachment, GLuint renderbuffer);
+	void setDrawBuffers(GLsizei count, const GLenum *buffers);
 	// Fixed-function state of the draws: each sends what was gathered first,
 	// as those draws were made under the state before.
 	void setEnabled(GLenum capability, bool enable);
@@ -371,13 +350,12 @@ public:
 	// Sets a uniform of the bound program (upload is the GL function, given
 	// its arguments): what was gathered for that program goes out first; a
 	// program bound only for its uploads keeps it.
-	template <typename F, typename... Args>
-	void setUniform(F upload, Args... args)
-	{
-		if (state.program == batchProgram)
-			flushBatch();
-		upload(args...);
-	}
+	// Floats and ints of 1 to 4 components, square matrices of 2 to 4.
+	void setUniformFloats(GLint location, int components, GLsizei count, const GLfloat *v);
+	void setUniformInts(GLint location, int components, GLsizei count, const GLint *v);
+	void setUniformMatrices(GLint location, int size, GLsizei count, const GLfloat *m);
+	void setUniformInt(GLint location, GLint v) { setUniformInts(location, 1, 1, &v); }
+	void setUniformFloat(GLint location, GLfloat v) { setUniformFloats(location, 1, 1, &v); }
 	// Binds a program for a moment to set its uniforms, without sending what
 	// is gathered: the caller binds the current one again before any draw.
 	void bindProgramForUpload(GLuint program);
@@ -408,10 +386,7 @@ public:
 	void uploadTextureRegion(GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void *data);
 	// Into texels no gathered draw samples (a glyph in free atlas space):
 	// nothing need go first.
-	void uploadUnsampledTextureRegion(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void *data)
-	{
-		glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, format, type, data);
-	}
+	void uploadUnsampledTextureRegion(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, const void *data);
 	void uploadCompressedTexture(GLint level, GLenum internalformat, GLsizei w, GLsizei h, GLsizei size, const void *data);
 	void generateMipmap();
 
@@ -427,11 +402,7 @@ public:
 	void resolveColor(GLint w, GLint h);
 	void discardFramebuffer(const std::vector<GLenum> &attachments);
 	// Waits for every draw, the gathered ones sent first.
-	void finish()
-	{
-		flushBatch();
-		glFinish();
-	}
+	void finish();
 
 	// Writes to the buffer bound to target (named buffer): gathered draws
 	// read only the shared quad indices, so only a write to those sends them.
@@ -465,6 +436,46 @@ public:
 	// glGetError until it reports nothing, bounded: a lost context can keep
 	// answering with an error for ever. Returns the last error seen.
 	static GLenum drainErrors();
+
+	static GLenum getError();
+	static GLint getInteger(GLenum name);
+	static GLfloat getFloat(GLenum name);
+	// Null without a context, or for a name the driver does not know.
+	static const char *getString(GLenum name);
+
+	// Names for the objects the layer above keeps; deleted through deleteObject.
+	GLuint genTexture();
+	void genTextures(GLsizei count, GLuint *out);
+	GLuint genFramebuffer();
+	GLuint genRenderbuffer();
+
+	GLenum checkFramebufferStatus(GLenum target);
+	// Storage for the bound renderbuffer: multisampled with more than one sample.
+	void bindRenderbuffer(GLuint renderbuffer);
+	void renderbufferStorage(GLsizei samples, GLenum format, GLsizei w, GLsizei h);
+	GLint getRenderbufferSamples();
+	void setPixelStore(GLenum name, GLint value);
+	void setHint(GLenum target, GLenum mode);
+
+	// A stage compiled from code: 0 when no stage object could be made (the
+	// error, if any, in error); log gets the compiler's messages.
+	GLuint compileStage(GLenum stage, const std::string &code, bool &compiled, std::string &log, GLenum &error);
+	void deleteStage(GLuint stage);
+	// A program of the two stages, their attributes bound by name; 0 when
+	// none could be made. linked tells whether it linked.
+	GLuint linkProgram(GLuint vertex, GLuint pixel, const char *const *attribNames, int attribCount, bool &linked);
+	std::string getProgramLog(GLuint program);
+	void deleteProgramNow(GLuint program);
+	GLint getActiveUniformCount(GLuint program);
+	void getActiveUniform(GLuint program, GLuint index, std::string &name, GLint &count, GLenum &type);
+	GLint getUniformLocation(GLuint program, const char *name);
+	GLint getAttribLocation(GLuint program, const char *name);
+
+	// GL's debug output through the callback below, on a desktop context
+	// that offers it; false when there is none.
+	bool setDebugOutput(bool enable);
+	void pushDebugGroup(const char *name);
+	void popDebugGroup();
 
 	static const char *errorString(GLenum code);
 	static const char *debugSeverityString(GLenum severity);
@@ -504,7 +515,7 @@ private:
 	void drawElementsIn(const float *rgba, GLenum mode, GLsizei count, GLenum type, const void *indices);
 	void prepareDrawState();
 
-	static GLADloadfunc procLoader;
+	static ProcLoader procLoader;
 
 	GLCaps caps;
 	ScreenTargets screenTargets;
@@ -590,12 +601,12 @@ public:
 	explicit DebugGroup(const char *name) : on(gl.getCaps().EXT_debug_marker)
 	{
 		if (on)
-			glPushGroupMarkerEXT(0, name);
+			gl.pushDebugGroup(name);
 	}
 	~DebugGroup()
 	{
 		if (on)
-			glPopGroupMarkerEXT();
+			gl.popDebugGroup();
 	}
 
 private:

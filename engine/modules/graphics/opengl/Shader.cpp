@@ -143,33 +143,22 @@ GLuint Shader::compileCode(ShaderStage stage, const std::string &code)
 	}
 	stageNames.find(stage, typestr);
 
-	GLuint shaderid = glCreateShader(glstage);
+	bool compiled = false;
+	std::string log;
+	GLenum error = GL_NO_ERROR;
+	GLuint shaderid = gl.compileStage(glstage, code, compiled, log, error);
 	if (shaderid == 0)
 	{
-		if (glGetError() == GL_INVALID_ENUM)
+		if (error == GL_INVALID_ENUM)
 			throw Exception("Cannot create %s shader object: %s shaders not supported.", typestr, typestr);
 		throw Exception("Cannot create %s shader object.", typestr);
 	}
+	if (!log.empty())
+		shaderWarnings[stage] = log;
 
-	const char *src = code.c_str();
-	GLint srclen = (GLint) code.length();
-	glShaderSource(shaderid, 1, &src, &srclen);
-	glCompileShader(shaderid);
-
-	GLint infologlen = 0;
-	glGetShaderiv(shaderid, GL_INFO_LOG_LENGTH, &infologlen);
-	if (infologlen > 0)
+	if (!compiled)
 	{
-		std::vector<GLchar> log((size_t) infologlen + 1, 0);
-		glGetShaderInfoLog(shaderid, infologlen, nullptr, log.data());
-		shaderWarnings[stage] = std::string(log.data());
-	}
-
-	GLint status = GL_FALSE;
-	glGetShaderiv(shaderid, GL_COMPILE_STATUS, &status);
-	if (status == GL_FALSE)
-	{
-		glDeleteShader(shaderid);
+		gl.deleteStage(shaderid);
 		std::string warnings = shaderWarnings.count(stage) ? shaderWarnings[stage] : std::string();
 		throw Exception("Cannot compile %s shader code:\n%s", typestr, warnings.c_str());
 	}
@@ -229,26 +218,21 @@ void Shader::mapActiveUniforms()
 	GLuint activeprogram = gl.getProgram();
 	gl.bindProgramForUpload(program);
 
-	GLint numuniforms = 0;
-	glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &numuniforms);
+	GLint numuniforms = gl.getActiveUniformCount(program);
 
 	for (GLint i = 0; i < numuniforms; i++)
 	{
-		GLchar cname[256] = {};
-		GLsizei namelen = 0;
 		GLint count = 0;
 		GLenum gltype = 0;
-		glGetActiveUniform(program, (GLuint) i, 256, &namelen, &count, &gltype, cname);
-
 		UniformInfo u;
+		gl.getActiveUniform(program, (GLuint) i, u.name, count, gltype);
 		u.count = count;
-		u.name = std::string(cname, (size_t) std::max(namelen, 0));
-		u.location = glGetUniformLocation(program, u.name.c_str());
+		u.location = gl.getUniformLocation(program, u.name.c_str());
 		u.baseType = getUniformBaseType(gltype);
 		u.components = u.baseType == UNIFORM_SAMPLER ? 1 : getUniformTypeComponents(gltype);
 
 		if (u.baseType == UNIFORM_SAMPLER && u.location >= 0)
-			gl.setUniform(glUniform1i, u.location, 0);
+			gl.setUniformInt(u.location, 0);
 
 		// Drivers name arrays "a[0]"; scripts know them as "a".
 		if (u.name.length() >= 4)
@@ -299,40 +283,25 @@ bool Shader::loadVolatile()
 	}
 	catch (Exception &)
 	{
-		if (vertexid != 0)
-			glDeleteShader(vertexid);
+		gl.deleteStage(vertexid);
 		throw;
 	}
 
-	program = glCreateProgram();
-	if (program == 0)
-	{
-		glDeleteShader(vertexid);
-		glDeleteShader(pixelid);
-		throw Exception("Cannot create shader program object.");
-	}
-
-	glAttachShader(program, vertexid);
-	glAttachShader(program, pixelid);
-
+	const char *names[ATTRIB_MAX_ENUM] = {};
 	for (int i = 0; i < ATTRIB_MAX_ENUM; i++)
-	{
-		const char *name = nullptr;
-		if (attribNames.find((VertexAttribID) i, name))
-			glBindAttribLocation(program, (GLuint) i, name);
-	}
+		attribNames.find((VertexAttribID) i, names[i]);
 
-	glLinkProgram(program);
+	bool linked = false;
+	program = gl.linkProgram(vertexid, pixelid, names, ATTRIB_MAX_ENUM, linked);
+	gl.deleteStage(vertexid);
+	gl.deleteStage(pixelid);
+	if (program == 0)
+		throw Exception("Cannot create shader program object.");
 
-	glDeleteShader(vertexid);
-	glDeleteShader(pixelid);
-
-	GLint status = GL_FALSE;
-	glGetProgramiv(program, GL_LINK_STATUS, &status);
-	if (status == GL_FALSE)
+	if (!linked)
 	{
 		std::string warnings = getProgramWarnings();
-		glDeleteProgram(program);
+		gl.deleteProgramNow(program);
 		program = 0;
 		throw Exception("Cannot link shader program object:\n%s", warnings.c_str());
 	}
@@ -342,7 +311,7 @@ bool Shader::loadVolatile()
 	for (int i = 0; i < ATTRIB_MAX_ENUM; i++)
 	{
 		const char *name = nullptr;
-		builtinAttributes[i] = attribNames.find((VertexAttribID) i, name) ? glGetAttribLocation(program, name) : -1;
+		builtinAttributes[i] = attribNames.find((VertexAttribID) i, name) ? gl.getAttribLocation(program, name) : -1;
 	}
 
 	if (getCurrent() == this)
@@ -384,14 +353,7 @@ void Shader::unloadVolatile()
 
 std::string Shader::getProgramWarnings() const
 {
-	GLint strsize = 0;
-	glGetProgramiv(program, GL_INFO_LOG_LENGTH, &strsize);
-	if (strsize <= 0)
-		return "";
-
-	std::vector<GLchar> log((size_t) strsize + 1, 0);
-	glGetProgramInfoLog(program, strsize, nullptr, log.data());
-	return std::string(log.data());
+	return gl.getProgramLog(program);
 }
 
 std::string Shader::getWarnings() const
@@ -456,21 +418,7 @@ void Shader::sendInts(const UniformInfo *info, const GLint *vec, int count)
 		return;
 
 	TemporaryAttacher attacher(this);
-	switch (info->components)
-	{
-	case 4:
-		gl.setUniform(glUniform4iv, info->location, count, vec);
-		break;
-	case 3:
-		gl.setUniform(glUniform3iv, info->location, count, vec);
-		break;
-	case 2:
-		gl.setUniform(glUniform2iv, info->location, count, vec);
-		break;
-	default:
-		gl.setUniform(glUniform1iv, info->location, count, vec);
-		break;
-	}
+	gl.setUniformInts(info->location, info->components, count, vec);
 }
 
 void Shader::sendFloats(const UniformInfo *info, const GLfloat *vec, int count)
@@ -479,21 +427,7 @@ void Shader::sendFloats(const UniformInfo *info, const GLfloat *vec, int count)
 		return;
 
 	TemporaryAttacher attacher(this);
-	switch (info->components)
-	{
-	case 4:
-		gl.setUniform(glUniform4fv, info->location, count, vec);
-		break;
-	case 3:
-		gl.setUniform(glUniform3fv, info->location, count, vec);
-		break;
-	case 2:
-		gl.setUniform(glUniform2fv, info->location, count, vec);
-		break;
-	default:
-		gl.setUniform(glUniform1fv, info->location, count, vec);
-		break;
-	}
+	gl.setUniformFloats(info->location, info->components, count, vec);
 }
 
 void Shader::sendMatrices(const UniformInfo *info, const GLfloat *m, int count)
@@ -507,18 +441,7 @@ void Shader::sendMatrices(const UniformInfo *info, const GLfloat *m, int count)
 		return;
 
 	TemporaryAttacher attacher(this);
-	switch (info->components)
-	{
-	case 4:
-		gl.setUniform(glUniformMatrix4fv, info->location, count, GL_FALSE, m);
-		break;
-	case 3:
-		gl.setUniform(glUniformMatrix3fv, info->location, count, GL_FALSE, m);
-		break;
-	default:
-		gl.setUniform(glUniformMatrix2fv, info->location, count, GL_FALSE, m);
-		break;
-	}
+	gl.setUniformMatrices(info->location, info->components, count, m);
 }
 
 void Shader::sendTexture(const UniformInfo *info, Texture *texture)
@@ -532,7 +455,7 @@ void Shader::sendTexture(const UniformInfo *info, Texture *texture)
 	TemporaryAttacher attacher(this);
 
 	gl.bindTextureToUnit(handle, texunit, true);
-	gl.setUniform(glUniform1i, info->location, texunit);
+	gl.setUniformInt(info->location, texunit);
 
 	size_t index = (size_t) texunit - 1;
 	countUnit(index);
@@ -623,7 +546,7 @@ GLint Shader::getAttribLocation(const std::string &name)
 	if (it != attributes.end())
 		return it->second;
 
-	GLint location = glGetAttribLocation(program, name.c_str());
+	GLint location = gl.getAttribLocation(program, name.c_str());
 	attributes[name] = location;
 	return location;
 }
@@ -657,7 +580,7 @@ void Shader::checkSetScreenParams()
 	if (location >= 0)
 	{
 		TemporaryAttacher attacher(this);
-		gl.setUniform(glUniform4fv, location, 1, params);
+		gl.setUniformFloats(location, 4, 1, params);
 	}
 
 	lastCanvas = Canvas::current;
@@ -679,7 +602,7 @@ void Shader::checkSetBuiltinUniforms()
 		if (location >= 0)
 		{
 			TemporaryAttacher attacher(this);
-			gl.setUniform(glUniform1f, location, gl.getPointSize());
+			gl.setUniformFloat(location, gl.getPointSize());
 		}
 		lastPointSize = gl.getPointSize();
 	}
@@ -694,13 +617,13 @@ void Shader::checkSetBuiltinUniforms()
 	{
 		GLint location = builtinUniforms[BUILTIN_TRANSFORM_MATRIX];
 		if (location >= 0)
-			gl.setUniform(glUniformMatrix4fv, location, 1, GL_FALSE, curxform.getElements());
+			gl.setUniformMatrices(location, 4, 1, curxform.getElements());
 
 		location = builtinUniforms[BUILTIN_NORMAL_MATRIX];
 		if (location >= 0)
 		{
 			Matrix3 normalmatrix = Matrix3(curxform).transposedInverse();
-			gl.setUniform(glUniformMatrix3fv, location, 1, GL_FALSE, normalmatrix.getElements());
+			gl.setUniformMatrices(location, 3, 1, normalmatrix.getElements());
 		}
 
 		tpmatrixneedsupdate = true;
@@ -710,7 +633,7 @@ void Shader::checkSetBuiltinUniforms()
 	{
 		GLint location = builtinUniforms[BUILTIN_PROJECTION_MATRIX];
 		if (location >= 0)
-			gl.setUniform(glUniformMatrix4fv, location, 1, GL_FALSE, curproj.getElements());
+			gl.setUniformMatrices(location, 4, 1, curproj.getElements());
 
 		tpmatrixneedsupdate = true;
 	}
@@ -721,7 +644,7 @@ void Shader::checkSetBuiltinUniforms()
 		if (location >= 0)
 		{
 			Matrix4 tp = curproj * curxform;
-			gl.setUniform(glUniformMatrix4fv, location, 1, GL_FALSE, tp.getElements());
+			gl.setUniformMatrices(location, 4, 1, tp.getElements());
 		}
 	}
 }
@@ -742,7 +665,7 @@ void Shader::setVideoTextures(GLuint ytexture, GLuint cbtexture, GLuint crtextur
 			{
 				videoTextureUnits[i] = getTextureUnit(name);
 				countUnit((size_t) videoTextureUnits[i] - 1);
-				gl.setUniform(glUniform1i, location, videoTextureUnits[i]);
+				gl.setUniformInt(location, videoTextureUnits[i]);
 			}
 		}
 	}

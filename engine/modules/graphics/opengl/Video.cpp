@@ -66,7 +66,7 @@ void Video::uploadPlanes(bool whole)
 
 bool Video::loadVolatile()
 {
-	glGenTextures(3, textures);
+	gl.genTextures(3, textures);
 	uploadPlanes(true);
 	return true;
 }

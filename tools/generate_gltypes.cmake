@@ -1,0 +1,30 @@
+# Writes GL's types and constants out of the generated GL loader's header,
+# without a single function: what the graphics module's code outside the GL
+# back end may see, so that a raw GL call there does not build.
+# Inputs: IN (the loader's gl.h), OUT (the header to write).
+file(STRINGS ${IN} lines)
+set(constants "")
+set(types "")
+set(inTypes FALSE)
+foreach(line IN LISTS lines)
+	# Constants, not the loader's feature flags (GL_VERSION_2_0 1, GL_KHR_debug 1).
+	if((line MATCHES "^#define GL_[A-Z0-9_]+ (0x[0-9A-Fa-f]+|[0-9]+)$" OR line MATCHES "^#define GL_[A-Za-z0-9_]+ 0x[0-9A-Fa-f]+$")
+			AND NOT line MATCHES "^#define GL_(ES_)?VERSION_")
+		string(APPEND constants "${line}\n")
+	elseif(line STREQUAL "#include <KHR/khrplatform.h>")
+		set(inTypes TRUE)
+	endif()
+	if(inTypes)
+		if(line MATCHES "GLAD_API_PTR")
+			set(inTypes FALSE)
+		else()
+			string(APPEND types "${line}\n")
+		endif()
+	endif()
+endforeach()
+if(constants STREQUAL "" OR types STREQUAL "")
+	message(FATAL_ERROR "no GL types or constants found in ${IN}")
+endif()
+file(WRITE ${OUT}.new "#pragma once\n// Generated from the GL loader's header: its types and constants alone.\n#ifndef GLAD_GL_H_\n${constants}\n${types}#endif\n")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)
