@@ -32,6 +32,8 @@
 #include "modules/graphics/opengl/Image.h"
 #include "modules/graphics/opengl/OpenGL.h"
 #include "modules/graphics/opengl/Shader.h"
+// The plain C side calls GL itself, through the engine's loader.
+#include <glad/gl.h>
 
 #include <SDL.h>
 

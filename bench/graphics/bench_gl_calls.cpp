@@ -7,6 +7,8 @@
 #include "es_window.h"
 #include "modules/graphics/opengl/Graphics.h"
 #include "modules/graphics/opengl/OpenGL.h"
+// The plain C side calls GL itself, through the engine's loader.
+#include <glad/gl.h>
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

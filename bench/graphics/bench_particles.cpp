@@ -14,6 +14,8 @@
 #include "modules/image/Image.h"
 #include "modules/image/ImageData.h"
 #include "common/StrongRef.h"
+// The plain C side calls GL itself, through the engine's loader.
+#include <glad/gl.h>
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -18,6 +18,8 @@
 #include "modules/video/theora/VideoStream.h"
 #include "modules/filesystem/DroppedFile.h"
 #include "common/Data.h"
+// The plain C side calls GL itself, through the engine's loader.
+#include <glad/gl.h>
 
 #include <sys/stat.h>
 

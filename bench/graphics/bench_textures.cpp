@@ -10,6 +10,8 @@
 #include "modules/graphics/opengl/OpenGL.h"
 #include "modules/image/Image.h"
 #include "common/StrongRef.h"
+// The plain C side calls GL itself, through the engine's loader.
+#include <glad/gl.h>
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

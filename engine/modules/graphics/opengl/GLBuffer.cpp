@@ -154,6 +154,37 @@ void GLBuffer::unload()
 	isBound = false;
 }
 
+// The layer's buffer bindings and writes
+
+void OpenGL::bindBuffer(GLenum target, GLuint buffer)
+{
+	GLuint &bound = state.boundBuffers[target == GL_ELEMENT_ARRAY_BUFFER ? 1 : 0];
+	if (bound != buffer)
+	{
+		glBindBuffer(target, buffer);
+		bound = buffer;
+	}
+}
+
+void OpenGL::setVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void *pointer)
+{
+	glVertexAttribPointer(index, size, type, normalized, stride, pointer);
+	if (index < 32)
+		state.batchPointers &= ~(1u << index);
+}
+
+void OpenGL::bufferData(GLenum target, GLuint buffer, GLsizeiptr size, const void *data, GLenum usage)
+{
+	flushIfIndexBuffer(target, buffer);
+	glBufferData(target, size, data, usage);
+}
+
+void OpenGL::bufferSubData(GLenum target, GLuint buffer, GLintptr offset, GLsizeiptr size, const void *data)
+{
+	flushIfIndexBuffer(target, buffer);
+	glBufferSubData(target, offset, size, data);
+}
+
 // QuadIndices
 
 GLBuffer *QuadIndices::indexBuffer = nullptr;

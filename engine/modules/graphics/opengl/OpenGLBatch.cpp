@@ -1,0 +1,282 @@
+// The gathered draws: what joins a run, and sending a run as one GL draw
+// with the state and bindings it needs.
+#include "OpenGL.h"
+// Part of the GL back end: only its sources see the GL loader.
+#include <glad/gl.h>
+#include "GLBuffer.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace dido
+{
+namespace graphics
+{
+namespace opengl
+{
+
+
+
+namespace
+{
+
+// One holder keeps the shared index buffer large enough for a full batch.
+// Made on the first gathered draw (it needs a context) and kept for the
+// process: the buffer is a volatile object and follows the context.
+QuadIndices *batchIndices = nullptr;
+
+const float WHITE[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const Matrix4 IDENTITY;
+
+} // anonymous
+
+const Matrix4 &OpenGL::getDrawTransform() const
+{
+	return drawingBatch ? IDENTITY : matrices.transform.back();
+}
+
+// Inline: every gathered draw begins here.
+__attribute__((always_inline)) inline bool OpenGL::beginGather(DrawBatch::Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors)
+{
+	if (!canGather() || vertices == 0 || vertices > DrawBatch::MAX_VERTICES
+		|| indices > DrawBatch::MAX_INDICES)
+	{
+		flushBatch();
+		return false;
+	}
+
+	if (!batch.empty() && !batch.joins(format, texture, vertices, indices, ownColors))
+		flushBatchNow();
+	if (batch.empty())
+	{
+		batch.start(format, texture, ownColors);
+		batchProgram = state.program;
+	}
+	return true;
+}
+
+namespace
+{
+
+// Quads' vertices through a 2D transform; the batch's memory is never the
+// caller's. Glyphs carry their own colours; a texture's quad is drawn in the
+// draw's.
+template <typename V>
+__attribute__((always_inline)) inline void quadVertices(V *__restrict out, const Affine2D &m, const V *__restrict src, size_t count, const unsigned char *bytes)
+{
+	constexpr bool own = std::is_same<V, BatchGlyphVertex>::value;
+	for (size_t i = 0; i < count; i++, src++, out++)
+	{
+		if constexpr (own)
+		{
+			// Field by field: a whole copy here costs a print more.
+			out->x = m.a * src->x + m.c * src->y + m.tx;
+			out->y = m.b * src->x + m.d * src->y + m.ty;
+			out->s = src->s;
+			out->t = src->t;
+			memcpy(&out->r, &src->r, 4);
+		}
+		else
+		{
+			// Made whole and stored at once, so the compiler keeps one loop.
+			V v = *src;
+			v.x = m.a * src->x + m.c * src->y + m.tx;
+			v.y = m.b * src->x + m.d * src->y + m.ty;
+			memcpy(&v.r, bytes, 4);
+			*out = v;
+		}
+	}
+}
+
+// Points through a 2D transform into whole vertices (stored at once, so the
+// compiler keeps one loop), in one colour or each in its own.
+template <bool own>
+__attribute__((always_inline)) inline void untexturedVertices(Vertex *__restrict out, const Affine2D &m, const float *__restrict coords, size_t count, const unsigned char *__restrict colors)
+{
+	for (const float *end = coords + count * 2; coords != end; out++, coords += 2, colors += own ? 4 : 0)
+	{
+		float x = coords[0], y = coords[1];
+		Vertex v;
+		v.x = m.a * x + m.c * y + m.tx;
+		v.y = m.b * x + m.d * y + m.ty;
+		v.s = 0.0f;
+		v.t = 0.0f;
+		memcpy(&v.r, colors, 4);
+		*out = v;
+	}
+}
+
+} // anonymous
+
+template <typename V>
+bool OpenGL::gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affine2D &t, const V *in, size_t quads)
+{
+	constexpr bool own = std::is_same<V, BatchGlyphVertex>::value;
+	DIDO_ASSERT(own == (format == DrawBatch::FORMAT_GLYPHS), "glyph vertices are gathered as glyphs");
+	Affine2D m = matrices.transform.back().times2D(t);
+	while (quads > 0)
+	{
+		// A shader or context that cannot gather refuses the first part.
+		size_t n = std::min(quads, DrawBatch::MAX_QUADS);
+		if (!beginGather(format, texture, n * 4, n * 6, own))
+			return false;
+
+		V *out = batch.next<V>();
+		const unsigned char *bytes = batch.colorBytes(state.color.bytes);
+		// Most draws are one quad: with the count known the loop unrolls.
+		if (n == 1)
+			quadVertices(out, m, in, 4, bytes);
+		else
+			quadVertices(out, m, in, n * 4, bytes);
+		in += n * 4;
+		batch.addQuads(n);
+		quads -= n;
+	}
+	return true;
+}
+
+bool OpenGL::gatherQuads(GLuint texture, const Affine2D &t, const Vertex *v, size_t quads)
+{
+	return gatherQuadsOf(DrawBatch::FORMAT_QUADS, texture, t, v, quads);
+}
+
+bool OpenGL::gatherGlyphs(GLuint texture, const Affine2D &t, const BatchGlyphVertex *v, size_t quads)
+{
+	return gatherQuadsOf(DrawBatch::FORMAT_GLYPHS, texture, t, v, quads);
+}
+
+// Inline into both callers: it is most of a shape's cost.
+__attribute__((always_inline)) inline bool OpenGL::gatherUntextured(DrawBatch::Format format, size_t indices, const float *coords, size_t count, const unsigned char *colors)
+{
+	if (!beginGather(format, state.defaultTexture, count, indices, colors != nullptr))
+		return false;
+
+	Affine2D m = matrices.transform.back().get2D();
+	Vertex *out = batch.next<Vertex>();
+	if (colors != nullptr)
+		untexturedVertices<true>(out, m, coords, count, colors);
+	else
+	{
+		const unsigned char *bytes = batch.colorBytes(state.color.bytes);
+		// A rectangle's or a short line's four points: the loop unrolls.
+		if (count == 4)
+			untexturedVertices<false>(out, m, coords, 4, bytes);
+		else
+			untexturedVertices<false>(out, m, coords, count, bytes);
+	}
+	return true;
+}
+
+bool OpenGL::gatherShape(DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors)
+{
+	// A refused shape is drawn by the caller, after what was gathered.
+	size_t indices = DrawBatch::shapeIndexCount(kind, count);
+	if (indices == 0)
+	{
+		flushBatch();
+		return false;
+	}
+	if (!gatherUntextured(DrawBatch::FORMAT_QUADS, indices, coords, count, colors))
+		return false;
+	batch.addShape(kind, count);
+	return true;
+}
+
+bool OpenGL::gatherPoints(const float *coords, size_t count, const unsigned char *colors)
+{
+	if (!gatherUntextured(DrawBatch::FORMAT_POINTS, 0, coords, count, colors))
+		return false;
+	batch.addPoints(count);
+	return true;
+}
+
+void OpenGL::flushBatchNow()
+{
+	size_t vertices = batch.getVertexCount();
+	// Anything the draw itself calls finds nothing gathered.
+	batch.clear();
+	if (vertices == 0 || !contextInitialized)
+		return;
+
+	if (state.curTextureUnit != 0)
+		setTextureUnit(0);
+	bindTexture(batch.getTexture());
+
+	// One colour for the whole draw goes as the constant colour, as a single
+	// draw sends it; several ride in the vertices over a white one.
+	bool colors = batch.hasMixedColors() || batch.hasOwnColors();
+	uint32_t arrays = ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0);
+	setAttribArrays(arrays);
+
+	// The vertices go from client memory, which llvmpipe takes faster than
+	// a stream buffer refilled per draw. The pointers stay at them until
+	// other code sets its own.
+	const unsigned char *data = batch.getData();
+	bool glyphs = batch.getFormat() == DrawBatch::FORMAT_GLYPHS;
+	if (state.batchPointersGlyphs != glyphs)
+		state.batchPointers = 0;
+	uint32_t missing = arrays & ~state.batchPointers;
+	// A caller may be in the middle of writing a buffer of its own: what it
+	// bound comes back after the draw.
+	GLuint callerArray = state.boundBuffers[0], callerElements = state.boundBuffers[1];
+	if (missing != 0)
+		bindBuffer(GL_ARRAY_BUFFER, 0);
+	const GLsizei stride = glyphs ? sizeof(BatchGlyphVertex) : sizeof(Vertex);
+	if (missing & ATTRIBFLAG_POS)
+		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, stride, data);
+	if ((missing & ATTRIBFLAG_TEXCOORD) && glyphs)
+		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride, data + offsetof(BatchGlyphVertex, s));
+	else if (missing & ATTRIBFLAG_TEXCOORD)
+		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride, data + offsetof(Vertex, s));
+	if (missing & ATTRIBFLAG_COLOR)
+		glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+			data + (glyphs ? offsetof(BatchGlyphVertex, r) : offsetof(Vertex, r)));
+	state.batchPointers |= missing;
+	state.batchPointersGlyphs = glyphs;
+
+	const float *color = batch.hasMixedColors() ? WHITE : state.color.rgba;
+
+	// The vertices are through their transforms already: the shader takes
+	// the projection alone. Names another thread dropped are deleted after
+	// the draw: a texture gathered here may be one of them.
+	drawingBatch = true;
+	prepareDrawState();
+	drawingBatch = false;
+
+	if (batch.getFormat() == DrawBatch::FORMAT_POINTS)
+		drawArraysIn(color, GL_POINTS, 0, (GLsizei) vertices);
+	else if (!batch.isQuadsOnly())
+	{
+		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+		drawElementsIn(color, GL_TRIANGLES, (GLsizei) batch.getIndexCount(), GL_UNSIGNED_SHORT, batch.getIndices());
+	}
+	else if (vertices == 4)
+		drawArraysIn(color, GL_TRIANGLE_STRIP, 0, 4);
+	else
+	{
+		if (batchIndices == nullptr)
+			batchIndices = new QuadIndices(DrawBatch::MAX_QUADS);
+		size_t quads = vertices / 4;
+		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndices->getBuffer()->getHandle());
+		drawElementsIn(color, GL_TRIANGLES, (GLsizei) batchIndices->getIndexCount(quads), batchIndices->getType(QuadIndices::maxSizeMade()),
+			batchIndices->getPointer(0));
+	}
+	bindBuffer(GL_ARRAY_BUFFER, callerArray);
+	bindBuffer(GL_ELEMENT_ARRAY_BUFFER, callerElements);
+
+	flushDeferredDeletes();
+}
+
+void OpenGL::flushIfIndexBuffer(GLenum target, GLuint buffer)
+{
+	if (batch.empty() || batchIndices == nullptr || batchIndices->getBuffer()->getHandle() != buffer)
+		return;
+	// Sending leaves the caller's bindings as they were: the write goes to
+	// the buffer still.
+	(void) target;
+	flushBatch();
+}
+
+} // opengl
+} // graphics
+} // dido
