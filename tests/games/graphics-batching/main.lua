@@ -37,7 +37,15 @@ local function colors(shot, cases)
 	end
 end
 
+-- The GL draws fn makes. The count includes the run still gathered, as the
+-- one draw it goes out as: an image of its own, drawn off the screen first,
+-- keeps fn's draws from joining a run made before.
+local apart = solid(1, 2, 3, 1, 1)
 local function draws(fn)
+	local blend, alpha = g.getBlendMode()
+	g.setBlendMode("alpha")
+	g.draw(apart, -10, -10)
+	g.setBlendMode(blend, alpha)
 	local before = g.getStats().drawcalls
 	fn()
 	return g.getStats().drawcalls - before
@@ -602,6 +610,47 @@ frames[#frames + 1] = function()
 		t.color(d[1] .. ": drawn over the first image", px(shot, x + 5, y + 3), GREEN)
 		t.color(d[1] .. ": under the image after it", px(shot, x + 11, y + 3), BLUE)
 	end
+end
+
+-- States set to the values they hold, and the counts read, between draws
+-- end no run: 500 rectangles so are one GL draw, as 500 alone are.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local blend, alpha = g.getBlendMode()
+	local r, gr, b, a = g.getColorMask()
+	local lineWidth = g.getLineWidth()
+	local pointSize = g.getPointSize()
+	local sets = {
+		{"nothing", function() end},
+		{"the blend mode", function() g.setBlendMode(blend, alpha) end},
+		{"the colour mask", function() g.setColorMask(r, gr, b, a) end},
+		{"no shader", function() g.setShader() end},
+		{"no canvas", function() g.setCanvas() end},
+		{"no scissor", function() g.setScissor() end},
+		{"no stencil test", function() g.setStencilTest() end},
+		{"wireframe off", function() g.setWireframe(false) end},
+		{"the point size", function() g.setPointSize(pointSize) end},
+		{"the line width", function() g.setLineWidth(lineWidth) end},
+		{"the colour", function() g.setColor(g.getColor()) end},
+		{"the counts read", function() g.getStats() end},
+	}
+	for _, set in ipairs(sets) do
+		g.setColor(255, 255, 255)
+		t.eq(set[1] .. " between 500 rectangles: one GL draw", draws(function()
+			for i = 1, 500 do
+				g.rectangle("fill", i % 60, 40, 1, 1)
+				set[2]()
+			end
+		end), 1)
+	end
+	-- A count read mid-run counts the run; what it reads then is what goes out.
+	local before = g.getStats().drawcalls
+	g.draw(white, 0, 0)
+	local during = g.getStats().drawcalls
+	g.draw(white, 8, 0)
+	local shot = t.screenshot("states-held")
+	t.eq("the run counted while it is gathered", {during - before, g.getStats().drawcalls - before}, {1, 1})
+	t.color("and both its draws reach the screen", px(shot, 9, 1), {255, 255, 255, 255})
 end
 
 -- Objects made, grown or given new storage between gathered draws: the

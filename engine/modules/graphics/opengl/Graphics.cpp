@@ -982,13 +982,10 @@ Graphics::RendererInfo Graphics::getRendererInfo() const
 
 Graphics::Stats Graphics::getStats() const
 {
-	// The count is of draws sent: what is gathered counts too.
-	const OpenGL::DrawStats &sent = created ? gl.countGathered() : gl.stats;
-
 	Stats stats;
-	stats.drawCalls = sent.drawCalls;
-	stats.canvasSwitches = sent.framebufferBinds;
-	stats.shaderSwitches = sent.shaderSwitches;
+	stats.drawCalls = gl.countDraws();
+	stats.canvasSwitches = gl.stats.framebufferBinds;
+	stats.shaderSwitches = gl.stats.shaderSwitches;
 	stats.canvases = Canvas::canvasCount;
 	stats.images = Image::imageCount;
 	stats.fonts = Font::fontCount;

@@ -189,6 +189,12 @@ void OpenGL::setupContext()
 
 	batch.clear();
 	state.batchPointers = 0;
+	// Nothing of the last context's fixed-function state holds here.
+	state.capabilities.clear();
+	state.blend.known = false;
+	state.colorMask.known = false;
+	state.stencil.known = false;
+	state.polygonModeKnown = false;
 	glBindBuffer(GL_ARRAY_BUFFER, 0);
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 	state.boundBuffers[0] = state.boundBuffers[1] = 0;
@@ -417,6 +423,8 @@ void OpenGL::setViewport(const Viewport &v)
 
 void OpenGL::setScissor(const Viewport &box)
 {
+	if (state.scissorOn && box == state.scissor)
+		return;
 	flushBatch();
 	if (contextInitialized && !state.scissorOn)
 		glEnable(GL_SCISSOR_TEST);
@@ -428,6 +436,8 @@ void OpenGL::setScissor(const Viewport &box)
 
 void OpenGL::clearScissor()
 {
+	if (!state.scissorOn)
+		return;
 	flushBatch();
 	if (contextInitialized && state.scissorOn)
 		glDisable(GL_SCISSOR_TEST);
@@ -453,6 +463,8 @@ void OpenGL::sendScissor()
 
 void OpenGL::setPointSize(float size)
 {
+	if (size == state.pointSize)
+		return;
 	if (batch.getFormat() == DrawBatch::FORMAT_POINTS)
 		flushBatch();
 	if (caps.isGL())
@@ -495,41 +507,71 @@ void OpenGL::bindFramebuffer(GLenum target, GLuint framebuffer)
 
 void OpenGL::setEnabled(GLenum capability, bool enable)
 {
+	auto known = std::find_if(state.capabilities.begin(), state.capabilities.end(),
+		[capability](const std::pair<GLenum, bool> &c) { return c.first == capability; });
+	if (known != state.capabilities.end() && known->second == enable)
+		return;
 	flushBatch();
 	if (enable)
 		glEnable(capability);
 	else
 		glDisable(capability);
+	if (known != state.capabilities.end())
+		known->second = enable;
+	else
+		state.capabilities.emplace_back(capability, enable);
 }
 
 void OpenGL::setBlendFunction(GLenum equation, GLenum srcRGB, GLenum dstRGB, GLenum srcA, GLenum dstA)
 {
+	const GLenum values[5] = {equation, srcRGB, dstRGB, srcA, dstA};
+	if (state.blend.known && memcmp(values, state.blend.values, sizeof(values)) == 0)
+		return;
 	flushBatch();
 	glBlendEquation(equation);
 	glBlendFuncSeparate(srcRGB, dstRGB, srcA, dstA);
+	memcpy(state.blend.values, values, sizeof(values));
+	state.blend.known = true;
 }
 
 void OpenGL::setColorMask(bool r, bool g, bool b, bool a)
 {
+	const bool rgba[4] = {r, g, b, a};
+	if (state.colorMask.known && memcmp(rgba, state.colorMask.rgba, sizeof(rgba)) == 0)
+		return;
 	flushBatch();
 	glColorMask(r, g, b, a);
+	memcpy(state.colorMask.rgba, rgba, sizeof(rgba));
+	state.colorMask.known = true;
 }
 
 void OpenGL::setStencil(GLenum compare, GLint value, GLenum pass)
 {
+	if (state.stencil.known && state.stencil.compare == compare && state.stencil.value == value && state.stencil.pass == pass)
+		return;
 	flushBatch();
 	glStencilFunc(compare, value, 0xFFFFFFFF);
 	glStencilOp(GL_KEEP, GL_KEEP, pass);
+	state.stencil.compare = compare;
+	state.stencil.value = value;
+	state.stencil.pass = pass;
+	state.stencil.known = true;
 }
 
 void OpenGL::setPolygonMode(GLenum mode)
 {
+	if (state.polygonModeKnown && state.polygonMode == mode)
+		return;
 	flushBatch();
 	glPolygonMode(GL_FRONT_AND_BACK, mode);
+	state.polygonMode = mode;
+	state.polygonModeKnown = true;
 }
 
 void OpenGL::useProgram(GLuint program)
 {
+	if (program == state.program)
+		return;
 	flushBatch();
 	glUseProgram(program);
 	state.program = program;

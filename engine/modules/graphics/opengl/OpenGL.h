@@ -14,6 +14,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace dido
@@ -180,12 +181,9 @@ public:
 		int shaderSwitches = 0;
 	} stats;
 
-	// The counts with what is gathered counted too: it goes out first.
-	const DrawStats &countGathered()
-	{
-		flushBatch();
-		return stats;
-	}
+	// The draws made so far, the run still gathered counted as the one draw
+	// it goes out as: reading them sends nothing, so the run goes on.
+	int countDraws() const { return stats.drawCalls + (batch.empty() ? 0 : 1); }
 
 	// The framebuffer, colour renderbuffer and multisample resolve framebuffer
 	// that stand for the screen; zeros mean the default framebuffer.
@@ -568,6 +566,29 @@ private:
 		bool batchPointersGlyphs = false;
 		// The array and the element buffer bound.
 		GLuint boundBuffers[2] = {0, 0};
+		// What GL holds of the fixed-function state, once it was set on
+		// this context: setting what it holds again does nothing, so the
+		// gathered draws go on.
+		std::vector<std::pair<GLenum, bool>> capabilities;
+		struct
+		{
+			GLenum values[5] = {};
+			bool known = false;
+		} blend;
+		struct
+		{
+			bool rgba[4] = {};
+			bool known = false;
+		} colorMask;
+		struct
+		{
+			GLenum compare = 0;
+			GLint value = 0;
+			GLenum pass = 0;
+			bool known = false;
+		} stencil;
+		GLenum polygonMode = 0;
+		bool polygonModeKnown = false;
 	} state;
 
 	DrawBatch batch;
