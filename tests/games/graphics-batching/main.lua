@@ -284,6 +284,33 @@ frames[#frames + 1] = function()
 	end
 end
 
+-- A value a shader holds already, sent again between draws, ends no run; a
+-- new one still reaches it, also after a run of the same.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local shader = g.newShader("extern vec4 v; vec4 effect(vec4 c, Image t, vec2 tc, vec2 sc) { return v; }")
+	g.setShader(shader)
+	shader:send("v", {1, 0, 0, 1})
+	t.eq("an unchanged value between 500 draws: one GL draw", draws(function()
+		for i = 1, 500 do
+			g.draw(white, (i % 10) * 4, 0)
+			shader:send("v", {1, 0, 0, 1})
+		end
+	end), 1)
+	shader:send("v", {0, 1, 0, 1})
+	g.draw(white, 0, 8)
+	shader:send("v", {0, 1, 0, 1})
+	g.draw(white, 8, 8)
+	shader:send("v", {1, 0, 0, 1})
+	g.draw(white, 16, 8)
+	g.setShader()
+	local shot = t.screenshot("send-unchanged")
+	t.color("the value before the run", px(shot, 1, 1), RED)
+	t.color("a new value", px(shot, 1, 9), GREEN)
+	t.color("that value again", px(shot, 9, 9), GREEN)
+	t.color("the first value back", px(shot, 17, 9), RED)
+end
+
 -- Uniforms sent to shaders that are not current, and a shader made, between
 -- two draws leave what is gathered alone; the values still reach the shaders.
 frames[#frames + 1] = function()

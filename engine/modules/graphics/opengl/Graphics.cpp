@@ -34,7 +34,7 @@ Graphics::Graphics()
 
 	states.reserve(10);
 	states.push_back(DisplayState());
-	pixelSizeStack.push_back(1.0);
+	stack.push_back({STACK_TRANSFORM, 1.0});
 
 	// A module made after the window attaches to its context at once.
 	window::Window *w = currentWindow.get();
@@ -150,10 +150,9 @@ void Graphics::setMode(int w, int h)
 
 	// The context's transform stack starts afresh, so pushes left open before
 	// the mode are gone with it; the state current now is the one kept.
-	pixelSizeStack.clear();
-	pixelSizeStack.reserve(5);
-	pixelSizeStack.push_back(1.0);
-	pushedStackTypes.clear();
+	stack.clear();
+	stack.reserve(5);
+	stack.push_back({STACK_TRANSFORM, 1.0});
 	states.erase(states.begin(), states.end() - 1);
 
 	createDefaultShaders();
@@ -687,8 +686,7 @@ void Graphics::origin()
 	if (gl.matrices.transform.empty())
 		return;
 	gl.getTransform().setIdentity();
-	if (!pixelSizeStack.empty())
-		pixelSizeStack.back() = 1.0;
+	stack.back().pixelSize = 1.0;
 }
 
 void Graphics::restoreScissor(const DisplayState &s)
@@ -997,27 +995,25 @@ Graphics::Stats Graphics::getStats() const
 
 void Graphics::push(StackType type)
 {
-	if (pushedStackTypes.size() >= MAX_USER_STACK_DEPTH)
+	if (stack.size() - 1 >= MAX_USER_STACK_DEPTH)
 		throw Exception("Maximum stack depth reached (more pushes than pops?)");
 
 	gl.pushTransform();
-	pixelSizeStack.push_back(pixelSizeStack.empty() ? 1.0 : pixelSizeStack.back());
 
 	if (type == STACK_ALL)
 		states.push_back(saveState());
 
-	pushedStackTypes.push_back(type);
+	stack.push_back({type, stack.back().pixelSize});
 }
 
 void Graphics::pop()
 {
-	if (pushedStackTypes.empty())
+	if (stack.size() <= 1)
 		throw Exception("Minimum stack depth reached (more pops than pushes?)");
 
 	gl.popTransform();
-	pixelSizeStack.pop_back();
 
-	if (pushedStackTypes.back() == STACK_ALL)
+	if (stack.back().type == STACK_ALL)
 	{
 		DIDO_ASSERT(states.size() >= 2, "a push of everything pushed a display state");
 		DisplayState &newstate = states[states.size() - 2];
@@ -1026,7 +1022,7 @@ void Graphics::pop()
 		states.pop_back();
 	}
 
-	pushedStackTypes.pop_back();
+	stack.pop_back();
 }
 
 void Graphics::rotate(float r)
@@ -1037,8 +1033,7 @@ void Graphics::rotate(float r)
 void Graphics::scale(float x, float y)
 {
 	gl.getTransform().scale(x, y);
-	if (!pixelSizeStack.empty())
-		pixelSizeStack.back() *= 2. / (double) (std::fabs(x) + std::fabs(y));
+	stack.back().pixelSize *= 2. / (double) (std::fabs(x) + std::fabs(y));
 }
 
 void Graphics::translate(float x, float y)

@@ -231,7 +231,15 @@ private:
 	// The window module whose context this draws into.
 	StrongRef<window::Window> currentWindow;
 	StrongRef<Font> defaultFont;
-	std::vector<double> pixelSizeStack;
+	// The game's pushes, one frame each above the base frame: what it pushed
+	// and the size of a pixel in its coordinates there. The one record of
+	// the stack's depth (the GL back end's transforms follow it).
+	struct StackFrame
+	{
+		StackType type;
+		double pixelSize;
+	};
+	std::vector<StackFrame> stack;
 	std::unique_ptr<QuadIndices> quadIndices;
 	int width = 0;
 	int height = 0;
@@ -239,7 +247,6 @@ private:
 	bool active = true;
 	bool writingToStencil = false;
 	std::vector<DisplayState> states;
-	std::vector<StackType> pushedStackTypes;
 	// The unit circle of the last point count an ellipse asked for: games
 	// draw many circles of one count, and the sines were most of each.
 	std::vector<float> unitCircle;

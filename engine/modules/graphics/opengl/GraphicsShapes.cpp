@@ -103,7 +103,7 @@ void Graphics::polyline(const float *input, size_t count)
 
 	const DisplayState &state = states.back();
 	float halfwidth = state.lineWidth * 0.5f;
-	float pixelsize = pixelSizeStack.empty() ? 1.0f : (float) pixelSizeStack.back();
+	float pixelsize = (float) stack.back().pixelSize;
 	bool overdraw = state.lineStyle == LINE_SMOOTH;
 
 	if (state.lineJoin == LINE_JOIN_NONE)

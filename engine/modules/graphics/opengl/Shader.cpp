@@ -412,11 +412,22 @@ const Shader::UniformInfo *Shader::getUniformInfo(const std::string &name) const
 	return it != uniforms.end() ? &it->second : nullptr;
 }
 
+bool Shader::alreadySent(const UniformInfo *info, const void *values, size_t bytes)
+{
+	const char *v = (const char *) values;
+	if (info->sent.size() == bytes && memcmp(info->sent.data(), v, bytes) == 0)
+		return true;
+	info->sent.assign(v, v + bytes);
+	return false;
+}
+
 void Shader::sendInts(const UniformInfo *info, const GLint *vec, int count)
 {
 	if (info == nullptr || (info->baseType != UNIFORM_INT && info->baseType != UNIFORM_BOOL))
 		return;
 
+	if (alreadySent(info, vec, sizeof(GLint) * (size_t) info->components * (size_t) count))
+		return;
 	TemporaryAttacher attacher(this);
 	gl.setUniformInts(info->location, info->components, count, vec);
 }
@@ -426,6 +437,8 @@ void Shader::sendFloats(const UniformInfo *info, const GLfloat *vec, int count)
 	if (info == nullptr || (info->baseType != UNIFORM_FLOAT && info->baseType != UNIFORM_BOOL))
 		return;
 
+	if (alreadySent(info, vec, sizeof(GLfloat) * (size_t) info->components * (size_t) count))
+		return;
 	TemporaryAttacher attacher(this);
 	gl.setUniformFloats(info->location, info->components, count, vec);
 }
@@ -440,6 +453,9 @@ void Shader::sendMatrices(const UniformInfo *info, const GLfloat *m, int count)
 	if (info->components < 2 || info->components > 4)
 		return;
 
+	size_t n = (size_t) info->components;
+	if (alreadySent(info, m, sizeof(GLfloat) * n * n * (size_t) count))
+		return;
 	TemporaryAttacher attacher(this);
 	gl.setUniformMatrices(info->location, info->components, count, m);
 }

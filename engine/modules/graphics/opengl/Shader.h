@@ -56,6 +56,9 @@ public:
 		int components;
 		UniformType baseType;
 		std::string name;
+		// The bytes it was last sent (none yet: the program's defaults), so
+		// that the same again costs nothing and leaves a run of draws alone.
+		mutable std::vector<char> sent;
 	};
 
 	// The shader whose program draws: the state cache holds it, as the
@@ -102,6 +105,8 @@ public:
 	static bool getConstant(VertexAttribID in, const char *&out);
 
 private:
+	// True when the uniform holds these bytes already; else they are kept as its last.
+	static bool alreadySent(const UniformInfo *info, const void *values, size_t bytes);
 	// The state cache refreshes the built-ins of whichever shader is current.
 	static void setCurrent(Shader *shader);
 
