@@ -1,5 +1,8 @@
 -- Random sequences of images, quads, text, shapes, lines and points, with
--- colour, line, point, blend and transform changes between them, drawn
+-- colour (fractional ones too), line, point, blend and transform changes,
+-- states set to what they hold, smooth outlines in colours of their own and
+-- objects made mid-scene between them (sprite batches larger than any
+-- before among them), drawn
 -- gathered and then one by one (a shader with vertex code of its own draws
 -- each call as it comes): both screenshots must be the same to the byte.
 -- Shapes of inexact coordinates (circles, lines, rounded corners, smooth
@@ -32,6 +35,9 @@ local images = {
 local atlas = image(8, 8, function(x, y) return x * 32, y * 32, 200, 255 end)
 local quads = {g.newQuad(0, 0, 4, 4, 8, 8), g.newQuad(4, 4, 4, 4, 8, 8), g.newQuad(2, 0, 6, 3, 8, 8)}
 local font = g.newFont(10)
+-- Quads the largest sprite batch made so far holds: each one made mid-scene
+-- is larger, so the shared quad indices grow while draws are gathered.
+local grown = 20000
 
 -- One scene: a list of calls made from a seed.
 local function scene(seed, count)
@@ -42,7 +48,7 @@ local function scene(seed, count)
 	local depth, smooth = 0, true
 	local function op(f) ops[#ops + 1] = f end
 	for _ = 1, count do
-		local kind = int(1, 16)
+		local kind = int(1, 19)
 		local exact = depth == 0
 		local x, y = int(0, 56), int(0, 56)
 		if kind == 1 or kind == 2 then
@@ -53,8 +59,9 @@ local function scene(seed, count)
 			op(function() g.draw(atlas, q, x, y, 0, 2) end)
 		elseif kind == 4 then
 			local c = {int(0, 255), int(0, 255), int(0, 255), pick({255, 128, int(0, 255)})}
-			-- Now and then a colour between two bytes.
+			-- Now and then a colour between two bytes, or an alpha between two steps.
 			if int(1, 4) == 1 then c[1] = c[1] * 0.997 end
+			if int(1, 4) == 1 then c[4] = pick({127.5, 63.25, 200.7}) end
 			op(function() g.setColor(c) end)
 		elseif kind == 5 then
 			local mode, w, h = pick({"fill", "line"}), int(1, 20), int(1, 20)
@@ -127,6 +134,47 @@ local function scene(seed, count)
 					g.scale(s)
 				end)
 			end
+		elseif kind == 17 then
+			-- States set to what they hold.
+			op(function()
+				g.setBlendMode(g.getBlendMode())
+				g.setColor(g.getColor())
+				g.setLineWidth(g.getLineWidth())
+				g.setShader(g.getShader())
+				g.setScissor()
+			end)
+		elseif kind == 18 then
+			-- Objects made mid-scene, the shared quad indices grown by a
+			-- sprite batch larger than any before, drawn with what is gathered.
+			local what, size = int(1, 3), int(2, 64)
+			op(function()
+				if what == 1 then
+					grown = grown + 97
+					local b = g.newSpriteBatch(images[1], grown)
+					b:add(x, y)
+					g.draw(b)
+				elseif what == 2 then
+					local b = g.newSpriteBatch(images[2], 1)
+					b:setBufferSize(size)
+					b:add(x, y)
+					g.draw(b)
+				else
+					g.newCanvas(8, 8)
+					g.newImage(dido.image.newImageData(2, 2))
+				end
+			end)
+		elseif kind == 19 and exact then
+			-- A smooth outline in a colour of its own, then the colour back.
+			local c, w, h = {int(0, 255), int(0, 255), int(0, 255), 255}, int(2, 20), int(2, 20)
+			op(function()
+				local r, gr, b, a = g.getColor()
+				local style = g.getLineStyle()
+				g.setLineStyle("smooth")
+				g.setColor(c)
+				g.rectangle("line", x, y, w, h)
+				g.setColor(r, gr, b, a)
+				g.setLineStyle(style)
+			end)
 		end
 	end
 	for _ = 1, depth do op(function() g.pop() end) end
@@ -159,6 +207,8 @@ for s = FIRST, LAST do
 		local single = t.screenshot("scene-" .. s .. "-one-by-one")
 		local after = g.getStats().drawcalls
 		merged = merged + (after - middle) - (middle - before)
+		t.truthy(("scene %d: no more GL draws gathered (%d) than one by one (%d)"):format(s, middle - before, after - middle),
+			middle - before <= after - middle)
 		local bad = 0
 		for y = 0, 63 do
 			for x = 0, 63 do

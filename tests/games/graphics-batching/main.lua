@@ -72,23 +72,23 @@ frames[#frames + 1] = function()
 		g.draw(other, 24, 8)
 		g.draw(white, 32, 8)
 	end), 3)
-	-- A colour the vertices' bytes cannot give exactly is a draw of its own,
-	-- and so is printed text in another colour.
-	t.eq("a colour between two bytes: its own GL draw", draws(function()
+	-- A colour the vertices' bytes cannot give exactly rides in the vertices
+	-- as floats, and so does printed text in another colour: one GL draw.
+	t.eq("a colour between two bytes: one GL draw", draws(function()
 		g.setColor(255, 255, 255)
 		g.draw(white, 40, 32)
 		g.setColor(100.5, 0, 0)
 		g.draw(white, 44, 32)
 		g.setColor(255, 255, 255)
 		g.draw(white, 48, 32)
-	end), 3)
+	end), 1)
 	g.setFont(blockFont)
-	t.eq("text in two colours: two GL draws", draws(function()
+	t.eq("text in two colours: one GL draw", draws(function()
 		g.setColor(128, 255, 255)
 		g.print("a", 52, 32)
 		g.setColor(255, 128, 255)
 		g.print("a", 56, 32)
-	end), 2)
+	end), 1)
 	g.setColor(255, 255, 255)
 	-- Transforms of every kind, from the stack and from the draw itself.
 	g.push()
@@ -118,9 +118,9 @@ frames[#frames + 1] = function()
 	t.color("sheared: the first row did not", px(shot, 8, 24), BLACK)
 end
 
--- Shapes gather too: fills, rough and smooth lines and points of any whole
--- colours in one run, each as drawn alone; an image (another texture), a
--- smooth line in another colour or a new point size send them first.
+-- Shapes gather too: fills, rough and smooth lines and points of any colours
+-- in one run, each as drawn alone; an image (another texture) or a new point
+-- size send them first.
 frames[#frames + 1] = function()
 	g.clear(0, 0, 0)
 	g.setLineStyle("rough")
@@ -149,12 +149,12 @@ frames[#frames + 1] = function()
 		g.line(6, 18, 14, 18)
 		g.rectangle("fill", 16, 16, 4, 4)
 	end), 1)
-	t.eq("a smooth line in another colour: its own GL draw", draws(function()
+	t.eq("a smooth line in another colour: one GL draw", draws(function()
 		g.setColor(0, 255, 255)
 		g.line(22, 18, 30, 18)
 		g.setColor(255, 0, 255)
 		g.line(32, 18, 40, 18)
-	end), 2)
+	end), 1)
 	g.setLineJoin("none")
 	t.eq("smooth lines without joins between shapes of their colour: one GL draw", draws(function()
 		g.setColor(255, 128, 0)
@@ -637,6 +637,42 @@ frames[#frames + 1] = function()
 		t.color(d[1] .. ": drawn over the first image", px(shot, x + 5, y + 3), GREEN)
 		t.color(d[1] .. ": under the image after it", px(shot, x + 11, y + 3), BLUE)
 	end
+end
+
+-- What games draw 500 times a frame costs a handful of GL draws: a debug
+-- overlay's fill and smooth outline in another colour, colours computed as
+-- fractions, images at half-step alphas.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local cases = {
+		{"a fill and its smooth outline in another colour", function(i)
+			g.setColor(40, 80, 120)
+			g.rectangle("fill", i % 50, 2, 6, 6)
+			g.setColor(255, 255, 0)
+			g.rectangle("line", i % 50, 2, 6, 6)
+		end},
+		{"fractional colours", function(i)
+			g.setColor(255 * 0.3, 150.5, 20 + i % 7 / 3)
+			g.rectangle("fill", i % 50, 12, 4, 4)
+		end},
+		{"images at half-step alphas", function(i)
+			g.setColor(255, 255, 255, 127.5 + i % 4)
+			g.draw(white, i % 50, 20)
+		end},
+	}
+	for _, c in ipairs(cases) do
+		local n = draws(function()
+			for i = 1, 500 do c[2](i) end
+		end)
+		t.truthy(("%s, 500 times: a handful of GL draws (%d)"):format(c[1], n), n <= 4)
+	end
+	g.setColor(255, 255, 255)
+	local shot = t.screenshot("carried-colours")
+	t.color("the fill", px(shot, 52, 5), {40, 80, 120, 255})
+	-- The outline lies on the fill's edge, half over its pixels.
+	local edge = px(shot, 0, 4)
+	t.truthy("its outline over the fill's edge", edge[1] > 100 and edge[3] < 100)
+	t.color("a fractional colour", px(shot, 51, 13), {77, 151, 22, 255}, 1)
 end
 
 -- States set to the values they hold, and the counts read, between draws

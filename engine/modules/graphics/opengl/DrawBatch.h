@@ -74,7 +74,7 @@ public:
 		size_t indexed = quadsOnly ? vertices / 4 * 6 : indexCount;
 		if (format != f || texture != tex || vertices + count > MAX_VERTICES || indexed + nindices > MAX_INDICES)
 			return false;
-		return !own || ownColors || takeOwnColors();
+		return !own || ownColors || carrying || takeOwnColors();
 	}
 	void start(Format format, GLuint texture, bool ownColors);
 	// The drawing colour changes before the next draw. Vertices with colours
@@ -83,11 +83,28 @@ public:
 	// give both colours exactly. False: send what is gathered first.
 	bool changeColor(bool bytesExact)
 	{
+		if (carrying)
+			return true;
 		if (ownColors || !bytesExact)
 			return false;
 		mixedColors = true;
 		return true;
 	}
+	// A colour the bytes cannot give, or that colours of the vertices' own
+	// cannot take: from now on each vertex carries its draw's colour in
+	// floats, as GL's constant colour would hold it for the draw alone, so
+	// the run goes on and its pixels are those of its draws one by one. The
+	// vertices so far were made in runColor.
+	void carryColors(const float *runColor);
+	bool carriesColors() const { return carrying; }
+	// The colour of the draw whose count vertices were just written.
+	void writeColors(size_t count, const float *rgba)
+	{
+		float *out = colors.data() + vertices * 4;
+		for (size_t i = 0; i < count; i++, out += 4)
+			memcpy(out, rgba, sizeof(float) * 4);
+	}
+	const float *getColors() const { return colors.data(); }
 
 	// Where the next draw's vertices go, and the bytes they carry for a
 	// draw in the colour whose bytes are given.
@@ -98,7 +115,7 @@ public:
 	}
 	const unsigned char *colorBytes(const unsigned char *drawColor) const
 	{
-		return ownColors ? WHITE_BYTES : drawColor;
+		return ownColors || carrying ? WHITE_BYTES : drawColor;
 	}
 
 	// Counts the vertices just written, with their triangles.
@@ -182,7 +199,10 @@ private:
 	size_t indexCount = 0;
 	bool mixedColors = false;
 	bool ownColors = false;
+	bool carrying = false;
 	std::vector<unsigned char> data;
+	// Each vertex's colour while carrying, four floats each.
+	std::vector<float> colors;
 };
 
 } // opengl

@@ -336,6 +336,10 @@ void OpenGL::setAttribArrays(uint32_t arraybits)
 	// A disabled colour array reads the constant value: white multiplies by 1.
 	if ((diff & ATTRIBFLAG_COLOR) && !(arraybits & ATTRIBFLAG_COLOR))
 		glVertexAttrib4f(ATTRIB_COLOR, 1.0f, 1.0f, 1.0f, 1.0f);
+	// Nothing is known of the constant colour after an array stood for it:
+	// the next draw sends its own.
+	if ((diff & ATTRIBFLAG_CONSTANTCOLOR) && !(arraybits & ATTRIBFLAG_CONSTANTCOLOR))
+		state.sentColor[0] = std::numeric_limits<float>::quiet_NaN();
 }
 
 namespace
@@ -394,7 +398,7 @@ void OpenGL::setColor(const Colorf &c)
 	// What was gathered was made in the colour before.
 	bool changed = memcmp(rgba, state.color.rgba, sizeof(rgba)) != 0;
 	if (changed && !batch.empty() && !batch.changeColor(exact && state.color.bytesExact))
-		flushBatch();
+		batch.carryColors(state.color.rgba);
 
 	state.color.game = c;
 	memcpy(state.color.rgba, rgba, sizeof(rgba));

@@ -129,6 +129,8 @@ bool OpenGL::gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affin
 		else
 			quadVertices(out, m, in, n * 4, bytes);
 		in += n * 4;
+		if (batch.carriesColors())
+			batch.writeColors(n * 4, state.color.rgba);
 		batch.addQuads(n);
 		quads -= n;
 	}
@@ -164,6 +166,8 @@ __attribute__((always_inline)) inline bool OpenGL::gatherUntextured(DrawBatch::F
 		else
 			untexturedVertices<false>(out, m, coords, count, bytes);
 	}
+	if (batch.carriesColors())
+		batch.writeColors(count, state.color.rgba);
 	return true;
 }
 
@@ -204,8 +208,10 @@ void OpenGL::flushBatchNow()
 
 	// One colour for the whole draw goes as the constant colour, as a single
 	// draw sends it; several ride in the vertices over a white one.
-	bool colors = batch.hasMixedColors() || batch.hasOwnColors();
-	uint32_t arrays = ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0);
+	bool carried = batch.carriesColors();
+	bool colors = batch.hasMixedColors() || batch.hasOwnColors() || carried;
+	uint32_t arrays = ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (colors ? ATTRIBFLAG_COLOR : 0) |
+		(carried ? ATTRIBFLAG_CONSTANTCOLOR : 0);
 	setAttribArrays(arrays);
 
 	// The vertices go from client memory, which llvmpipe takes faster than
@@ -231,10 +237,12 @@ void OpenGL::flushBatchNow()
 	if (missing & ATTRIBFLAG_COLOR)
 		glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
 			data + (glyphs ? offsetof(BatchGlyphVertex, r) : offsetof(Vertex, r)));
+	if (missing & ATTRIBFLAG_CONSTANTCOLOR)
+		glVertexAttribPointer(ATTRIB_CONSTANTCOLOR, 4, GL_FLOAT, GL_FALSE, 0, batch.getColors());
 	state.batchPointers |= missing;
 	state.batchPointersGlyphs = glyphs;
 
-	const float *color = batch.hasMixedColors() ? WHITE : state.color.rgba;
+	const float *color = batch.hasMixedColors() || carried ? WHITE : state.color.rgba;
 
 	// The vertices are through their transforms already: the shader takes
 	// the projection alone. Names another thread dropped are deleted after
