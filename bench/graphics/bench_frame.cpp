@@ -119,9 +119,6 @@ lua_State *frameState()
 		function frames(n)
 			frameNumber = 0
 			for i = 1, n do frame() end
-			-- Counting the draws sends out whatever is still gathered, as
-			-- present does at the end of a real frame.
-			dido.graphics.getStats()
 		end
 	)";
 	if (luaL_dostring(L, setup) != 0)
@@ -575,9 +572,11 @@ void callOrFail(lua_State *L, int args)
 
 double engineTurn(lua_State *L, std::vector<unsigned char> &picture, const std::function<int()> &push)
 {
+	// What is still gathered goes out with the finish, as present sends it
+	// at the end of a real frame.
 	double t = bench::cpuTimeOf([&] {
 		callOrFail(L, push());
-		glFinish();
+		gl.finish();
 	});
 	picture = pixels();
 	return t;
@@ -612,9 +611,9 @@ double cTurn(const Scene &s, std::vector<unsigned char> &picture, const std::fun
 		glMatrixMode(GL_MODELVIEW);
 		glPopMatrix();
 	}
+	gl.forgetState();
 	gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
 	gl.useProgram(Shader::getCurrent()->getProgram());
-	gl.forgetVertexAttribPointers();
 	return t;
 }
 
@@ -770,7 +769,6 @@ const char *const KIND_SETUP = R"(
 			g.clear(0, 0, 0, 255)
 			kind()
 		end
-		dido.graphics.getStats()
 	end
 )";
 

@@ -112,7 +112,7 @@ void engineDraw(GLuint texture)
 	glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 0, square);
 	gl.prepareDraw();
 	gl.drawArrays(GL_POINTS, 0, 1);
-	gl.forgetVertexAttribPointers();
+	gl.forgetState();
 }
 
 // The same draw as bare GL calls, every state sent each time.
@@ -124,7 +124,7 @@ void rawDraw(GLuint texture)
 	glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, square);
 	glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, 0, square);
 	glDrawArrays(GL_POINTS, 0, 1);
-	gl.forgetVertexAttribPointers();
+	gl.forgetState();
 }
 
 const int DRAWS = 1000;

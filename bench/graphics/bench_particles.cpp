@@ -201,7 +201,7 @@ void particles(benchmark::State &state, Mode mode)
 				glFinish();
 			});
 			// Its pointers are not the engine's.
-			gl.forgetVertexAttribPointers();
+			gl.forgetState();
 			return t;
 		},
 		[&]() { return bench::same("live particles", engineCount, rawCount); });

@@ -120,7 +120,7 @@ void BM_Circles(benchmark::State &state)
 				glFinish();
 			});
 			rawShot = framebuffer();
-			gl.forgetVertexAttribPointers();
+			gl.forgetState();
 			return t;
 		},
 		[&] { return bench::same("framebuffer", engineShot, rawShot); });

@@ -146,7 +146,7 @@ struct Pictures
 			double t = run();
 			picture = framebuffer();
 			// The raw side's pointers are not the engine's.
-			gl.forgetVertexAttribPointers();
+			gl.forgetState();
 			return t;
 		};
 	}
@@ -832,7 +832,7 @@ void textFigure(benchmark::State &state, bool object)
 			glFinish();
 		});
 		rawIndices = drawnIndices;
-		gl.forgetVertexAttribPointers();
+		gl.forgetState();
 		return t;
 	};
 	auto engineText = [&] {

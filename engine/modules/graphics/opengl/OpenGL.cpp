@@ -215,6 +215,35 @@ void OpenGL::setupContext()
 	contextInitialized = true;
 }
 
+void OpenGL::forgetState()
+{
+	state.batchPointers = 0;
+	state.sentColor[0] = std::numeric_limits<float>::quiet_NaN();
+	state.sentScissorKnown = false;
+	state.capabilities.clear();
+	state.blend.known = false;
+	state.colorMask.known = false;
+	state.stencil.known = false;
+	state.polygonModeKnown = false;
+	state.fixedMatrices.forget();
+	GLint v = 0;
+	glGetIntegerv(GL_CURRENT_PROGRAM, &v);
+	state.program = (GLuint) v;
+	glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &v);
+	state.boundBuffers[0] = (GLuint) v;
+	glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &v);
+	state.boundBuffers[1] = (GLuint) v;
+	glGetIntegerv(GL_ACTIVE_TEXTURE, &v);
+	state.curTextureUnit = (int) (v - GL_TEXTURE0);
+	for (size_t i = 0; i < state.boundTextures.size(); i++)
+	{
+		glActiveTexture(GL_TEXTURE0 + (GLenum) i);
+		glGetIntegerv(GL_TEXTURE_BINDING_2D, &v);
+		state.boundTextures[i] = (GLuint) v;
+	}
+	glActiveTexture(GL_TEXTURE0 + (GLenum) state.curTextureUnit);
+}
+
 void OpenGL::deInitContext()
 {
 	if (!contextInitialized)

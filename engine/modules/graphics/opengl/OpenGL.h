@@ -304,6 +304,10 @@ public:
 	// For GL code outside the engine that set pointers of its own (the
 	// start of every frame and every clear count as such a point too).
 	void forgetVertexAttribPointers() { state.batchPointers = 0; }
+	// GL code outside the engine ran on this context (a benchmark's plain
+	// side): nothing the record holds is known any more, and what is bound
+	// is read back.
+	void forgetState();
 
 	void setViewport(const Viewport &v);
 	Viewport getViewport() const { return state.viewport; }
