@@ -203,7 +203,7 @@ void Font::createTexture()
 		for (const auto &glyphpair : glyphs)
 			glyphstoadd.push_back(glyphpair.first);
 
-		glyphs.clear();
+		forgetGlyphs();
 
 		for (uint32_t g : glyphstoadd)
 			addGlyph(g);
@@ -327,22 +327,51 @@ const Font::Glyph &Font::addGlyph(uint32_t glyph)
 	return it->second;
 }
 
+void Font::forgetGlyphs()
+{
+	glyphs.clear();
+	for (const Glyph *&g : directGlyphs)
+		g = nullptr;
+}
+
 const Font::Glyph &Font::findGlyph(uint32_t glyph)
 {
+	bool direct = glyph < DIRECT_GLYPHS;
+	if (direct && directGlyphs[glyph] != nullptr)
+		return *directGlyphs[glyph];
+
 	auto it = glyphs.find(glyph);
-	if (it != glyphs.end())
-		return it->second;
-	return addGlyph(glyph);
+	const Glyph *found = it != glyphs.end() ? &it->second : &addGlyph(glyph);
+	// A glyph measured without a context is not kept; the map's entries
+	// stay where they are until the glyphs are forgotten.
+	if (direct && found != &unplacedGlyph)
+		directGlyphs[glyph] = found;
+	return *found;
 }
 
 float Font::getKerning(uint32_t leftglyph, uint32_t rightglyph)
 {
-	uint64_t packed = ((uint64_t) leftglyph << 32) | (uint64_t) rightglyph;
+	if (leftglyph >= DIRECT_GLYPHS || rightglyph >= DIRECT_GLYPHS)
+	{
+		uint64_t packed = ((uint64_t) leftglyph << 32) | (uint64_t) rightglyph;
+		auto it = kerning.find(packed);
+		if (it != kerning.end())
+			return it->second;
+		float k = findKerning(leftglyph, rightglyph);
+		kerning[packed] = k;
+		return k;
+	}
 
-	auto it = kerning.find(packed);
-	if (it != kerning.end())
-		return it->second;
+	if (directKerning.empty())
+		directKerning.assign(DIRECT_GLYPHS * DIRECT_GLYPHS, std::numeric_limits<float>::quiet_NaN());
+	float &k = directKerning[leftglyph * DIRECT_GLYPHS + rightglyph];
+	if (k != k)
+		k = findKerning(leftglyph, rightglyph);
+	return k;
+}
 
+float Font::findKerning(uint32_t leftglyph, uint32_t rightglyph)
+{
 	float k = rasterizers[0]->getKerning(leftglyph, rightglyph);
 
 	for (const StrongRef<font::Rasterizer> &r : rasterizers)
@@ -353,8 +382,6 @@ float Font::getKerning(uint32_t leftglyph, uint32_t rightglyph)
 			break;
 		}
 	}
-
-	kerning[packed] = k;
 	return k;
 }
 
@@ -964,7 +991,7 @@ bool Font::loadVolatile()
 
 void Font::unloadVolatile()
 {
-	glyphs.clear();
+	forgetGlyphs();
 
 	for (GLuint texture : textures)
 		gl.deleteTexture(texture);

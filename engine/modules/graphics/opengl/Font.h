@@ -164,6 +164,14 @@ private:
 	std::unordered_map<uint32_t, Glyph> glyphs;
 	Glyph unplacedGlyph;
 	std::unordered_map<uint64_t, float> kerning;
+	// Most text is made of the first code points: their glyphs (into
+	// glyphs, null when not placed) and pairs' kerning (NaN when not asked
+	// yet) are found without hashing, a lookup a glyph.
+	static const uint32_t DIRECT_GLYPHS = 128;
+	const Glyph *directGlyphs[DIRECT_GLYPHS] = {};
+	std::vector<float> directKerning;
+	void forgetGlyphs();
+	float findKerning(uint32_t leftglyph, uint32_t rightglyph);
 	FontType type;
 	Texture::Filter filter;
 	int textureX, textureY;
