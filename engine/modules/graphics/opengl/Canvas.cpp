@@ -287,7 +287,7 @@ void Canvas::drawv(const Affine2D &t, const Vertex *v)
 {
 	DebugGroup group("Canvas draw");
 
-	gl.drawTexturedQuad(texture, t, v);
+	gl.drawQuads(texture, t, v, 1);
 }
 
 void Canvas::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)

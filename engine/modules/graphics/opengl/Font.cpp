@@ -685,26 +685,11 @@ void Font::printv(const Affine2D &t, const std::vector<DrawCommand> &drawcommand
 	static_assert(sizeof(GlyphVertex) == sizeof(BatchGlyphVertex) && offsetof(GlyphVertex, s) == offsetof(BatchGlyphVertex, s)
 			&& offsetof(GlyphVertex, color) == offsetof(BatchGlyphVertex, r),
 		"a glyph's vertex is gathered as it is laid out");
-	if (gl.canGather())
+	for (const DrawCommand &cmd : drawcommands)
 	{
-		for (const DrawCommand &cmd : drawcommands)
-		{
-			const GlyphVertex *in = &vertices[(size_t) cmd.startvertex];
-			gl.gatherGlyphs(cmd.texture, t, reinterpret_cast<const BatchGlyphVertex *>(in), (size_t) cmd.vertexcount / 4);
-		}
-		return;
+		const GlyphVertex *in = &vertices[(size_t) cmd.startvertex];
+		gl.drawGlyphs(cmd.texture, t, reinterpret_cast<const BatchGlyphVertex *>(in), (size_t) cmd.vertexcount / 4);
 	}
-
-	gl.beginStandaloneDraw();
-	TransformScope transform(t);
-
-	gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(GlyphVertex), &vertices[0].x);
-	gl.setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, sizeof(GlyphVertex), &vertices[0].s);
-	gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GlyphVertex), &vertices[0].color.r);
-
-	gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | ATTRIBFLAG_COLOR);
-
-	drawVertices(drawcommands, false);
 }
 
 void Font::print(const std::vector<ColoredString> &text, float x, float y, float angle, float sx, float sy, float ox,

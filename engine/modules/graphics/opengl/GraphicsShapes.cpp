@@ -60,23 +60,7 @@ void Graphics::points(const float *coords, const uint8_t *colors, size_t numpoin
 	if (!created)
 		return;
 
-	if (gl.gatherPoints(coords, numpoints, colors))
-		return;
-	DebugGroup group("Graphics points draw");
-
-	gl.prepareDraw();
-	gl.bindTexture(gl.getDefaultTexture());
-
-	uint32_t attribs = ATTRIBFLAG_POS;
-	if (colors != nullptr)
-	{
-		attribs |= ATTRIBFLAG_COLOR;
-		gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
-	}
-	gl.useVertexAttribArrays(attribs);
-	gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords);
-
-	gl.drawArrays(GL_POINTS, 0, (GLsizei) numpoints);
+	gl.drawPoints(coords, numpoints, colors);
 }
 
 void Graphics::polyline(const float *input, size_t count)
@@ -140,15 +124,8 @@ void Graphics::polygon(DrawMode mode, const float *coords, size_t count)
 		return;
 
 	// The first vertex repeated at the end is not drawn.
-	if (count >= 2 && gl.gatherShape(DrawBatch::SHAPE_FAN, coords, count / 2 - 1, nullptr))
-		return;
-	DebugGroup group("Filled polygon draw");
-
-	gl.prepareDraw();
-	gl.bindTexture(gl.getDefaultTexture());
-	gl.useVertexAttribArrays(ATTRIBFLAG_POS);
-	gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords);
-	gl.drawArrays(GL_TRIANGLE_FAN, 0, (GLsizei) (count / 2 - 1));
+	if (count >= 2)
+		gl.drawShape(DrawBatch::SHAPE_FAN, coords, count / 2 - 1, nullptr);
 }
 
 void Graphics::rectangle(DrawMode mode, float x, float y, float w, float h)

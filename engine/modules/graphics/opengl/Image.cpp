@@ -173,7 +173,7 @@ void Image::drawv(const Affine2D &t, const Vertex *v)
 {
 	DebugGroup group("Image draw");
 
-	gl.drawTexturedQuad(texture, t, v);
+	gl.drawQuads(texture, t, v, 1);
 }
 
 void Image::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)

@@ -857,21 +857,6 @@ bool OpenGL::fitTextureWrap(Texture::Wrap &w, int width, int height) const
 	return success;
 }
 
-void OpenGL::drawTexturedQuad(GLuint texture, const Affine2D &t, const Vertex *v)
-{
-	if (gatherQuads(texture, t, v, 1))
-		return;
-
-	TransformScope transform(t);
-
-	bindTexture(texture);
-	useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
-	setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].x);
-	setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].s);
-
-	prepareDraw();
-	drawArrays(GL_TRIANGLE_STRIP, 0, 4);
-}
 
 void SharedSize::change(size_t oldsize, size_t newsize)
 {

@@ -249,19 +249,24 @@ public:
 	// state change, a draw of another kind, a read-back, the end of a frame.
 	// Every such place calls flushBatch first. Shapes and points are
 	// untextured: they use the default texture.
+	//
+	// Every draw of quads, glyphs, shapes and points comes through these, and
+	// the gathered draws decide: it joins the run, or goes out alone as the
+	// same vertices under GL's own transform (a shader with vertex code of its
+	// own, no context, a shape larger than a run holds).
 	// Quads of one texture (4 vertices each, in a strip's corner order) under
 	// the current transform times t, in the current colour; glyphs carry
-	// their own colours, multiplied by it. False when they cannot be
-	// gathered (the current shader has vertex code of its own, or there is
-	// no context): the caller draws them itself.
-	bool gatherQuads(GLuint texture, const Affine2D &t, const Vertex *v, size_t quads);
-	bool gatherGlyphs(GLuint texture, const Affine2D &t, const BatchGlyphVertex *v, size_t quads);
+	// their own colours, multiplied by it.
+	void drawQuads(GLuint texture, const Affine2D &t, const Vertex *v, size_t quads);
+	void drawGlyphs(GLuint texture, const Affine2D &t, const BatchGlyphVertex *v, size_t quads);
 	// A shape of count vertices (x, y pairs) under the current transform, in
 	// the current colour, or in its vertices' own colours (RGBA bytes, null
-	// for none) multiplied by it, as one draw of them gives. False as above,
-	// and for a shape larger than a gathered draw holds.
-	bool gatherShape(DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors);
-	bool gatherPoints(const float *coords, size_t count, const unsigned char *colors);
+	// for none) multiplied by it, as one draw of them gives.
+	void drawShape(DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors);
+	void drawPoints(const float *coords, size_t count, const unsigned char *colors);
+	// The one emitter of quads that go out alone, for drawables that set up
+	// a shader of their own for them (video): what is gathered goes first.
+	void drawQuadsAlone(GLuint texture, const Affine2D &t, const Vertex *v, size_t quads);
 	// A draw that goes out by itself (not gathered) calls this before it
 	// binds its texture, buffers or arrays: sending what is gathered binds
 	// the gathered draws' own, which would replace the caller's.
@@ -287,8 +292,6 @@ public:
 	void setColor(const Colorf &c);
 	const Colorf &getColor() const { return state.color.game; }
 	const float *getConstantColor() const { return state.color.rgba; }
-	// One texture's quad (a 4-vertex strip) under the transform t.
-	void drawTexturedQuad(GLuint texture, const Affine2D &t, const Vertex *v);
 	void drawElements(GLenum mode, GLsizei count, GLenum type, const void *indices);
 
 	// The arrays enabled for the next draw; the caller sets their pointers.
@@ -508,6 +511,16 @@ private:
 	bool beginGather(DrawBatch::Format format, GLuint texture, size_t vertices, size_t indices, bool ownColors);
 	template <typename V>
 	bool gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affine2D &t, const V *in, size_t quads);
+	// False when they cannot be gathered: they then go out alone.
+	bool gatherQuads(GLuint texture, const Affine2D &t, const Vertex *v, size_t quads);
+	bool gatherGlyphs(GLuint texture, const Affine2D &t, const BatchGlyphVertex *v, size_t quads);
+	bool gatherShape(DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors);
+	bool gatherPoints(const float *coords, size_t count, const unsigned char *colors);
+	template <typename V>
+	void drawQuadsOfAlone(GLuint texture, const Affine2D &t, const V *v, size_t quads);
+	void drawUntexturedAlone(GLenum mode, DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors);
+	// The quad fans' indices a lone shape of quad fans draws with.
+	std::vector<uint16_t> aloneFanIndices;
 	bool gatherUntextured(DrawBatch::Format format, size_t indices, const float *coords, size_t count, const unsigned char *colors);
 	void setAttribArrays(uint32_t arraybits);
 	// GL's constant colour before a draw made in that one.

@@ -5,8 +5,13 @@
 #include <glad/gl.h>
 #include "GLBuffer.h"
 
+#include "common/Exception.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace dido
 {
@@ -192,6 +197,129 @@ bool OpenGL::gatherPoints(const float *coords, size_t count, const unsigned char
 		return false;
 	batch.addPoints(count);
 	return true;
+}
+
+void OpenGL::drawQuads(GLuint texture, const Affine2D &t, const Vertex *v, size_t quads)
+{
+	if (!gatherQuads(texture, t, v, quads))
+		drawQuadsOfAlone(texture, t, v, quads);
+}
+
+void OpenGL::drawGlyphs(GLuint texture, const Affine2D &t, const BatchGlyphVertex *v, size_t quads)
+{
+	if (!gatherGlyphs(texture, t, v, quads))
+		drawQuadsOfAlone(texture, t, v, quads);
+}
+
+void OpenGL::drawQuadsAlone(GLuint texture, const Affine2D &t, const Vertex *v, size_t quads)
+{
+	drawQuadsOfAlone(texture, t, v, quads);
+}
+
+void OpenGL::drawShape(DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors)
+{
+	if (gatherShape(kind, coords, count, colors))
+		return;
+	GLenum mode = kind == DrawBatch::SHAPE_FAN ? GL_TRIANGLE_FAN : kind == DrawBatch::SHAPE_STRIP ? GL_TRIANGLE_STRIP : GL_TRIANGLES;
+	drawUntexturedAlone(mode, kind, coords, count, colors);
+}
+
+void OpenGL::drawPoints(const float *coords, size_t count, const unsigned char *colors)
+{
+	if (!gatherPoints(coords, count, colors))
+		drawUntexturedAlone(GL_POINTS, DrawBatch::SHAPE_STRIP, coords, count, colors);
+}
+
+// Quads alone: GL transforms them, and draws them as a strip or over the
+// shared quad indices, a run's worth at a time.
+template <typename V>
+void OpenGL::drawQuadsOfAlone(GLuint texture, const Affine2D &t, const V *v, size_t quads)
+{
+	constexpr bool glyphs = std::is_same<V, BatchGlyphVertex>::value;
+	if (quads == 0 || !contextInitialized)
+		return;
+	flushBatch();
+	DebugGroup group("Quads draw");
+	TransformScope transform(t);
+	// The drawable's texture is on unit 0, as a shader's own are on the others.
+	if (state.curTextureUnit != 0)
+		setTextureUnit(0);
+	bindTexture(texture);
+	useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (glyphs ? ATTRIBFLAG_COLOR : 0));
+	prepareDraw();
+
+	GLuint callerElements = state.boundBuffers[1];
+	for (size_t first = 0; first < quads; first += DrawBatch::MAX_QUADS)
+	{
+		size_t n = std::min(quads - first, DrawBatch::MAX_QUADS);
+		const V *in = v + first * 4;
+		setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(V), &in->x);
+		if (glyphs)
+			setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, sizeof(V), &in->s);
+		else
+			setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(V), &in->s);
+		if (glyphs)
+			setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), &reinterpret_cast<const BatchGlyphVertex *>(in)->r);
+		if (n == 1)
+		{
+			drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+			continue;
+		}
+		if (batchIndices == nullptr)
+			batchIndices = new QuadIndices(DrawBatch::MAX_QUADS);
+		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndices->getBuffer()->getHandle());
+		drawElements(GL_TRIANGLES, (GLsizei) batchIndices->getIndexCount(n), batchIndices->getType(QuadIndices::maxSizeMade()),
+			batchIndices->getPointer(0));
+	}
+	bindBuffer(GL_ELEMENT_ARRAY_BUFFER, callerElements);
+}
+
+// Shapes and points alone: GL transforms them; quad fans draw over indices
+// of their own, 16 bits a run's worth of quads at a time.
+void OpenGL::drawUntexturedAlone(GLenum mode, DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors)
+{
+	if (count == 0 || !contextInitialized)
+		return;
+	flushBatch();
+	DebugGroup group("Shape draw");
+	bindTexture(state.defaultTexture);
+	useVertexAttribArrays(ATTRIBFLAG_POS | (colors != nullptr ? ATTRIBFLAG_COLOR : 0));
+	prepareDraw();
+
+	if (mode != GL_TRIANGLES || kind != DrawBatch::SHAPE_QUAD_FANS)
+	{
+		if (colors != nullptr)
+			setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
+		setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords);
+		drawArrays(mode, 0, (GLsizei) count);
+		return;
+	}
+
+	const size_t maxquads = 16384;
+	size_t quads = count / 4;
+	if (aloneFanIndices.size() < std::min(quads, maxquads) * 6)
+	{
+		try
+		{
+			aloneFanIndices.resize(std::min(quads, maxquads) * 6);
+		}
+		catch (std::bad_alloc &)
+		{
+			throw Exception("Out of memory.");
+		}
+		DrawBatch::fillQuadFans(aloneFanIndices.data(), 0, aloneFanIndices.size() / 6);
+	}
+	GLuint callerElements = state.boundBuffers[1];
+	bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+	for (size_t first = 0; first < quads; first += maxquads)
+	{
+		size_t n = std::min(maxquads, quads - first);
+		if (colors != nullptr)
+			setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors + first * 16);
+		setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords + first * 8);
+		drawElements(mode, (GLsizei) (n * 6), GL_UNSIGNED_SHORT, aloneFanIndices.data());
+	}
+	bindBuffer(GL_ELEMENT_ARRAY_BUFFER, callerElements);
 }
 
 void OpenGL::flushBatchNow()

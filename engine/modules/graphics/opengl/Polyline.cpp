@@ -333,45 +333,7 @@ void Polyline::draw()
 
 	static_assert(sizeof(Vector) == 2 * sizeof(float) && sizeof(Color) == 4, "a line's arrays are gathered as they are");
 	const unsigned char *bytes = colors != nullptr ? &colors[0].r : nullptr;
-	if (gl.gatherShape(useQuadIndices ? DrawBatch::SHAPE_QUAD_FANS : DrawBatch::SHAPE_STRIP, &vertices[0].x, total, bytes))
-		return;
-
-	gl.prepareDraw();
-	gl.bindTexture(gl.getDefaultTexture());
-	gl.useVertexAttribArrays(attribs);
-
-	if (!useQuadIndices)
-	{
-		if (overdraw != nullptr)
-			gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
-		gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, vertices);
-		gl.drawArrays(drawMode, 0, (GLsizei) total);
-		return;
-	}
-
-	// 16-bit indices reach 16384 quads; longer lines draw in batches, each
-	// with the arrays moved on.
-	const size_t maxquads = 16384;
-	size_t quads = total / 4;
-	std::vector<uint16_t> indices;
-	try
-	{
-		indices.resize(std::min(quads, maxquads) * 6);
-	}
-	catch (std::bad_alloc &)
-	{
-		throw Exception("Out of memory.");
-	}
-	DrawBatch::fillQuadFans(indices.data(), 0, indices.size() / 6);
-
-	for (size_t first = 0; first < quads; first += maxquads)
-	{
-		size_t batch = std::min(maxquads, quads - first);
-		if (overdraw != nullptr)
-			gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors + first * 4);
-		gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, vertices + first * 4);
-		gl.drawElements(drawMode, (GLsizei) (batch * 6), GL_UNSIGNED_SHORT, indices.data());
-	}
+	gl.drawShape(useQuadIndices ? DrawBatch::SHAPE_QUAD_FANS : DrawBatch::SHAPE_STRIP, &vertices[0].x, total, bytes);
 }
 
 } // opengl

@@ -105,7 +105,6 @@ void Video::draw(float x, float y, float angle, float sx, float sy, float ox, fl
 	if (shader != nullptr)
 		shader->setVideoTextures(textures[0], textures[1], textures[2]);
 
-	gl.pushTransform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
 	struct Restore
 	{
 		bool usingdefault;
@@ -113,16 +112,11 @@ void Video::draw(float x, float y, float angle, float sx, float sy, float ox, fl
 		{
 			if (usingdefault && Shader::defaultShader != nullptr)
 				Shader::defaultShader->attach();
-			gl.popTransform();
 		}
 	} restore{usingdefault};
 
-	gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD);
-	gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &vertices[0].x);
-	gl.setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &vertices[0].s);
-
-	gl.prepareDraw();
-	gl.drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+	// The planes are on the shader's own units; unit 0 holds the first.
+	gl.drawQuadsAlone(textures[0], Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky), vertices, 1);
 }
 
 void Video::setFilter(const Texture::Filter &f)
