@@ -353,7 +353,7 @@ void OpenGL::flushBatchNow()
 	// A caller may be in the middle of writing a buffer of its own: what it
 	// bound comes back after the draw.
 	GLuint callerArray = state.boundBuffers[0], callerElements = state.boundBuffers[1];
-	if (missing != 0)
+	if (missing != 0 && callerArray != 0)
 		bindBuffer(GL_ARRAY_BUFFER, 0);
 	const GLsizei stride = glyphs ? sizeof(BatchGlyphVertex) : sizeof(Vertex);
 	if (missing & ATTRIBFLAG_POS)
@@ -383,7 +383,8 @@ void OpenGL::flushBatchNow()
 		drawArraysIn(color, GL_POINTS, 0, (GLsizei) vertices);
 	else if (!batch.isQuadsOnly())
 	{
-		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+		if (state.boundBuffers[1] != 0)
+			bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 		drawElementsIn(color, GL_TRIANGLES, (GLsizei) batch.getIndexCount(), GL_UNSIGNED_SHORT, batch.getIndices());
 	}
 	else if (vertices == 4)
@@ -397,8 +398,11 @@ void OpenGL::flushBatchNow()
 		drawElementsIn(color, GL_TRIANGLES, (GLsizei) batchIndices->getIndexCount(quads), batchIndices->getType(QuadIndices::maxSizeMade()),
 			batchIndices->getPointer(0));
 	}
-	bindBuffer(GL_ARRAY_BUFFER, callerArray);
-	bindBuffer(GL_ELEMENT_ARRAY_BUFFER, callerElements);
+	// Most callers had nothing bound: compared here, most runs make no call.
+	if (state.boundBuffers[0] != callerArray)
+		bindBuffer(GL_ARRAY_BUFFER, callerArray);
+	if (state.boundBuffers[1] != callerElements)
+		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, callerElements);
 
 	flushDeferredDeletes();
 }
