@@ -142,12 +142,12 @@ bool OpenGL::gatherQuadsOf(DrawBatch::Format format, GLuint texture, const Affin
 	return true;
 }
 
-bool OpenGL::gatherQuads(GLuint texture, const Affine2D &t, const Vertex *v, size_t quads)
+__attribute__((always_inline)) inline bool OpenGL::gatherQuads(GLuint texture, const Affine2D &t, const Vertex *v, size_t quads)
 {
 	return gatherQuadsOf(DrawBatch::FORMAT_QUADS, texture, t, v, quads);
 }
 
-bool OpenGL::gatherGlyphs(GLuint texture, const Affine2D &t, const BatchGlyphVertex *v, size_t quads)
+__attribute__((always_inline)) inline bool OpenGL::gatherGlyphs(GLuint texture, const Affine2D &t, const BatchGlyphVertex *v, size_t quads)
 {
 	return gatherQuadsOf(DrawBatch::FORMAT_GLYPHS, texture, t, v, quads);
 }
@@ -176,7 +176,7 @@ __attribute__((always_inline)) inline bool OpenGL::gatherUntextured(DrawBatch::F
 	return true;
 }
 
-bool OpenGL::gatherShape(DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors)
+__attribute__((always_inline)) inline bool OpenGL::gatherShape(DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors)
 {
 	// A refused shape is drawn by the caller, after what was gathered.
 	size_t indices = DrawBatch::shapeIndexCount(kind, count);
@@ -191,7 +191,7 @@ bool OpenGL::gatherShape(DrawBatch::ShapeKind kind, const float *coords, size_t 
 	return true;
 }
 
-bool OpenGL::gatherPoints(const float *coords, size_t count, const unsigned char *colors)
+__attribute__((always_inline)) inline bool OpenGL::gatherPoints(const float *coords, size_t count, const unsigned char *colors)
 {
 	if (!gatherUntextured(DrawBatch::FORMAT_POINTS, 0, coords, count, colors))
 		return false;
