@@ -35,9 +35,10 @@ public:
 	// Quads and shapes are Vertex, glyphs BatchGlyphVertex, points Vertex
 	// drawn as points.
 	enum Format { FORMAT_QUADS, FORMAT_GLYPHS, FORMAT_POINTS };
-	// How a shape's vertices make triangles: a fan, a strip, or fans of four
-	// (quads whose diagonal runs from their first corner to their third).
-	enum ShapeKind { SHAPE_FAN, SHAPE_STRIP, SHAPE_QUAD_FANS };
+	// How a shape's vertices make triangles: a fan, a strip, or quads of
+	// four corners each in a strip's order (top-left, bottom-left,
+	// top-right, bottom-right, as every quad of the renderer).
+	enum ShapeKind { SHAPE_FAN, SHAPE_STRIP, SHAPE_QUADS };
 
 	static constexpr size_t MAX_QUADS = 4096;
 	static constexpr size_t MAX_VERTICES = MAX_QUADS * 4;
@@ -47,17 +48,19 @@ public:
 	// The triangles of a shape of count vertices, as indices.
 	static size_t shapeIndexCount(ShapeKind kind, size_t count)
 	{
-		if (kind == SHAPE_QUAD_FANS)
+		if (kind == SHAPE_QUADS)
 			return count / 4 * 6;
 		return count >= 3 ? (count - 2) * 3 : 0;
 	}
-	// The triangles of quad fans of four, the first at vertex first.
-	static void fillQuadFans(uint16_t *out, size_t first, size_t quads)
+	// The two triangles of each of quads quads, the first at vertex first:
+	// the one corner order of every quad drawn.
+	template <typename T>
+	static void fillQuads(T *out, size_t first, size_t quads)
 	{
 		for (size_t q = 0; q < quads; q++, out += 6)
 		{
-			uint16_t v = (uint16_t) (first + q * 4);
-			const uint16_t tri[6] = {v, (uint16_t) (v + 1), (uint16_t) (v + 2), v, (uint16_t) (v + 2), (uint16_t) (v + 3)};
+			T v = (T) (first + q * 4);
+			const T tri[6] = {v, (T) (v + 1), (T) (v + 2), (T) (v + 2), (T) (v + 1), (T) (v + 3)};
 			memcpy(out, tri, sizeof(tri));
 		}
 	}
@@ -162,8 +165,8 @@ private:
 		uint16_t *ind = indices.data() + indexCount;
 		// In the order GL takes a fan's and a strip's triangles, so the colours
 		// across them come out the same.
-		if (kind == SHAPE_QUAD_FANS)
-			fillQuadFans(ind, b, count / 4);
+		if (kind == SHAPE_QUADS)
+			fillQuads(ind, b, count / 4);
 		else if (kind == SHAPE_FAN)
 		{
 			for (size_t i = 0; i + 2 < count; i++, ind += 3)

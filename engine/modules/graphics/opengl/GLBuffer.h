@@ -145,16 +145,7 @@ public:
 	template <typename T>
 	static void fill(T *out, size_t first, size_t quads)
 	{
-		for (size_t q = first; q < first + quads; q++, out += 6)
-		{
-			T base = (T) (q * 4);
-			out[0] = base;
-			out[1] = (T) (base + 1);
-			out[2] = (T) (base + 2);
-			out[3] = (T) (base + 2);
-			out[4] = (T) (base + 1);
-			out[5] = (T) (base + 3);
-		}
+		DrawBatch::fillQuads(out, first * 4, quads);
 	}
 
 private:

@@ -519,8 +519,8 @@ private:
 	template <typename V>
 	void drawQuadsOfAlone(GLuint texture, const Affine2D &t, const V *v, size_t quads);
 	void drawUntexturedAlone(GLenum mode, DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors);
-	// The quad fans' indices a lone shape of quad fans draws with.
-	std::vector<uint16_t> aloneFanIndices;
+	// The indices a lone shape of quads draws with.
+	std::vector<uint16_t> aloneQuadIndices;
 	bool gatherUntextured(DrawBatch::Format format, size_t indices, const float *coords, size_t count, const unsigned char *colors);
 	void setAttribArrays(uint32_t arraybits);
 	// GL's constant colour before a draw made in that one.

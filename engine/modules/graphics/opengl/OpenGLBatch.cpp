@@ -274,8 +274,8 @@ void OpenGL::drawQuadsOfAlone(GLuint texture, const Affine2D &t, const V *v, siz
 	bindBuffer(GL_ELEMENT_ARRAY_BUFFER, callerElements);
 }
 
-// Shapes and points alone: GL transforms them; quad fans draw over indices
-// of their own, 16 bits a run's worth of quads at a time.
+// Shapes and points alone: GL transforms them; quads draw over indices of
+// their own, 16 bits a run's worth at a time.
 void OpenGL::drawUntexturedAlone(GLenum mode, DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors)
 {
 	if (count == 0 || !contextInitialized)
@@ -286,7 +286,7 @@ void OpenGL::drawUntexturedAlone(GLenum mode, DrawBatch::ShapeKind kind, const f
 	useVertexAttribArrays(ATTRIBFLAG_POS | (colors != nullptr ? ATTRIBFLAG_COLOR : 0));
 	prepareDraw();
 
-	if (mode != GL_TRIANGLES || kind != DrawBatch::SHAPE_QUAD_FANS)
+	if (mode != GL_TRIANGLES || kind != DrawBatch::SHAPE_QUADS)
 	{
 		if (colors != nullptr)
 			setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
@@ -297,17 +297,17 @@ void OpenGL::drawUntexturedAlone(GLenum mode, DrawBatch::ShapeKind kind, const f
 
 	const size_t maxquads = 16384;
 	size_t quads = count / 4;
-	if (aloneFanIndices.size() < std::min(quads, maxquads) * 6)
+	if (aloneQuadIndices.size() < std::min(quads, maxquads) * 6)
 	{
 		try
 		{
-			aloneFanIndices.resize(std::min(quads, maxquads) * 6);
+			aloneQuadIndices.resize(std::min(quads, maxquads) * 6);
 		}
 		catch (std::bad_alloc &)
 		{
 			throw Exception("Out of memory.");
 		}
-		DrawBatch::fillQuadFans(aloneFanIndices.data(), 0, aloneFanIndices.size() / 6);
+		DrawBatch::fillQuads(aloneQuadIndices.data(), 0, aloneQuadIndices.size() / 6);
 	}
 	GLuint callerElements = state.boundBuffers[1];
 	bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -317,7 +317,7 @@ void OpenGL::drawUntexturedAlone(GLenum mode, DrawBatch::ShapeKind kind, const f
 		if (colors != nullptr)
 			setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors + first * 16);
 		setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords + first * 8);
-		drawElements(mode, (GLsizei) (n * 6), GL_UNSIGNED_SHORT, aloneFanIndices.data());
+		drawElements(mode, (GLsizei) (n * 6), GL_UNSIGNED_SHORT, aloneQuadIndices.data());
 	}
 	bindBuffer(GL_ELEMENT_ARRAY_BUFFER, callerElements);
 }

@@ -117,10 +117,12 @@ void Polyline::render(const float *coords, size_t count, size_t sizeHint, float 
 void NoneJoinPolyline::renderEdge(std::vector<Vector> &anchors, std::vector<Vector> &normals, Vector &s, float &len_s,
 	Vector &ns, const Vector &q, const Vector &r, float hw)
 {
+	// A segment's quad in a strip's corner order: its start's two corners,
+	// then its end's in the same order.
 	anchors.push_back(q);
 	anchors.push_back(q);
-	normals.push_back(ns);
 	normals.push_back(-ns);
+	normals.push_back(ns);
 
 	s = r - q;
 	len_s = s.getLength();
@@ -260,31 +262,35 @@ void NoneJoinPolyline::render_overdraw(const std::vector<Vector> &, float pixelS
 {
 	for (size_t i = 2; i + 3 < vertexCount; i += 4)
 	{
-		Vector s = vertices[i] - vertices[i + 3];
-		Vector t = vertices[i] - vertices[i + 1];
+		// The segment's corners around it: its start's two, then its end's.
+		const Vector a = vertices[i], b = vertices[i + 1], c = vertices[i + 3], d = vertices[i + 2];
+		Vector s = a - d;
+		Vector t = a - b;
 		s.normalize(pixelSize);
 		t.normalize(pixelSize);
 
+		// A fringe quad along each side, in a strip's order: the side's
+		// corners, each followed by the fringe's outer corner beside it.
 		const size_t k = 4 * (i - 2);
-		overdraw[k + 0] = vertices[i];
-		overdraw[k + 1] = vertices[i] + s + t;
-		overdraw[k + 2] = vertices[i + 1] + s - t;
-		overdraw[k + 3] = vertices[i + 1];
+		overdraw[k + 0] = a;
+		overdraw[k + 1] = a + s + t;
+		overdraw[k + 2] = b;
+		overdraw[k + 3] = b + s - t;
 
-		overdraw[k + 4] = vertices[i + 1];
-		overdraw[k + 5] = vertices[i + 1] + s - t;
-		overdraw[k + 6] = vertices[i + 2] - s - t;
-		overdraw[k + 7] = vertices[i + 2];
+		overdraw[k + 4] = b;
+		overdraw[k + 5] = b + s - t;
+		overdraw[k + 6] = c;
+		overdraw[k + 7] = c - s - t;
 
-		overdraw[k + 8] = vertices[i + 2];
-		overdraw[k + 9] = vertices[i + 2] - s - t;
-		overdraw[k + 10] = vertices[i + 3] - s + t;
-		overdraw[k + 11] = vertices[i + 3];
+		overdraw[k + 8] = c;
+		overdraw[k + 9] = c - s - t;
+		overdraw[k + 10] = d;
+		overdraw[k + 11] = d - s + t;
 
-		overdraw[k + 12] = vertices[i + 3];
-		overdraw[k + 13] = vertices[i + 3] - s + t;
-		overdraw[k + 14] = vertices[i] + s + t;
-		overdraw[k + 15] = vertices[i];
+		overdraw[k + 12] = d;
+		overdraw[k + 13] = d - s + t;
+		overdraw[k + 14] = a;
+		overdraw[k + 15] = a + s + t;
 	}
 }
 
@@ -309,8 +315,8 @@ void NoneJoinPolyline::fill_color_array(Color *colors)
 {
 	for (size_t i = 0; i < overdrawVertexCount; ++i)
 	{
-		size_t k = i % 4;
-		colors[i] = Color(255, 255, 255, (k == 0 || k == 3) ? 255 : 0);
+		// The inner corners are the even ones.
+		colors[i] = Color(255, 255, 255, (i & 1) == 0 ? 255 : 0);
 	}
 }
 
@@ -333,7 +339,7 @@ void Polyline::draw()
 
 	static_assert(sizeof(Vector) == 2 * sizeof(float) && sizeof(Color) == 4, "a line's arrays are gathered as they are");
 	const unsigned char *bytes = colors != nullptr ? &colors[0].r : nullptr;
-	gl.drawShape(useQuadIndices ? DrawBatch::SHAPE_QUAD_FANS : DrawBatch::SHAPE_STRIP, &vertices[0].x, total, bytes);
+	gl.drawShape(useQuadIndices ? DrawBatch::SHAPE_QUADS : DrawBatch::SHAPE_STRIP, &vertices[0].x, total, bytes);
 }
 
 } // opengl
