@@ -61,8 +61,9 @@ Graphics::~Graphics()
 	// with it: objects kept past this boot (in a named channel, by a thread)
 	// drop their names while that context is current, and the next one
 	// rebuilds them. Names of a dead context would stand for the next
-	// context's objects.
-	unSetMode();
+	// context's objects. Only the context's thread can reach its names.
+	if (gl.isContextThread())
+		unSetMode();
 
 	states.clear();
 	defaultFont.set(nullptr);
