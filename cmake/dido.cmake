@@ -10,6 +10,8 @@
 # dido_add_library(<name> ...): the same for common, platform and engine/libraries.
 # dido_flavour(<target> <suffix> FLAGS ...): a copy of an engine target and of the
 #   engine targets it needs, built with other flags (the thread-sanitizer tests).
+# dido_gl_backend(<target> <sources>...), dido_sees_gl_loader(<target>): who
+#   sees the GL loader's header (below).
 # dido_link_engine(<target> <engine targets>...): links them whole, so that names
 #   scripts resolve through the FFI stay in the executable.
 
@@ -90,14 +92,27 @@ endfunction()
 
 # dido_gl_backend(<target> <sources>...): the sources of the target that see
 # the GL loader's header and link the loader; no other source of it can.
+# Source properties belong to a folder: each folder that builds the back end
+# sets them.
+function(dido_gl_sources_see_loader)
+	get_property(glad GLOBAL PROPERTY DIDO_GLAD_INCLUDE)
+	set_source_files_properties(${ARGN} PROPERTIES INCLUDE_DIRECTORIES ${glad})
+endfunction()
+
+# dido_sees_gl_loader(<target>): a target outside the engine that calls GL
+# itself (the units, the benchmarks' plain sides) sees the loader's header.
+function(dido_sees_gl_loader target)
+	get_property(glad GLOBAL PROPERTY DIDO_GLAD_INCLUDE)
+	target_include_directories(${target} SYSTEM PRIVATE ${glad})
+endfunction()
+
 function(dido_gl_backend target)
 	set(sources "")
 	foreach(src IN LISTS ARGN)
 		get_filename_component(abs ${src} ABSOLUTE)
 		list(APPEND sources ${abs})
 	endforeach()
-	get_property(glad GLOBAL PROPERTY DIDO_GLAD_INCLUDE)
-	set_source_files_properties(${sources} PROPERTIES INCLUDE_DIRECTORIES ${glad})
+	dido_gl_sources_see_loader(${sources})
 	set_target_properties(${target} PROPERTIES DIDO_GL_SOURCES "${sources}")
 	target_link_libraries(${target} PUBLIC $<LINK_ONLY:dido_glad>)
 	add_dependencies(${target} dido_glad dido_gltypes_header)
@@ -117,11 +132,9 @@ function(dido_flavour target suffix)
 	# A generated source (the GL loader) is made by a rule of the original's
 	# folder, which the copy's compiles do not otherwise wait for.
 	add_dependencies(${copy} ${target})
-	# Source properties belong to a folder: the GL back end's are set again here.
 	get_target_property(gl_sources ${target} DIDO_GL_SOURCES)
 	if(gl_sources)
-		get_property(glad GLOBAL PROPERTY DIDO_GLAD_INCLUDE)
-		set_source_files_properties(${gl_sources} PROPERTIES INCLUDE_DIRECTORIES ${glad})
+		dido_gl_sources_see_loader(${gl_sources})
 		target_link_libraries(${copy} PUBLIC $<LINK_ONLY:dido_glad_${suffix}>)
 		dido_flavour(dido_glad ${suffix} FLAGS ${A_FLAGS})
 	endif()

@@ -242,7 +242,8 @@ bool File::flushPending()
 // before them, else what it took.
 int64_t File::writeOut(const char *bytes, int64_t size)
 {
-	PHYSFS_sint64 start = PHYSFS_tell(file);
+	// Only an append can be cut back: other writes need not ask where they start.
+	PHYSFS_sint64 start = appended.empty() ? -1 : PHYSFS_tell(file);
 	// As with reads, one transfer may take only part of the bytes.
 	int64_t done = 0;
 	while (done < size)
@@ -267,8 +268,8 @@ bool File::cutBack(PHYSFS_sint64 length)
 		return false;
 	// Moved back, the next write goes over what this one left even should
 	// the cut fail.
-	if (truncate(appended.c_str(), (off_t) length) != 0)
-		writeFailed = true;
+	int cut = truncate(appended.c_str(), (off_t) length);
+	(void) cut;
 	return true;
 }
 

@@ -640,7 +640,7 @@ std::vector<Font::DrawCommand> Font::generateVerticesFormatted(const ColoredCode
 	return drawcommands;
 }
 
-void Font::drawVertices(const std::vector<DrawCommand> &drawcommands, bool bufferedvertices)
+void Font::drawVertices(const std::vector<DrawCommand> &drawcommands)
 {
 	// Vertex attribute pointers are set up by the caller.
 	int totalverts = 0;
@@ -655,24 +655,15 @@ void Font::drawVertices(const std::vector<DrawCommand> &drawcommands, bool buffe
 	const GLenum gltype = quadIndices.getType(QuadIndices::maxSizeMade());
 	const size_t elemsize = quadIndices.getElementSize();
 
-	if (bufferedvertices)
-		quadIndices.getBuffer()->bind();
-
+	quadIndices.getBuffer()->bind();
 	for (const DrawCommand &cmd : drawcommands)
 	{
 		GLsizei count = (GLsizei) (cmd.vertexcount / 4 * 6);
 		size_t offset = (size_t) (cmd.startvertex / 4 * 6) * elemsize;
-
 		gl.bindTexture(cmd.texture);
-
-		if (bufferedvertices)
-			gl.drawElements(GL_TRIANGLES, count, gltype, quadIndices.getPointer(offset));
-		else
-			gl.drawElements(GL_TRIANGLES, count, gltype, quadIndices.getIndices(offset));
+		gl.drawElements(GL_TRIANGLES, count, gltype, quadIndices.getPointer(offset));
 	}
-
-	if (bufferedvertices)
-		quadIndices.getBuffer()->unbind();
+	quadIndices.getBuffer()->unbind();
 }
 
 void Font::printv(const Affine2D &t, const std::vector<DrawCommand> &drawcommands, const std::vector<GlyphVertex> &vertices)

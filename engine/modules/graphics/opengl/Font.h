@@ -124,7 +124,7 @@ public:
 	void getWrap(const std::vector<ColoredString> &text, float wraplimit, std::vector<std::string> &lines,
 		std::vector<int> *linewidths = nullptr);
 
-	void drawVertices(const std::vector<DrawCommand> &drawcommands, bool bufferedvertices);
+	void drawVertices(const std::vector<DrawCommand> &drawcommands);
 	void printv(const Affine2D &t, const std::vector<DrawCommand> &drawcommands, const std::vector<GlyphVertex> &vertices);
 	void print(const std::vector<ColoredString> &text, float x, float y, float angle, float sx, float sy, float ox,
 		float oy, float kx, float ky);

@@ -190,11 +190,7 @@ void OpenGL::setupContext()
 	batch.clear();
 	state.batchPointers = 0;
 	// Nothing of the last context's fixed-function state holds here.
-	state.capabilities.clear();
-	state.blend.known = false;
-	state.colorMask.known = false;
-	state.stencil.known = false;
-	state.polygonModeKnown = false;
+	forgetFixedState();
 	glBindBuffer(GL_ARRAY_BUFFER, 0);
 	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 	state.boundBuffers[0] = state.boundBuffers[1] = 0;
@@ -215,16 +211,21 @@ void OpenGL::setupContext()
 	contextInitialized = true;
 }
 
-void OpenGL::forgetState()
+void OpenGL::forgetFixedState()
 {
-	state.batchPointers = 0;
-	state.sentColor[0] = std::numeric_limits<float>::quiet_NaN();
-	state.sentScissorKnown = false;
 	state.capabilities.clear();
 	state.blend.known = false;
 	state.colorMask.known = false;
 	state.stencil.known = false;
 	state.polygonModeKnown = false;
+}
+
+void OpenGL::forgetState()
+{
+	forgetFixedState();
+	state.batchPointers = 0;
+	state.sentColor[0] = std::numeric_limits<float>::quiet_NaN();
+	state.sentScissorKnown = false;
 	state.fixedMatrices.forget();
 	GLint v = 0;
 	glGetIntegerv(GL_CURRENT_PROGRAM, &v);

@@ -352,9 +352,8 @@ public:
 	bool isCanvasBound() const { return state.canvasBound; }
 
 	void useProgram(GLuint program);
-	// Sets a uniform of the bound program (upload is the GL function, given
-	// its arguments): what was gathered for that program goes out first; a
-	// program bound only for its uploads keeps it.
+	// Sets a uniform of the bound program: what was gathered for that
+	// program goes out first; a program bound only for its uploads keeps it.
 	// Floats and ints of 1 to 4 components, square matrices of 2 to 4.
 	void setUniformFloats(GLint location, int components, GLsizei count, const GLfloat *v);
 	void setUniformInts(GLint location, int components, GLsizei count, const GLint *v);
@@ -518,11 +517,13 @@ private:
 	bool gatherPoints(const float *coords, size_t count, const unsigned char *colors);
 	template <typename V>
 	void drawQuadsOfAlone(GLuint texture, const Affine2D &t, const V *v, size_t quads);
-	void drawUntexturedAlone(GLenum mode, DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors);
-	// The indices a lone shape of quads draws with.
-	std::vector<uint16_t> aloneQuadIndices;
+	void drawUntexturedAlone(GLenum mode, const float *coords, size_t count, const unsigned char *colors);
+	template <typename F>
+	void drawQuadRuns(size_t quads, F point);
 	bool gatherUntextured(DrawBatch::Format format, size_t indices, const float *coords, size_t count, const unsigned char *colors);
 	void setAttribArrays(uint32_t arraybits);
+	// Nothing is known of what GL holds of the fixed-function state.
+	void forgetFixedState();
 	// GL's constant colour before a draw made in that one.
 	void sendColor(const float *rgba);
 	void sendScissor();

@@ -5,12 +5,9 @@
 #include <glad/gl.h>
 #include "GLBuffer.h"
 
-#include "common/Exception.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <new>
 #include <type_traits>
 
 namespace dido
@@ -20,8 +17,6 @@ namespace graphics
 namespace opengl
 {
 
-
-
 namespace
 {
 
@@ -29,6 +24,13 @@ namespace
 // Made on the first gathered draw (it needs a context) and kept for the
 // process: the buffer is a volatile object and follows the context.
 QuadIndices *batchIndices = nullptr;
+
+QuadIndices &sharedQuadIndices()
+{
+	if (batchIndices == nullptr)
+		batchIndices = new QuadIndices(DrawBatch::MAX_QUADS);
+	return *batchIndices;
+}
 
 const float WHITE[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const Matrix4 IDENTITY;
@@ -221,17 +223,40 @@ void OpenGL::drawShape(DrawBatch::ShapeKind kind, const float *coords, size_t co
 	if (gatherShape(kind, coords, count, colors))
 		return;
 	GLenum mode = kind == DrawBatch::SHAPE_FAN ? GL_TRIANGLE_FAN : kind == DrawBatch::SHAPE_STRIP ? GL_TRIANGLE_STRIP : GL_TRIANGLES;
-	drawUntexturedAlone(mode, kind, coords, count, colors);
+	drawUntexturedAlone(mode, coords, count, colors);
 }
 
 void OpenGL::drawPoints(const float *coords, size_t count, const unsigned char *colors)
 {
 	if (!gatherPoints(coords, count, colors))
-		drawUntexturedAlone(GL_POINTS, DrawBatch::SHAPE_STRIP, coords, count, colors);
+		drawUntexturedAlone(GL_POINTS, coords, count, colors);
 }
 
-// Quads alone: GL transforms them, and draws them as a strip or over the
-// shared quad indices, a run's worth at a time.
+// Quads drawn alone, a run's worth at a time: point(first) sets the arrays
+// at the run's first quad, which goes as a strip when alone, else over the
+// shared quad indices.
+template <typename F>
+void OpenGL::drawQuadRuns(size_t quads, F point)
+{
+	GLuint callerElements = state.boundBuffers[1];
+	for (size_t first = 0; first < quads; first += DrawBatch::MAX_QUADS)
+	{
+		size_t n = std::min(quads - first, DrawBatch::MAX_QUADS);
+		point(first);
+		if (n == 1)
+		{
+			drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+			continue;
+		}
+		QuadIndices &indices = sharedQuadIndices();
+		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.getBuffer()->getHandle());
+		drawElements(GL_TRIANGLES, (GLsizei) indices.getIndexCount(n), indices.getType(QuadIndices::maxSizeMade()), indices.getPointer(0));
+	}
+	if (state.boundBuffers[1] != callerElements)
+		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, callerElements);
+}
+
+// Quads alone: GL transforms them.
 template <typename V>
 void OpenGL::drawQuadsOfAlone(GLuint texture, const Affine2D &t, const V *v, size_t quads)
 {
@@ -248,35 +273,22 @@ void OpenGL::drawQuadsOfAlone(GLuint texture, const Affine2D &t, const V *v, siz
 	useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | (glyphs ? ATTRIBFLAG_COLOR : 0));
 	prepareDraw();
 
-	GLuint callerElements = state.boundBuffers[1];
-	for (size_t first = 0; first < quads; first += DrawBatch::MAX_QUADS)
-	{
-		size_t n = std::min(quads - first, DrawBatch::MAX_QUADS);
+	drawQuadRuns(quads, [&](size_t first) {
 		const V *in = v + first * 4;
 		setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(V), &in->x);
 		if (glyphs)
+		{
 			setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, sizeof(V), &in->s);
+			setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), &reinterpret_cast<const BatchGlyphVertex *>(in)->r);
+		}
 		else
 			setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(V), &in->s);
-		if (glyphs)
-			setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), &reinterpret_cast<const BatchGlyphVertex *>(in)->r);
-		if (n == 1)
-		{
-			drawArrays(GL_TRIANGLE_STRIP, 0, 4);
-			continue;
-		}
-		if (batchIndices == nullptr)
-			batchIndices = new QuadIndices(DrawBatch::MAX_QUADS);
-		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndices->getBuffer()->getHandle());
-		drawElements(GL_TRIANGLES, (GLsizei) batchIndices->getIndexCount(n), batchIndices->getType(QuadIndices::maxSizeMade()),
-			batchIndices->getPointer(0));
-	}
-	bindBuffer(GL_ELEMENT_ARRAY_BUFFER, callerElements);
+	});
 }
 
-// Shapes and points alone: GL transforms them; quads draw over indices of
-// their own, 16 bits a run's worth at a time.
-void OpenGL::drawUntexturedAlone(GLenum mode, DrawBatch::ShapeKind kind, const float *coords, size_t count, const unsigned char *colors)
+// Shapes and points alone: GL transforms them; GL_TRIANGLES stands for
+// quads of four corners each.
+void OpenGL::drawUntexturedAlone(GLenum mode, const float *coords, size_t count, const unsigned char *colors)
 {
 	if (count == 0 || !contextInitialized)
 		return;
@@ -286,40 +298,18 @@ void OpenGL::drawUntexturedAlone(GLenum mode, DrawBatch::ShapeKind kind, const f
 	useVertexAttribArrays(ATTRIBFLAG_POS | (colors != nullptr ? ATTRIBFLAG_COLOR : 0));
 	prepareDraw();
 
-	if (mode != GL_TRIANGLES || kind != DrawBatch::SHAPE_QUADS)
-	{
-		if (colors != nullptr)
-			setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
-		setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords);
-		drawArrays(mode, 0, (GLsizei) count);
-		return;
-	}
-
-	const size_t maxquads = 16384;
-	size_t quads = count / 4;
-	if (aloneQuadIndices.size() < std::min(quads, maxquads) * 6)
-	{
-		try
-		{
-			aloneQuadIndices.resize(std::min(quads, maxquads) * 6);
-		}
-		catch (std::bad_alloc &)
-		{
-			throw Exception("Out of memory.");
-		}
-		DrawBatch::fillQuads(aloneQuadIndices.data(), 0, aloneQuadIndices.size() / 6);
-	}
-	GLuint callerElements = state.boundBuffers[1];
-	bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-	for (size_t first = 0; first < quads; first += maxquads)
-	{
-		size_t n = std::min(maxquads, quads - first);
+	auto point = [&](size_t first) {
 		if (colors != nullptr)
 			setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors + first * 16);
 		setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, 0, coords + first * 8);
-		drawElements(mode, (GLsizei) (n * 6), GL_UNSIGNED_SHORT, aloneQuadIndices.data());
+	};
+	if (mode == GL_TRIANGLES)
+		drawQuadRuns(count / 4, point);
+	else
+	{
+		point(0);
+		drawArrays(mode, 0, (GLsizei) count);
 	}
-	bindBuffer(GL_ELEMENT_ARRAY_BUFFER, callerElements);
 }
 
 void OpenGL::flushBatchNow()
@@ -391,12 +381,11 @@ void OpenGL::flushBatchNow()
 		drawArraysIn(color, GL_TRIANGLE_STRIP, 0, 4);
 	else
 	{
-		if (batchIndices == nullptr)
-			batchIndices = new QuadIndices(DrawBatch::MAX_QUADS);
+		QuadIndices &indices = sharedQuadIndices();
 		size_t quads = vertices / 4;
-		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndices->getBuffer()->getHandle());
-		drawElementsIn(color, GL_TRIANGLES, (GLsizei) batchIndices->getIndexCount(quads), batchIndices->getType(QuadIndices::maxSizeMade()),
-			batchIndices->getPointer(0));
+		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.getBuffer()->getHandle());
+		drawElementsIn(color, GL_TRIANGLES, (GLsizei) indices.getIndexCount(quads), indices.getType(QuadIndices::maxSizeMade()),
+			indices.getPointer(0));
 	}
 	// Most callers had nothing bound: compared here, most runs make no call.
 	if (state.boundBuffers[0] != callerArray)
