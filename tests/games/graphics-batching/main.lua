@@ -912,6 +912,57 @@ frames[#frames + 1] = function()
 	t.eq("back in the foreground", g.isActive(), true)
 end
 
+-- A frame whose runs hold many times what one stream of vertices or indices
+-- takes at once: every pixel is drawn eight times, the last pass in a
+-- checkerboard of two colours, by lone images of two textures taking turns,
+-- by rectangles in colours the vertex bytes cannot give, and by polygons
+-- over indices of their own.
+local redPixel, bluePixel = solid(255, 0, 0, 1, 1), solid(0, 0, 255, 1, 1)
+local greenPixel, otherGreen = solid(0, 255, 0, 1, 1), solid(0, 200, 0, 1, 1)
+local function checkerboard(name, draw, a, b)
+	g.clear(0, 0, 0)
+	local w, h = g.getDimensions()
+	for pass = 1, 8 do
+		for y = 0, h - 1 do
+			for x = 0, w - 1 do
+				draw(x, y, pass < 8 and ((x + y) % 2 == 0 and 3 or 4) or ((x + y) % 2 == 0 and 1 or 2))
+			end
+		end
+	end
+	g.setColor(255, 255, 255)
+	local shot = t.screenshot(name)
+	local wrong, first = 0, nil
+	for y = 0, h - 1 do
+		for x = 0, w - 1 do
+			local want = (x + y) % 2 == 0 and a or b
+			local r, gr, bl = shot:getPixel(x, y)
+			if math.abs(r - want[1]) > 1 or math.abs(gr - want[2]) > 1 or math.abs(bl - want[3]) > 1 then
+				wrong = wrong + 1
+				first = first or ("%d,%d is %d,%d,%d"):format(x, y, r, gr, bl)
+			end
+		end
+	end
+	t.eq(name .. ": every pixel as drawn last", first or wrong, 0)
+end
+frames[#frames + 1] = function()
+	local images = {redPixel, bluePixel, greenPixel, otherGreen}
+	checkerboard("lone images taking turns", function(x, y, k) g.draw(images[k], x, y) end, RED, BLUE)
+end
+frames[#frames + 1] = function()
+	local shades = {{200.5, 0, 0}, {0, 0, 200.5}, {0, 100.5, 0}, {0, 50.5, 0}}
+	checkerboard("rectangles in colours between bytes", function(x, y, k)
+		g.setColor(shades[k])
+		g.rectangle("fill", x, y, 1, 1)
+	end, {200, 0, 0}, {0, 0, 200})
+end
+frames[#frames + 1] = function()
+	local shades = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {0, 128, 0}}
+	checkerboard("polygons", function(x, y, k)
+		g.setColor(shades[k])
+		g.polygon("fill", x, y, x + 1, y, x + 1, y + 1, x, y + 1)
+	end, RED, BLUE)
+end
+
 -- Gathered draws of a context that goes away, and drawing on the new one.
 frames[#frames + 1] = function()
 	g.clear(0, 0, 0)

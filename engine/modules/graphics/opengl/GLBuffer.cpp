@@ -154,6 +154,36 @@ void GLBuffer::unload()
 	isBound = false;
 }
 
+size_t StreamBuffer::renew(size_t bytes)
+{
+	if (name == 0)
+		glGenBuffers(1, &name);
+	if (capacity == 0)
+		capacity = initialCapacity;
+	while (capacity < bytes)
+		capacity *= 2;
+	gl.bindBuffer(target, name);
+	glBufferData(target, (GLsizeiptr) capacity, nullptr, GL_STREAM_DRAW);
+	used = 0;
+	return 0;
+}
+
+void StreamBuffer::write(size_t at, const void *data, size_t bytes)
+{
+	gl.bindBuffer(target, name);
+	glBufferSubData(target, (GLintptr) at, (GLsizeiptr) bytes, data);
+	used = at + bytes;
+}
+
+void StreamBuffer::drop()
+{
+	if (name != 0)
+		gl.deleteObject(OpenGL::OBJECT_BUFFER, name);
+	name = 0;
+	capacity = 0;
+	used = 0;
+}
+
 // The layer's buffer bindings and writes
 
 void OpenGL::bindBuffer(GLenum target, GLuint buffer)

@@ -254,6 +254,8 @@ void OpenGL::deInitContext()
 	// for this context die with it: delete them while it is current.
 	flushBatch();
 	batch.clear();
+	streamVertices.drop();
+	streamIndices.drop();
 	flushDeferredDeletes();
 
 	glDeleteTextures(1, &state.defaultTexture);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DrawBatch.h"
+#include "StreamBuffer.h"
 #include "modules/graphics/Graphics.h"
 #include "modules/graphics/Texture.h"
 #include "common/Matrix.h"
@@ -300,9 +301,9 @@ public:
 	// arrays still point at their vertices and need not be set again.
 	void setVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void *pointer);
 	// The one record of the array and element buffer bindings: gathered
-	// draws go out from client memory (or the shared quad indices) with the
-	// bindings they need, whatever a caller had bound, and leave them as
-	// they found them.
+	// draws go out from their stream buffers (or the shared quad indices)
+	// with the bindings they need, whatever a caller had bound, and leave
+	// them as they found them.
 	void bindBuffer(GLenum target, GLuint buffer);
 	// For GL code outside the engine that set pointers of its own (the
 	// start of every frame and every clear count as such a point too).
@@ -578,9 +579,10 @@ private:
 		GLuint defaultTexture = 0;
 		// Desktop GL's fixed-function matrices, which its shaders read.
 		SentMatrices fixedMatrices;
-		// The arrays whose pointers are at the gathered vertices, and
-		// whether those were glyphs.
+		// The arrays whose pointers are at the stream's vertices, from
+		// which offset, and whether those were glyphs.
 		uint32_t batchPointers = 0;
+		size_t batchPointerBase = 0;
 		bool batchPointersGlyphs = false;
 		// The array and the element buffer bound.
 		GLuint boundBuffers[2] = {0, 0};
@@ -610,6 +612,9 @@ private:
 	} state;
 
 	DrawBatch batch;
+	// Where the gathered runs' vertices and indices go out from.
+	StreamBuffer streamVertices{GL_ARRAY_BUFFER, 1 << 20};
+	StreamBuffer streamIndices{GL_ELEMENT_ARRAY_BUFFER, 256 << 10};
 	// The program the gathered draws are made with.
 	GLuint batchProgram = 0;
 	// The transform the shader is given: none while gathered vertices

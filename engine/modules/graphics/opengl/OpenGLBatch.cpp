@@ -332,33 +332,50 @@ void OpenGL::flushBatchNow()
 		(carried ? ATTRIBFLAG_CONSTANTCOLOR : 0);
 	setAttribArrays(arrays);
 
-	// The vertices go from client memory, which llvmpipe takes faster than
-	// a stream buffer refilled per draw. The pointers stay at them until
-	// other code sets its own.
-	const unsigned char *data = batch.getData();
+	// The vertices go from the stream buffer. A strip or points run whose
+	// vertices land a whole number of vertices after where the arrays
+	// point already draws from there, with no pointer set.
 	bool glyphs = batch.getFormat() == DrawBatch::FORMAT_GLYPHS;
+	const size_t stride = glyphs ? sizeof(BatchGlyphVertex) : sizeof(Vertex);
+	const size_t bytes = vertices * stride;
+	// Carried colours follow the vertices, on floats' alignment.
+	const size_t colorsAt = (bytes + 15) & ~(size_t) 15;
+	const size_t colorBytes = carried ? vertices * 4 * sizeof(float) : 0;
+	bool fromFirst = !carried && (batch.getFormat() == DrawBatch::FORMAT_POINTS || (batch.isQuadsOnly() && vertices == 4));
 	if (state.batchPointersGlyphs != glyphs)
 		state.batchPointers = 0;
-	uint32_t missing = arrays & ~state.batchPointers;
+	uint32_t pointed = arrays & ~ATTRIBFLAG_CONSTANTCOLOR;
+	bool reuse = fromFirst && (pointed & ~state.batchPointers) == 0;
+
 	// A caller may be in the middle of writing a buffer of its own: what it
 	// bound comes back after the draw.
 	GLuint callerArray = state.boundBuffers[0], callerElements = state.boundBuffers[1];
-	if (missing != 0 && callerArray != 0)
-		bindBuffer(GL_ARRAY_BUFFER, 0);
-	const GLsizei stride = glyphs ? sizeof(BatchGlyphVertex) : sizeof(Vertex);
-	if (missing & ATTRIBFLAG_POS)
-		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, stride, data);
-	if ((missing & ATTRIBFLAG_TEXCOORD) && glyphs)
-		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride, data + offsetof(BatchGlyphVertex, s));
-	else if (missing & ATTRIBFLAG_TEXCOORD)
-		glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride, data + offsetof(Vertex, s));
-	if (missing & ATTRIBFLAG_COLOR)
-		glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-			data + (glyphs ? offsetof(BatchGlyphVertex, r) : offsetof(Vertex, r)));
-	if (missing & ATTRIBFLAG_CONSTANTCOLOR)
-		glVertexAttribPointer(ATTRIB_CONSTANTCOLOR, 4, GL_FLOAT, GL_FALSE, 0, batch.getColors());
-	state.batchPointers |= missing;
-	state.batchPointersGlyphs = glyphs;
+	size_t at = streamVertices.place(colorBytes != 0 ? colorsAt + colorBytes : bytes,
+		reuse ? state.batchPointerBase : StreamBuffer::NO_BASE, stride, 16);
+	streamVertices.write(at, batch.getData(), bytes);
+	if (colorBytes != 0)
+		streamVertices.write(at + colorsAt, batch.getColors(), colorBytes);
+
+	GLint first = 0;
+	if (reuse && at >= state.batchPointerBase && (at - state.batchPointerBase) % stride == 0)
+		first = (GLint) ((at - state.batchPointerBase) / stride);
+	else
+	{
+		const char *data = reinterpret_cast<const char *>(at);
+		glVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, (GLsizei) stride, data);
+		if (glyphs)
+			glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, (GLsizei) stride, data + offsetof(BatchGlyphVertex, s));
+		else
+			glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, (GLsizei) stride, data + offsetof(Vertex, s));
+		if (pointed & ATTRIBFLAG_COLOR)
+			glVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei) stride,
+				data + (glyphs ? offsetof(BatchGlyphVertex, r) : offsetof(Vertex, r)));
+		state.batchPointers = pointed;
+		state.batchPointerBase = at;
+		state.batchPointersGlyphs = glyphs;
+	}
+	if (carried)
+		glVertexAttribPointer(ATTRIB_CONSTANTCOLOR, 4, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const char *>(at + colorsAt));
 
 	const float *color = batch.hasMixedColors() || carried ? WHITE : state.color.rgba;
 
@@ -370,15 +387,16 @@ void OpenGL::flushBatchNow()
 	drawingBatch = false;
 
 	if (batch.getFormat() == DrawBatch::FORMAT_POINTS)
-		drawArraysIn(color, GL_POINTS, 0, (GLsizei) vertices);
+		drawArraysIn(color, GL_POINTS, first, (GLsizei) vertices);
 	else if (!batch.isQuadsOnly())
 	{
-		if (state.boundBuffers[1] != 0)
-			bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-		drawElementsIn(color, GL_TRIANGLES, (GLsizei) batch.getIndexCount(), GL_UNSIGNED_SHORT, batch.getIndices());
+		size_t indexBytes = batch.getIndexCount() * sizeof(uint16_t);
+		size_t indicesAt = streamIndices.place(indexBytes, StreamBuffer::NO_BASE, 1, 4);
+		streamIndices.write(indicesAt, batch.getIndices(), indexBytes);
+		drawElementsIn(color, GL_TRIANGLES, (GLsizei) batch.getIndexCount(), GL_UNSIGNED_SHORT, reinterpret_cast<const char *>(indicesAt));
 	}
 	else if (vertices == 4)
-		drawArraysIn(color, GL_TRIANGLE_STRIP, 0, 4);
+		drawArraysIn(color, GL_TRIANGLE_STRIP, first, 4);
 	else
 	{
 		QuadIndices &indices = sharedQuadIndices();
