@@ -20,8 +20,8 @@
 //
 // Last, the ways of feeding the driver, both sides plain C: the typical
 // frame's sprites and the shapes frame from client memory, one texture run at
-// a time as the engine sends its gathered draws, or from a stream buffer
-// refilled for each run, beside one stream buffer filled once a frame.
+// a time, or from a stream buffer refilled for each run, beside one stream
+// buffer filled once a frame.
 // DIDO_BENCH_GL=desktop runs every figure here on a desktop OpenGL context.
 #include "../compare.h"
 #include "es_window.h"
@@ -60,6 +60,11 @@ const int LINES = 20;
 const int PARTICLES = 300;
 const int FRAMES = 10;
 
+// The kinds themselves, plain Lua over the engine's objects, in a file of
+// their own that a game runs too: the engine's state and the bare bindings'
+// one below each load it.
+const char *const KIND_FILE = DIDO_BENCH_FRAME_KINDS;
+
 // The game's own state: sprite i's x, y, angle and scale, made the same way
 // on both sides.
 struct SpriteState
@@ -80,17 +85,15 @@ lua_State *frameState()
 		return L;
 
 	L = bench::openGraphicsState();
+	if (luaL_dofile(L, KIND_FILE) != 0)
+	{
+		fprintf(stderr, "bench setup: %s\n", lua_tostring(L, -1));
+		exit(1);
+	}
 	const char *setup = R"(
 		if not dido.window.isOpen() then assert(dido.window.setMode(256, 256)) end
 		local g = dido.graphics
-		textures = {}
-		for t = 1, 8 do
-			local d = dido.image.newImageData(8, 8)
-			d:mapPixel(function(x, y)
-				return (t * 31 + x * 20) % 256, (t * 67 + y * 20) % 256, (t * 97) % 256, 160 + x * 10
-			end)
-			textures[t] = g.newImage(d)
-		end
+		textures = kindTextures()
 		sprites = {}
 		for i = 1, 2000 do
 			sprites[i] = {(i * 37) % 240 + 8, (i * 53) % 240 + 8, (i % 17) * 0.37, 0.75 + (i % 5) * 0.25}
@@ -687,91 +690,6 @@ const int KIND_SHAPE_GROUPS = 500; // each 4 rectangles, a circle and a line
 const int KIND_CIRCLE_POINTS = 12;
 const char *const KIND_TEXT = "The quick brown fox jumps over a dog";
 
-// The engine's objects the kinds draw.
-const char *const KIND_OBJECTS = R"(
-	local g = dido.graphics
-	local d = dido.image.newImageData(32, 32)
-	d:mapPixel(function(x, y) return (x * 8) % 256, (y * 8) % 256, ((x + y) * 4) % 256, 255 end)
-	atlas = g.newImage(d)
-	tiles = {}
-	for q = 0, 15 do
-		tiles[q + 1] = g.newQuad((q % 4) * 8, math.floor(q / 4) * 8, 8, 8, 32, 32)
-	end
-)";
-
-// The kinds themselves, plain Lua over the objects: run in the engine's state
-// and in the bare bindings' one below.
-const char *const KIND_SETUP = R"(
-	texts = {}
-	for l = 1, 200 do
-		texts[l] = string.format("%03d ", l) .. "The quick brown fox jumps over a dog"
-	end
-	-- Spread wider than the typical frame's, so small sprites cover more.
-	kindSprites = {}
-	for i = 1, 2000 do
-		kindSprites[i] = {(i * 37) % 251 + 2, (i * 53) % 241 + 2, (i % 17) * 0.37}
-	end
-	kinds = {}
-	function kinds.switching()
-		local draw, tex, sp = dido.graphics.draw, textures, kindSprites
-		for i = 1, 2000 do
-			local s = sp[i]
-			draw(tex[(i - 1) % 8 + 1], s[1], s[2], s[3], 0.25, 0.25, 4, 4)
-		end
-	end
-	function kinds.colors()
-		local g, draw, tex, sp = dido.graphics, dido.graphics.draw, textures[1], kindSprites
-		for i = 1, 2000 do
-			local s = sp[i]
-			g.setColor((i * 7) % 256, (i * 13) % 256, (i * 29) % 256, 255)
-			draw(tex, s[1], s[2], s[3], 0.25, 0.25, 4, 4)
-		end
-		g.setColor(255, 255, 255, 255)
-	end
-	function kinds.text()
-		local g, print, t = dido.graphics, dido.graphics.print, texts
-		g.setFont(font)
-		for l = 1, 200 do
-			print(t[l], (l % 4) * 8, ((l - 1) % 20) * 12)
-		end
-	end
-	function kinds.tiles()
-		local draw, a, q = dido.graphics.draw, atlas, tiles
-		for y = 0, 29 do
-			for x = 0, 39 do
-				draw(a, q[(x + y * 40) % 16 + 1], x * 2, y * 2, 0, 0.25, 0.25)
-			end
-		end
-	end
-	function kinds.shapes()
-		local g = dido.graphics
-		local rectangle, circle, line, setColor = g.rectangle, g.circle, g.line, g.setColor
-		g.setLineStyle("rough")
-		g.setLineWidth(2)
-		for i = 0, 499 do
-			local x, y = (i * 37) % 240 + 8, (i * 53) % 240 + 8
-			setColor(255, 64, 64, 255)
-			for k = 0, 3 do
-				rectangle("fill", x + k * 3, y, 2, 2)
-			end
-			setColor(64, 255, 64, 255)
-			circle("fill", x, y + 6, 3, 12)
-			setColor(64, 64, 255, 255)
-			line(x, y + 10, x + 9, y + 13)
-		end
-		setColor(255, 255, 255, 255)
-		g.setLineWidth(1)
-		g.setLineStyle("smooth")
-	end
-	function kindFrames(name, n)
-		local g, kind = dido.graphics, kinds[name]
-		for i = 1, n do
-			g.clear(0, 0, 0, 255)
-			kind()
-		end
-	end
-)";
-
 struct KindState
 {
 	std::vector<SpriteState> sprites;
@@ -986,7 +904,7 @@ KindState *kindState(benchmark::State &state)
 	if (k == nullptr)
 	{
 		lua_State *L = frameState();
-		if (luaL_dostring(L, KIND_OBJECTS) != 0 || luaL_dostring(L, KIND_SETUP) != 0)
+		if (luaL_dostring(L, "kindObjects()") != 0)
 		{
 			bench::fail(state, std::string("bench setup: ") + lua_tostring(L, -1));
 			return nullptr;
@@ -1165,7 +1083,7 @@ lua_State *state(benchmark::State &bs)
 	pushObject(S, TAG_FONT);
 	lua_setglobal(S, "font");
 
-	if (luaL_dostring(S, KIND_SETUP) != 0)
+	if (luaL_dofile(S, KIND_FILE) != 0)
 	{
 		bench::fail(bs, std::string("bare bindings setup: ") + lua_tostring(S, -1));
 		lua_close(S);
