@@ -85,7 +85,7 @@ void readRGBA8(int x, int y, int w, int h, bool floats, uint8_t *out)
 // status; the previous binding is left in place.
 GLenum createFBO(GLuint &framebuffer, GLuint texture)
 {
-	GLint current = OpenGL::getInteger(GL_FRAMEBUFFER_BINDING);
+	GLuint current = gl.getFramebuffer();
 
 	framebuffer = gl.genFramebuffer();
 	gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -97,7 +97,7 @@ GLenum createFBO(GLuint &framebuffer, GLuint texture)
 	}
 
 	GLenum status = gl.checkFramebufferStatus(GL_FRAMEBUFFER);
-	gl.bindFramebuffer(GL_FRAMEBUFFER, (GLuint) current);
+	gl.bindFramebuffer(GL_FRAMEBUFFER, current);
 	return status;
 }
 

@@ -207,6 +207,9 @@ void OpenGL::setupContext()
 	screenTargets.framebuffer = targets.framebuffer;
 	screenTargets.colorRenderbuffer = targets.colorbuffer;
 	screenTargets.resolveFramebuffer = targets.resolveFramebuffer;
+	// A new context draws to its screen.
+	glBindFramebuffer(GL_FRAMEBUFFER, screenTargets.framebuffer);
+	state.framebuffers[0] = state.framebuffers[1] = screenTargets.framebuffer;
 
 	contextInitialized = true;
 }
@@ -234,6 +237,8 @@ void OpenGL::forgetState()
 	state.boundBuffers[0] = (GLuint) v;
 	glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &v);
 	state.boundBuffers[1] = (GLuint) v;
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &v);
+	state.framebuffers[0] = state.framebuffers[1] = (GLuint) v;
 	glGetIntegerv(GL_ACTIVE_TEXTURE, &v);
 	state.curTextureUnit = (int) (v - GL_TEXTURE0);
 	for (size_t i = 0; i < state.boundTextures.size(); i++)
@@ -483,7 +488,7 @@ void OpenGL::clearScissor()
 void OpenGL::sendScissor()
 {
 	Viewport v = state.scissor;
-	if (!state.canvasBound)
+	if (!isCanvasBound())
 	{
 		// GL's window origin is bottom-left, the engine's top-left. 64-bit so
 		// a huge box from a script cannot overflow.
@@ -535,8 +540,10 @@ void OpenGL::bindFramebuffer(GLenum target, GLuint framebuffer)
 {
 	flushBatch();
 	glBindFramebuffer(target, framebuffer);
-	if (target == GL_FRAMEBUFFER || target == GL_DRAW_FRAMEBUFFER)
-		state.canvasBound = framebuffer != screenTargets.framebuffer;
+	if (target != GL_READ_FRAMEBUFFER)
+		state.framebuffers[0] = framebuffer;
+	if (target != GL_DRAW_FRAMEBUFFER)
+		state.framebuffers[1] = framebuffer;
 	if (target == GL_FRAMEBUFFER)
 		++stats.framebufferBinds;
 }

@@ -350,7 +350,10 @@ public:
 	// Whether draws go to a framebuffer other than the screen's (a canvas),
 	// as the last binding here left them. A canvas's projection already
 	// runs bottom-up, so boxes drawn into it go to GL unflipped.
-	bool isCanvasBound() const { return state.canvasBound; }
+	bool isCanvasBound() const { return state.framebuffers[0] != screenTargets.framebuffer; }
+	// The framebuffer draws go to: the one record of it, which a caller
+	// that binds another for a moment puts back.
+	GLuint getFramebuffer() const { return state.framebuffers[0]; }
 
 	void useProgram(GLuint program);
 	// Sets a uniform of the bound program: what was gathered for that
@@ -559,7 +562,8 @@ private:
 		bool sentScissorKnown = false;
 		float pointSize = 0.0f;
 		bool framebufferSRGBEnabled = false;
-		bool canvasBound = false;
+		// The draw and the read framebuffer bound.
+		GLuint framebuffers[2] = {0, 0};
 		GLuint program = 0;
 		BuiltinUniforms *builtinUniforms = nullptr;
 		// The drawing colour: as the game gave it, as the shader takes it,

@@ -107,8 +107,14 @@ void OpenGL::deleteObjectNow(ObjectKind kind, GLuint name)
 		glDeleteProgram(name);
 		break;
 	case OBJECT_FRAMEBUFFER:
-		// It may be the one the gathered draws go to.
+		// It may be the one the gathered draws go to. GL binds 0 in its
+		// place.
 		flushBatch();
+		for (GLuint &f : state.framebuffers)
+		{
+			if (f == name)
+				f = 0;
+		}
 		glDeleteFramebuffers(1, &name);
 		break;
 	case OBJECT_RENDERBUFFER:
