@@ -9,6 +9,8 @@
 # figures stand side by side, with the CPU times as ratios to the first's.
 # Median of three runs each.
 # Usage: bench/graphics/frame_faults.sh <dido executable> [<dido executable> ...]
+# BENCH_KINDS="switching text" runs some of the kinds; the GL profile is the
+# executable's (DIDO_GRAPHICS_USE_OPENGLES=1 asks for OpenGL ES).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
@@ -74,7 +76,7 @@ for dido in "$@"; do
 	printf '  %-50s' "$label"
 done
 printf '\n'
-for kind in switching colors text tiles shapes; do
+for kind in ${BENCH_KINDS:-switching colors text tiles shapes}; do
 	printf '%-10s' "$kind"
 	first="" firstMain=""
 	for dido in "$@"; do
