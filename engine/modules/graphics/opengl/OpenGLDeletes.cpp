@@ -5,7 +5,9 @@
 #include <glad/gl.h>
 #include "common/RecursiveMutex.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -85,20 +87,12 @@ void OpenGL::deleteObjectNow(ObjectKind kind, GLuint name)
 	case OBJECT_TEXTURE:
 		if (batch.getTexture() == name)
 			flushBatch();
-		for (GLuint &t : state.boundTextures)
-		{
-			if (t == name)
-				t = 0;
-		}
+		std::replace(state.boundTextures.begin(), state.boundTextures.end(), name, 0u);
 		glDeleteTextures(1, &name);
 		break;
 	case OBJECT_BUFFER:
 		// GL unbinds a buffer it deletes.
-		for (GLuint &b : state.boundBuffers)
-		{
-			if (b == name)
-				b = 0;
-		}
+		std::replace(std::begin(state.boundBuffers), std::end(state.boundBuffers), name, 0u);
 		glDeleteBuffers(1, &name);
 		break;
 	case OBJECT_PROGRAM:
@@ -110,11 +104,7 @@ void OpenGL::deleteObjectNow(ObjectKind kind, GLuint name)
 		// It may be the one the gathered draws go to. GL binds 0 in its
 		// place.
 		flushBatch();
-		for (GLuint &f : state.framebuffers)
-		{
-			if (f == name)
-				f = 0;
-		}
+		std::replace(std::begin(state.framebuffers), std::end(state.framebuffers), name, 0u);
 		glDeleteFramebuffers(1, &name);
 		break;
 	case OBJECT_RENDERBUFFER:
