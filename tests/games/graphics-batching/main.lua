@@ -38,13 +38,11 @@ local function colors(shot, cases)
 end
 
 -- The GL draws fn makes. The count includes the run still gathered, as the
--- one draw it goes out as: an image of its own, drawn off the screen first,
--- keeps fn's draws from joining a run made before.
-local apart = solid(1, 2, 3, 1, 1)
+-- draws it goes out as: a blend mode set and put back first sends what was
+-- gathered before, so fn's draws start a run of their own.
 local function draws(fn)
 	local blend, alpha = g.getBlendMode()
-	g.setBlendMode("alpha")
-	g.draw(apart, -10, -10)
+	g.setBlendMode(blend == "add" and "alpha" or "add")
 	g.setBlendMode(blend, alpha)
 	local before = g.getStats().drawcalls
 	fn()
@@ -534,6 +532,45 @@ frames[#frames + 1] = function()
 	t.color("clamped: black past the edge", px(shot, 9, 29), BLACK)
 	t.color("nearest glyph: red to its middle", px(shot, 35, 9), RED)
 	t.truthy("linear glyph: blended at its middle", px(shot, 35, 17)[1] < 250)
+end
+
+-- The same when another texture's draw stands between the draw and the
+-- change: the run holds a draw of each texture, and the change still sends
+-- it first.
+frames[#frames + 1] = function()
+	g.clear(0, 0, 0)
+	local img, data = solid(255, 0, 0)
+	g.draw(img, 0, 0)
+	g.draw(white, 4, 0)
+	data:mapPixel(function() return 0, 255, 0, 255 end)
+	img:refresh()
+	g.draw(img, 8, 0)
+
+	local checker = dido.image.newImageData(2, 1)
+	checker:setPixel(0, 0, 255, 255, 255, 255)
+	checker:setPixel(1, 0, 0, 0, 0, 255)
+	local sharp = g.newImage(checker)
+	sharp:setFilter("nearest", "nearest")
+	g.draw(sharp, 0, 8, 0, 8, 4)
+	g.draw(white, 40, 8)
+	sharp:setFilter("linear", "linear")
+	g.draw(sharp, 0, 16, 0, 8, 4)
+
+	do
+		local gone = solid(0, 0, 255)
+		g.draw(gone, 24, 0)
+	end
+	g.draw(white, 28, 0)
+	collectgarbage("collect")
+	collectgarbage("collect")
+
+	local shot = t.screenshot("changed-after-another")
+	t.color("drawn before another texture and the refresh", px(shot, 1, 1), RED)
+	t.color("the other texture's draw", px(shot, 5, 1), {255, 255, 255, 255})
+	t.color("drawn after the refresh", px(shot, 9, 1), GREEN)
+	t.color("nearest, before another texture and the new filter", px(shot, 6, 9), {255, 255, 255, 255})
+	t.truthy("linear after it", px(shot, 7, 17)[1] < 250)
+	t.color("drawn before another texture and its Image collected", px(shot, 25, 1), BLUE)
 end
 
 -- Writes to textures the gathered draws do not sample (another image's

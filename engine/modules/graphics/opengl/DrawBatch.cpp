@@ -55,6 +55,8 @@ void DrawBatch::start(Format f, GLuint tex, bool own)
 		data.resize(MAX_VERTICES * sizeof(Vertex));
 	format = f;
 	texture = tex;
+	segments.clear();
+	segments.push_back({tex, 0, 0});
 	vertices = 0;
 	quadsOnly = true;
 	indexCount = 0;
@@ -67,14 +69,15 @@ void DrawBatch::indexQuads()
 {
 	if (indices.empty())
 		indices.resize(MAX_INDICES);
-	QuadIndices::fill(indices.data(), 0, vertices / 4);
+	fillQuads(indices.data(), 0, vertices / 4);
 	indexCount = vertices / 4 * 6;
 	quadsOnly = false;
 }
 
 void DrawBatch::indexMoreQuads(size_t quads)
 {
-	QuadIndices::fill(indices.data() + indexCount, vertices / 4, quads);
+	// From the last vertex, which a shape may have left off a quad's corner.
+	fillQuads(indices.data() + indexCount, vertices, quads);
 	indexCount += quads * 6;
 }
 

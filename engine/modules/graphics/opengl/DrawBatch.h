@@ -70,14 +70,25 @@ public:
 
 	// Whether a draw of that kind can join what is gathered; false: send
 	// that first, then start again. The gathered draws were made in the
-	// current colour, or carry theirs in their bytes (see changeColor).
-	// Inline: every gathered draw asks.
-	bool joins(Format f, GLuint tex, size_t count, size_t nindices, bool own)
+	// current colour, or carry theirs in their bytes (see changeColor). A
+	// draw of another texture joins as a segment of its own (see
+	// useTexture). Inline: every gathered draw asks.
+	bool joins(Format f, size_t count, size_t nindices, bool own)
 	{
 		size_t indexed = quadsOnly ? vertices / 4 * 6 : indexCount;
-		if (format != f || texture != tex || vertices + count > MAX_VERTICES || indexed + nindices > MAX_INDICES)
+		if (format != f || vertices + count > MAX_VERTICES || indexed + nindices > MAX_INDICES)
 			return false;
 		return !own || ownColors || carrying || takeOwnColors();
+	}
+	// The next draws sample tex. The run goes out as one draw per segment
+	// of one texture, from one upload of all their vertices: a texture that
+	// changes at every draw costs a draw each, as it must, but no more.
+	void useTexture(GLuint tex)
+	{
+		if (tex == texture)
+			return;
+		texture = tex;
+		segments.push_back({tex, (uint32_t) vertices, (uint32_t) (quadsOnly ? vertices / 4 * 6 : indexCount)});
 	}
 	void start(Format format, GLuint texture, bool ownColors);
 	// The drawing colour changes before the next draw. Vertices with colours
@@ -141,8 +152,29 @@ public:
 	}
 	void addPoints(size_t count) { vertices += count; }
 
+	// A run of one texture: its first vertex and, as the whole run is
+	// indexed or as quads over the shared indices, its first index.
+	struct Segment
+	{
+		GLuint texture;
+		uint32_t firstVertex;
+		uint32_t firstIndex;
+	};
+
 	Format getFormat() const { return format; }
-	GLuint getTexture() const { return texture; }
+	const std::vector<Segment> &getSegments() const { return segments; }
+	// The draws the run goes out as: one per segment.
+	size_t getDrawCount() const { return vertices == 0 ? 0 : segments.size(); }
+	// Whether a segment samples tex (a texture about to change or go).
+	bool usesTexture(GLuint tex) const
+	{
+		if (vertices == 0)
+			return false;
+		for (const Segment &s : segments)
+			if (s.texture == tex)
+				return true;
+		return false;
+	}
 	size_t getVertexCount() const { return vertices; }
 	const unsigned char *getData() const { return data.data(); }
 	// Quads alone are drawn over the shared quad indices (one of them as a
@@ -195,7 +227,9 @@ private:
 	void indexMoreQuads(size_t quads);
 
 	Format format = FORMAT_QUADS;
+	// The last segment's.
 	GLuint texture = 0;
+	std::vector<Segment> segments;
 	size_t vertices = 0;
 	bool quadsOnly = true;
 	std::vector<uint16_t> indices;

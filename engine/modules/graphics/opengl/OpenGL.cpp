@@ -687,10 +687,10 @@ void OpenGL::flushIfSampled()
 {
 	if (batch.empty() || state.boundTextures.empty())
 		return;
-	// The batch samples its texture on unit 0, bound when it goes out, and
+	// The batch samples its textures on unit 0, bound as they go out, and
 	// a shader's own textures on the other units, bound now.
 	GLuint texture = state.boundTextures[state.curTextureUnit];
-	bool sampled = texture == batch.getTexture();
+	bool sampled = batch.usesTexture(texture);
 	for (size_t unit = 1; unit < state.boundTextures.size() && !sampled; unit++)
 		sampled = state.boundTextures[unit] == texture;
 	if (!sampled)

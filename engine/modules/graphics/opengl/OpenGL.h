@@ -182,9 +182,9 @@ public:
 		int shaderSwitches = 0;
 	} stats;
 
-	// The draws made so far, the run still gathered counted as the one draw
-	// it goes out as: reading them sends nothing, so the run goes on.
-	int countDraws() const { return stats.drawCalls + (batch.empty() ? 0 : 1); }
+	// The draws made so far, the run still gathered counted as the draws it
+	// goes out as: reading them sends nothing, so the run goes on.
+	int countDraws() const { return stats.drawCalls + (int) batch.getDrawCount(); }
 
 	// The framebuffer, colour renderbuffer and multisample resolve framebuffer
 	// that stand for the screen; zeros mean the default framebuffer.

@@ -52,8 +52,13 @@ __attribute__((always_inline)) inline bool OpenGL::beginGather(DrawBatch::Format
 		return false;
 	}
 
-	if (!batch.empty() && !batch.joins(format, texture, vertices, indices, ownColors))
-		flushBatchNow();
+	if (!batch.empty())
+	{
+		if (!batch.joins(format, vertices, indices, ownColors))
+			flushBatchNow();
+		else
+			batch.useTexture(texture);
+	}
 	if (batch.empty())
 	{
 		batch.start(format, texture, ownColors);
@@ -320,9 +325,10 @@ void OpenGL::flushBatchNow()
 	if (vertices == 0 || !contextInitialized)
 		return;
 
+	const std::vector<DrawBatch::Segment> &segments = batch.getSegments();
 	if (state.curTextureUnit != 0)
 		setTextureUnit(0);
-	bindTexture(batch.getTexture());
+	bindTexture(segments[0].texture);
 
 	// One colour for the whole draw goes as the constant colour, as a single
 	// draw sends it; several ride in the vertices over a white one.
@@ -332,16 +338,18 @@ void OpenGL::flushBatchNow()
 		(carried ? ATTRIBFLAG_CONSTANTCOLOR : 0);
 	setAttribArrays(arrays);
 
-	// The vertices go from the stream buffer. A strip or points run whose
-	// vertices land a whole number of vertices after where the arrays
-	// point already draws from there, with no pointer set.
+	// The vertices go from the stream buffer. Points, or quads each a strip
+	// of its own, whose vertices land a whole number of vertices after where
+	// the arrays point already draw from there, with no pointer set.
 	bool glyphs = batch.getFormat() == DrawBatch::FORMAT_GLYPHS;
+	bool points = batch.getFormat() == DrawBatch::FORMAT_POINTS;
 	const size_t stride = glyphs ? sizeof(BatchGlyphVertex) : sizeof(Vertex);
 	const size_t bytes = vertices * stride;
 	// Carried colours follow the vertices, on floats' alignment.
 	const size_t colorsAt = (bytes + 15) & ~(size_t) 15;
 	const size_t colorBytes = carried ? vertices * 4 * sizeof(float) : 0;
-	bool fromFirst = !carried && (batch.getFormat() == DrawBatch::FORMAT_POINTS || (batch.isQuadsOnly() && vertices == 4));
+	bool strips = batch.isQuadsOnly() && !points && vertices == segments.size() * 4;
+	bool fromFirst = !carried && (points || strips);
 	if (state.batchPointersGlyphs != glyphs)
 		state.batchPointers = 0;
 	uint32_t pointed = arrays & ~ATTRIBFLAG_CONSTANTCOLOR;
@@ -386,24 +394,42 @@ void OpenGL::flushBatchNow()
 	prepareDrawState();
 	drawingBatch = false;
 
-	if (batch.getFormat() == DrawBatch::FORMAT_POINTS)
-		drawArraysIn(color, GL_POINTS, first, (GLsizei) vertices);
-	else if (!batch.isQuadsOnly())
+	// Indexed runs draw from the index stream; quads (but a lone one, drawn
+	// as a strip) over the shared quad indices.
+	bool indexed = !points && !batch.isQuadsOnly();
+	size_t indexCount = indexed ? batch.getIndexCount() : vertices / 4 * 6;
+	size_t indicesAt = 0;
+	if (indexed)
 	{
-		size_t indexBytes = batch.getIndexCount() * sizeof(uint16_t);
-		size_t indicesAt = streamIndices.place(indexBytes, StreamBuffer::NO_BASE, 1, 4);
+		size_t indexBytes = indexCount * sizeof(uint16_t);
+		indicesAt = streamIndices.place(indexBytes, StreamBuffer::NO_BASE, 1, 4);
 		streamIndices.write(indicesAt, batch.getIndices(), indexBytes);
-		drawElementsIn(color, GL_TRIANGLES, (GLsizei) batch.getIndexCount(), GL_UNSIGNED_SHORT, reinterpret_cast<const char *>(indicesAt));
 	}
-	else if (vertices == 4)
-		drawArraysIn(color, GL_TRIANGLE_STRIP, first, 4);
-	else
+	QuadIndices *quads = nullptr;
+	for (size_t i = 0; i < segments.size(); i++)
 	{
-		QuadIndices &indices = sharedQuadIndices();
-		size_t quads = vertices / 4;
-		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.getBuffer()->getHandle());
-		drawElementsIn(color, GL_TRIANGLES, (GLsizei) indices.getIndexCount(quads), indices.getType(QuadIndices::maxSizeMade()),
-			indices.getPointer(0));
+		const DrawBatch::Segment &seg = segments[i];
+		bool last = i + 1 == segments.size();
+		size_t count = (last ? vertices : segments[i + 1].firstVertex) - seg.firstVertex;
+		size_t indexEnd = last ? indexCount : segments[i + 1].firstIndex;
+		bindTexture(seg.texture);
+		if (points)
+			drawArraysIn(color, GL_POINTS, first + (GLint) seg.firstVertex, (GLsizei) count);
+		else if (indexed)
+			drawElementsIn(color, GL_TRIANGLES, (GLsizei) (indexEnd - seg.firstIndex), GL_UNSIGNED_SHORT,
+				reinterpret_cast<const char *>(indicesAt + seg.firstIndex * sizeof(uint16_t)));
+		else if (count == 4)
+			drawArraysIn(color, GL_TRIANGLE_STRIP, first + (GLint) seg.firstVertex, 4);
+		else
+		{
+			if (quads == nullptr)
+			{
+				quads = &sharedQuadIndices();
+				bindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads->getBuffer()->getHandle());
+			}
+			drawElementsIn(color, GL_TRIANGLES, (GLsizei) (indexEnd - seg.firstIndex), quads->getType(QuadIndices::maxSizeMade()),
+				quads->getPointer(seg.firstIndex * quads->getElementSize()));
+		}
 	}
 	// Most callers had nothing bound: compared here, most runs make no call.
 	if (state.boundBuffers[0] != callerArray)

@@ -85,7 +85,7 @@ void OpenGL::deleteObjectNow(ObjectKind kind, GLuint name)
 	switch (kind)
 	{
 	case OBJECT_TEXTURE:
-		if (batch.getTexture() == name)
+		if (batch.usesTexture(name))
 			flushBatch();
 		std::replace(state.boundTextures.begin(), state.boundTextures.end(), name, 0u);
 		glDeleteTextures(1, &name);
