@@ -475,102 +475,73 @@ frames[#frames + 1] = function()
 end
 
 -- An Image changed after a draw: the draw keeps the pixels it was made with;
--- so do a filter changed after a draw and a texture deleted after one.
-frames[#frames + 1] = function()
-	g.clear(0, 0, 0)
-	local img, data = solid(255, 0, 0)
-	g.draw(img, 0, 0)
-	data:mapPixel(function() return 0, 255, 0, 255 end)
-	img:refresh()
-	g.draw(img, 8, 0)
+-- so do a filter changed after a draw and a texture deleted after one. Once
+-- alone, once with another texture's draw between each draw and the change:
+-- the run then holds a draw of each texture, and the change still sends it.
+for pass, between in ipairs({function() end, function(x, y) g.draw(white, x, y) end}) do
+	local also = pass == 1 and "" or ", another texture between"
+	frames[#frames + 1] = function()
+		g.clear(0, 0, 0)
+		local img, data = solid(255, 0, 0)
+		g.draw(img, 0, 0)
+		between(4, 0)
+		data:mapPixel(function() return 0, 255, 0, 255 end)
+		img:refresh()
+		g.draw(img, 8, 0)
 
-	local checker = dido.image.newImageData(2, 1)
-	checker:setPixel(0, 0, 255, 255, 255, 255)
-	checker:setPixel(1, 0, 0, 0, 0, 255)
-	local sharp = g.newImage(checker)
-	sharp:setFilter("nearest", "nearest")
-	g.draw(sharp, 0, 8, 0, 8, 4)
-	sharp:setFilter("linear", "linear")
-	g.draw(sharp, 0, 16, 0, 8, 4)
+		local checker = dido.image.newImageData(2, 1)
+		checker:setPixel(0, 0, 255, 255, 255, 255)
+		checker:setPixel(1, 0, 0, 0, 0, 255)
+		local sharp = g.newImage(checker)
+		sharp:setFilter("nearest", "nearest")
+		g.draw(sharp, 0, 8, 0, 8, 4)
+		between(40, 8)
+		sharp:setFilter("linear", "linear")
+		g.draw(sharp, 0, 16, 0, 8, 4)
 
-	-- A quad twice the texture's width: repeated, then clamped.
-	local wrapped = g.newImage(checker)
-	wrapped:setFilter("nearest", "nearest")
-	wrapped:setWrap("repeat", "repeat")
-	local wide = g.newQuad(0, 0, 4, 1, 2, 1)
-	g.draw(wrapped, wide, 0, 24, 0, 4, 4)
-	wrapped:setWrap("clamp", "clamp")
-	g.draw(wrapped, wide, 0, 28, 0, 4, 4)
+		-- A quad twice the texture's width: repeated, then clamped.
+		local wrapped = g.newImage(checker)
+		wrapped:setFilter("nearest", "nearest")
+		wrapped:setWrap("repeat", "repeat")
+		local wide = g.newQuad(0, 0, 4, 1, 2, 1)
+		g.draw(wrapped, wide, 0, 24, 0, 4, 4)
+		between(40, 24)
+		wrapped:setWrap("clamp", "clamp")
+		g.draw(wrapped, wide, 0, 28, 0, 4, 4)
 
-	-- A font's filter changed between two prints of its glyph, four times its size.
-	local sheet = dido.image.newImageData(4, 2)
-	sheet:mapPixel(function(x)
-		if x == 0 or x == 3 then return 255, 0, 255, 255 end
-		return x == 1 and 255 or 0, 0, 0, 255
-	end)
-	local font = g.newImageFont(sheet, "b")
-	font:setFilter("nearest", "nearest")
-	g.setFont(font)
-	g.print("b", 32, 8, 0, 4)
-	font:setFilter("linear", "linear")
-	g.print("b", 32, 16, 0, 4)
+		-- A font's filter changed between two prints of its glyph, four times its size.
+		local sheet = dido.image.newImageData(4, 2)
+		sheet:mapPixel(function(x)
+			if x == 0 or x == 3 then return 255, 0, 255, 255 end
+			return x == 1 and 255 or 0, 0, 0, 255
+		end)
+		local font = g.newImageFont(sheet, "b")
+		font:setFilter("nearest", "nearest")
+		g.setFont(font)
+		g.print("b", 32, 8, 0, 4)
+		between(48, 8)
+		font:setFilter("linear", "linear")
+		g.print("b", 32, 16, 0, 4)
 
-	do
-		local gone = solid(0, 0, 255)
-		g.draw(gone, 24, 0)
+		do
+			local gone = solid(0, 0, 255)
+			g.draw(gone, 24, 0)
+		end
+		between(28, 0)
+		collectgarbage("collect")
+		collectgarbage("collect")
+
+		local shot = t.screenshot(pass == 1 and "changed-after" or "changed-after-another")
+		t.color("drawn before the refresh" .. also, px(shot, 1, 1), RED)
+		t.color("drawn after it" .. also, px(shot, 9, 1), GREEN)
+		t.color("nearest: the white half is white to its edge" .. also, px(shot, 6, 9), {255, 255, 255, 255})
+		t.truthy("linear: the edge is blended" .. also, px(shot, 7, 17)[1] < 250)
+		t.color("drawn before its Image was collected" .. also, px(shot, 25, 1), BLUE)
+		t.color("repeated: the second copy's white" .. also, px(shot, 9, 25), {255, 255, 255, 255})
+		t.color("clamped: black past the edge" .. also, px(shot, 9, 29), BLACK)
+		t.color("nearest glyph: red to its middle" .. also, px(shot, 35, 9), RED)
+		t.truthy("linear glyph: blended at its middle" .. also, px(shot, 35, 17)[1] < 250)
 	end
-	collectgarbage("collect")
-	collectgarbage("collect")
-
-	local shot = t.screenshot("changed-after")
-	t.color("drawn before the refresh", px(shot, 1, 1), RED)
-	t.color("drawn after it", px(shot, 9, 1), GREEN)
-	t.color("nearest: the white half is white to its edge", px(shot, 6, 9), {255, 255, 255, 255})
-	t.truthy("linear: the edge is blended", px(shot, 7, 17)[1] < 250)
-	t.color("drawn before its Image was collected", px(shot, 25, 1), BLUE)
-	t.color("repeated: the second copy's white", px(shot, 9, 25), {255, 255, 255, 255})
-	t.color("clamped: black past the edge", px(shot, 9, 29), BLACK)
-	t.color("nearest glyph: red to its middle", px(shot, 35, 9), RED)
-	t.truthy("linear glyph: blended at its middle", px(shot, 35, 17)[1] < 250)
-end
-
--- The same when another texture's draw stands between the draw and the
--- change: the run holds a draw of each texture, and the change still sends
--- it first.
-frames[#frames + 1] = function()
-	g.clear(0, 0, 0)
-	local img, data = solid(255, 0, 0)
-	g.draw(img, 0, 0)
-	g.draw(white, 4, 0)
-	data:mapPixel(function() return 0, 255, 0, 255 end)
-	img:refresh()
-	g.draw(img, 8, 0)
-
-	local checker = dido.image.newImageData(2, 1)
-	checker:setPixel(0, 0, 255, 255, 255, 255)
-	checker:setPixel(1, 0, 0, 0, 0, 255)
-	local sharp = g.newImage(checker)
-	sharp:setFilter("nearest", "nearest")
-	g.draw(sharp, 0, 8, 0, 8, 4)
-	g.draw(white, 40, 8)
-	sharp:setFilter("linear", "linear")
-	g.draw(sharp, 0, 16, 0, 8, 4)
-
-	do
-		local gone = solid(0, 0, 255)
-		g.draw(gone, 24, 0)
-	end
-	g.draw(white, 28, 0)
-	collectgarbage("collect")
-	collectgarbage("collect")
-
-	local shot = t.screenshot("changed-after-another")
-	t.color("drawn before another texture and the refresh", px(shot, 1, 1), RED)
-	t.color("the other texture's draw", px(shot, 5, 1), {255, 255, 255, 255})
-	t.color("drawn after the refresh", px(shot, 9, 1), GREEN)
-	t.color("nearest, before another texture and the new filter", px(shot, 6, 9), {255, 255, 255, 255})
-	t.truthy("linear after it", px(shot, 7, 17)[1] < 250)
-	t.color("drawn before another texture and its Image collected", px(shot, 25, 1), BLUE)
 end
 
 -- Writes to textures the gathered draws do not sample (another image's
