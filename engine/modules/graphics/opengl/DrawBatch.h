@@ -54,14 +54,20 @@ public:
 	}
 	// The two triangles of each of quads quads, the first at vertex first:
 	// the one corner order of every quad drawn.
+	// Written index by index: a triangle made on the stack and copied out
+	// is stored in halves and read back whole, which stalls each one.
 	template <typename T>
 	static void fillQuads(T *out, size_t first, size_t quads)
 	{
 		for (size_t q = 0; q < quads; q++, out += 6)
 		{
 			T v = (T) (first + q * 4);
-			const T tri[6] = {v, (T) (v + 1), (T) (v + 2), (T) (v + 2), (T) (v + 1), (T) (v + 3)};
-			memcpy(out, tri, sizeof(tri));
+			out[0] = v;
+			out[1] = (T) (v + 1);
+			out[2] = (T) (v + 2);
+			out[3] = (T) (v + 2);
+			out[4] = (T) (v + 1);
+			out[5] = (T) (v + 3);
 		}
 	}
 
@@ -203,16 +209,18 @@ private:
 		{
 			for (size_t i = 0; i + 2 < count; i++, ind += 3)
 			{
-				const uint16_t tri[3] = {b, (uint16_t) (b + i + 1), (uint16_t) (b + i + 2)};
-				memcpy(ind, tri, sizeof(tri));
+				ind[0] = b;
+				ind[1] = (uint16_t) (b + i + 1);
+				ind[2] = (uint16_t) (b + i + 2);
 			}
 		}
 		else
 		{
 			for (size_t i = 0; i + 2 < count; i++, ind += 3)
 			{
-				const uint16_t tri[3] = {(uint16_t) (b + i + (i & 1)), (uint16_t) (b + i + 1 - (i & 1)), (uint16_t) (b + i + 2)};
-				memcpy(ind, tri, sizeof(tri));
+				ind[0] = (uint16_t) (b + i + (i & 1));
+				ind[1] = (uint16_t) (b + i + 1 - (i & 1));
+				ind[2] = (uint16_t) (b + i + 2);
 			}
 		}
 		indexCount += shapeIndexCount(kind, count);
