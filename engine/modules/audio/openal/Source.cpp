@@ -221,9 +221,10 @@ bool Source::isPaused() const
 	PoolLock lock(pool->getMutex());
 	if (!valid)
 		return false;
-	// OpenAL leaves a stream paused while it had run dry stopped.
+	// OpenAL leaves a stream paused while it had run dry stopped, and one
+	// paused and then moved waits in its initial state.
 	ALint state = getState();
-	return state == AL_PAUSED || (state == AL_STOPPED && paused && !stoppedLocked());
+	return state == AL_PAUSED || (paused && (state == AL_INITIAL || (state == AL_STOPPED && !stoppedLocked())));
 }
 
 bool Source::isFinished() const
@@ -561,7 +562,7 @@ void Source::reset()
 	alSourcef(source, AL_CONE_OUTER_GAIN, coneOuterVolume);
 }
 
-bool Source::playAtomic()
+void Source::queueAtomic()
 {
 	reset();
 
@@ -581,13 +582,32 @@ bool Source::playAtomic()
 		if (filled > 0)
 			alSourceQueueBuffers(source, (ALsizei) filled, streamBuffers);
 	}
+	valid = true;
+}
 
+bool Source::playAtomic()
+{
+	queueAtomic();
 	alGetError();
 	alSourcePlay(source);
-	bool ok = alGetError() == AL_NO_ERROR;
+	return alGetError() == AL_NO_ERROR;
+}
 
-	valid = true;
-	return ok;
+void Source::restartStreamAtomic()
+{
+	bool wasPaused = paused;
+	stopAtomic();
+	if (!wasPaused)
+	{
+		playAtomic();
+		return;
+	}
+	// Played and paused again, the mixer could take a moment of it between
+	// the two: queued and rewound, it waits in its initial state, where play
+	// starts it from its first buffer.
+	queueAtomic();
+	alSourceRewind(source);
+	paused = true;
 }
 
 void Source::stopAtomic()
@@ -648,15 +668,8 @@ void Source::rewindAtomic()
 	}
 	else if (valid && sourceType == TYPE_STREAM)
 	{
-		bool wasPaused = paused;
 		decoder->rewind();
-		stopAtomic();
-		playAtomic();
-		if (wasPaused && valid)
-		{
-			alSourcePause(source);
-			paused = true;
-		}
+		restartStreamAtomic();
 		offsetSamples = 0.0f;
 		offsetSeconds = 0.0f;
 	}
@@ -702,14 +715,7 @@ void Source::seekAtomic(float offset, void *unit)
 		offsetSamples = offset * (float) decoder->getSampleRate();
 	}
 
-	bool wasPaused = paused;
-	stopAtomic();
-	playAtomic();
-	if (wasPaused && valid)
-	{
-		alSourcePause(source);
-		paused = true;
-	}
+	restartStreamAtomic();
 }
 
 float Source::tellAtomic(void *unit) const

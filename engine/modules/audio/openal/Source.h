@@ -78,6 +78,11 @@ public:
 	static const unsigned int MAX_BUFFERS = 8;
 
 private:
+	// Its sound queued from where the decoder is (a static one: its buffer).
+	void queueAtomic();
+	// A stream started again from where the decoder is: playing, or a paused
+	// one queued there and still paused, silent.
+	void restartStreamAtomic();
 	Source(Pool *pool, Type type, int sampleRate, int channels, int bitDepth);
 
 	// A property's field, sent to the held OpenAL source while valid; the
