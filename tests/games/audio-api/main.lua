@@ -48,13 +48,19 @@ t.cases("seeks refused while playing", {
 	local s = audio.newSource(path(c.file), c.kind or "stream")
 	s:play()
 	s:seek(0.1)
+	local from = dido.timer.getTime()
 	local rate = s:tell("samples") / s:tell()
+	-- Where it was put, and on by what it has played since (a busy machine
+	-- may keep this loop waiting).
+	local function kept(at)
+		return at > 0.05 and at < 0.15 + (dido.timer.getTime() - from)
+	end
 	local got = {}
 	for _, offset in ipairs({1e30, math.huge, 0 / 0, 2 ^ 53}) do
 		s:seek(offset)
-		got[#got + 1] = math.abs(s:tell() - 0.1) < 0.05
+		got[#got + 1] = kept(s:tell())
 		s:seek(offset, "samples")
-		got[#got + 1] = math.abs(s:tell("samples") / rate - 0.1) < 0.05
+		got[#got + 1] = kept(s:tell("samples") / rate)
 	end
 	s:stop()
 	return got, {true, true, true, true, true, true, true, true}
