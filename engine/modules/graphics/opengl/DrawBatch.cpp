@@ -1,7 +1,4 @@
 #include "DrawBatch.h"
-// Part of the GL back end: only its sources see the GL loader.
-#include <glad/gl.h>
-#include "GLBuffer.h"
 
 namespace dido
 {
@@ -54,7 +51,6 @@ void DrawBatch::start(Format f, GLuint tex, bool own)
 	if (data.empty())
 		data.resize(MAX_VERTICES * sizeof(Vertex));
 	format = f;
-	texture = tex;
 	segments.clear();
 	segments.push_back({tex, 0, 0});
 	vertices = 0;

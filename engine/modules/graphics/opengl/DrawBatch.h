@@ -53,9 +53,9 @@ public:
 		return count >= 3 ? (count - 2) * 3 : 0;
 	}
 	// The two triangles of each of quads quads, the first at vertex first:
-	// the one corner order of every quad drawn.
-	// Written index by index: a triangle made on the stack and copied out
-	// is stored in halves and read back whole, which stalls each one.
+	// the one corner order of every quad drawn. Written index by index: a
+	// triangle made on the stack and copied out is stored in halves and
+	// read back whole, which stalls each one.
 	template <typename T>
 	static void fillQuads(T *out, size_t first, size_t quads)
 	{
@@ -91,9 +91,8 @@ public:
 	// changes at every draw costs a draw each, as it must, but no more.
 	void useTexture(GLuint tex)
 	{
-		if (tex == texture)
+		if (tex == segments.back().texture)
 			return;
-		texture = tex;
 		segments.push_back({tex, (uint32_t) vertices, (uint32_t) (quadsOnly ? vertices / 4 * 6 : indexCount)});
 	}
 	void start(Format format, GLuint texture, bool ownColors);
@@ -235,8 +234,7 @@ private:
 	void indexMoreQuads(size_t quads);
 
 	Format format = FORMAT_QUADS;
-	// The last segment's.
-	GLuint texture = 0;
+	// Never empty once started.
 	std::vector<Segment> segments;
 	size_t vertices = 0;
 	bool quadsOnly = true;

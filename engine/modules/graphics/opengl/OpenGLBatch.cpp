@@ -315,10 +315,10 @@ void OpenGL::flushBatchNow()
 	if (vertices == 0 || !contextInitialized)
 		return;
 
+	// Each segment binds its texture on unit 0 as it goes out.
 	const std::vector<DrawBatch::Segment> &segments = batch.getSegments();
 	if (state.curTextureUnit != 0)
 		setTextureUnit(0);
-	bindTexture(segments[0].texture);
 
 	// One colour for the whole draw goes as the constant colour, as a single
 	// draw sends it; several ride in the vertices over a white one.
