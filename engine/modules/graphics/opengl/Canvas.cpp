@@ -331,8 +331,10 @@ void Canvas::setupGrab()
 	else
 		systemViewport = gl.getViewport();
 
-	current = this;
+	// Binding sends what was gathered for the target before; only then is
+	// this canvas the one drawn into.
 	gl.bindFramebuffer(GL_FRAMEBUFFER, fbo);
+	current = this;
 
 	OpenGL::Viewport v;
 	v.w = width;

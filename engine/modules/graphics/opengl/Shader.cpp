@@ -1,5 +1,4 @@
 #include "Shader.h"
-#include "Canvas.h"
 #include "modules/graphics/Graphics.h"
 #include "common/Exception.h"
 #include "common/RecursiveMutex.h"
@@ -80,7 +79,7 @@ Shader::TemporaryAttacher::~TemporaryAttacher()
 }
 
 Shader::Shader(const ShaderSource &source)
-	: shaderSource(source), lastCanvas(nullptr), lastPointSize(-1.0f)
+	: shaderSource(source), lastFramebuffer(0), lastPointSize(-1.0f)
 {
 	if (source.vertex.empty() && source.pixel.empty())
 		throw Exception("Cannot create shader: no source code!");
@@ -258,7 +257,7 @@ bool Shader::loadVolatile()
 	DebugGroup group("Shader load");
 
 	lastViewport = OpenGL::Viewport();
-	lastCanvas = nullptr;
+	lastFramebuffer = 0;
 	screenParamsKnown = false;
 	lastPointSize = -1.0f;
 	sentMatrices.forget();
@@ -569,13 +568,16 @@ GLint Shader::getAttribLocation(const std::string &name)
 
 void Shader::checkSetScreenParams()
 {
+	// Read from the back end's record, not the canvas the game set: a run
+	// gathered before a canvas was set goes out while the screen is bound.
 	OpenGL::Viewport view = gl.getViewport();
+	GLuint framebuffer = gl.getFramebuffer();
 
-	if (screenParamsKnown && view == lastViewport && lastCanvas == Canvas::current)
+	if (screenParamsKnown && view == lastViewport && lastFramebuffer == framebuffer)
 		return;
 
 	GLfloat params[4];
-	if (Canvas::current != nullptr)
+	if (gl.isCanvasBound())
 	{
 		// Canvases are drawn upright already.
 		params[0] = (GLfloat) view.w;
@@ -599,7 +601,7 @@ void Shader::checkSetScreenParams()
 		gl.setUniformFloats(location, 4, 1, params);
 	}
 
-	lastCanvas = Canvas::current;
+	lastFramebuffer = framebuffer;
 	lastViewport = view;
 	screenParamsKnown = true;
 }

@@ -16,7 +16,6 @@ namespace graphics
 namespace opengl
 {
 
-class Canvas;
 
 // A linked GLSL program with its uniform table, extern texture units and
 // the engine's built-in uniforms, uploaded only when they change.
@@ -144,7 +143,7 @@ private:
 	std::vector<GLuint> activeTexUnits;
 	std::map<std::string, Object *> boundRetainables;
 
-	Canvas *lastCanvas;
+	GLuint lastFramebuffer;
 	// False until the first screen-size upload: no target matches then.
 	bool screenParamsKnown = false;
 	OpenGL::Viewport lastViewport;
