@@ -7,6 +7,8 @@
 #include "libraries/enet/lua-enet.h"
 #include "libraries/luasocket/luasocket.h"
 #include "libraries/luautf8/luautf8.h"
+#include "modules/graphics/ContextVersion.h"
+#include "modules/window/Window.h"
 
 #include <SDL.h>
 
@@ -113,6 +115,10 @@ extern "C" int luaopen_dido_nogame(lua_State *L)
 extern "C" int luaopen_dido(lua_State *L)
 {
 	luax_insistpinnedthread(L);
+	// The window knows a context's version from the GL back end; set once,
+	// by the first state opened (every thread's opens this too).
+	static const bool contextChecked = (window::Window::contextCheck = graphics::opengl::checkContextVersion) != nullptr;
+	(void) contextChecked;
 
 	luax_insistglobal(L, "dido");
 

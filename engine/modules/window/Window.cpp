@@ -7,6 +7,8 @@ namespace dido
 namespace window
 {
 
+Window::ContextCheck Window::contextCheck = nullptr;
+
 Window::~Window()
 {
 }

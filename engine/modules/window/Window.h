@@ -27,6 +27,13 @@ public:
 	// The one creation point: the first of the module's back ends that starts.
 	static Window *create();
 
+	// Whether a context just made is at least the version asked for, with
+	// the version text it reports: asked of the GL back end, which alone
+	// calls GL. Until the back end sets it any context serves.
+	typedef void *(*ProcLoader)(const char *name);
+	typedef bool (*ContextCheck)(ProcLoader load, bool gles, int major, int minor, std::string &version);
+	static ContextCheck contextCheck;
+
 	enum Setting
 	{
 		SETTING_FULLSCREEN,

@@ -31,6 +31,19 @@ local cases = {
 		g.setColor(255, 255, 255)
 		g.setLineStyle("rough")
 	end},
+	{name = "after drawables of their own", between = function()
+		-- Each sends the run before it, then goes out itself, off the screen.
+		local mesh = g.newMesh({{-20, -20}, {-10, -20}, {-10, -10}}, "triangles")
+		local sprites = g.newSpriteBatch(dot, 4)
+		sprites:add(-10, -10)
+		local particles = g.newParticleSystem(dot, 4)
+		particles:emit(4)
+		local text = g.newText(g.getFont(), "x")
+		for _, d in ipairs({mesh, sprites, particles, text}) do
+			g.draw(d, -50, -50)
+			g.rectangle("fill", 0, 0, W, H)
+		end
+	end},
 }
 if g.getSystemLimits().multicanvas >= 2 then
 	cases[#cases + 1] = {name = "to two canvases", canvases = {canvas, g.newCanvas(32, 64)}}

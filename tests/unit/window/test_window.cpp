@@ -1,5 +1,6 @@
 #include "modules/window/sdl/Window.h"
 #include "modules/graphics/Graphics.h"
+#include "modules/graphics/ContextVersion.h"
 #include "common/StrongRef.h"
 #include "fake_graphics.h"
 #include "uikit/messagebox.h"
@@ -298,16 +299,20 @@ struct ScriptedWindowTest : public WindowTest
 		saved = window::sdl::Window::driver;
 		requested.clear();
 		window::sdl::Window::driver = {scriptedCreateWindow, SDL_GL_CreateContext, scriptedGetProcAddress, recordAttribute};
+		savedCheck = window::Window::contextCheck;
+		window::Window::contextCheck = graphics::opengl::checkContextVersion;
 		platform::setMessageBoxHook([](const SDL_MessageBoxData &, int *) { return 0; });
 	}
 	void TearDown() override
 	{
 		window::sdl::Window::driver = saved;
+		window::Window::contextCheck = savedCheck;
 		graphics::setGammaCorrect(false);
 		WindowTest::TearDown();
 	}
 
 	window::sdl::Window::Driver saved;
+	window::Window::ContextCheck savedCheck = nullptr;
 };
 
 } // anonymous

@@ -640,9 +640,8 @@ std::vector<Font::DrawCommand> Font::generateVerticesFormatted(const ColoredCode
 	return drawcommands;
 }
 
-void Font::drawVertices(const std::vector<DrawCommand> &drawcommands)
+void Font::drawVertices(const std::vector<DrawCommand> &drawcommands, GLBuffer &vertices, const Affine2D &t)
 {
-	// Vertex attribute pointers are set up by the caller.
 	int totalverts = 0;
 	for (const DrawCommand &cmd : drawcommands)
 		totalverts = std::max(cmd.startvertex + cmd.vertexcount, totalverts);
@@ -650,20 +649,34 @@ void Font::drawVertices(const std::vector<DrawCommand> &drawcommands)
 	if ((size_t) totalverts / 4 > quadIndices.getSize())
 		quadIndices = QuadIndices((size_t) totalverts / 4);
 
-	gl.prepareDraw();
-
-	const GLenum gltype = quadIndices.getType(QuadIndices::maxSizeMade());
-	const size_t elemsize = quadIndices.getElementSize();
-
-	quadIndices.getBuffer()->bind();
-	for (const DrawCommand &cmd : drawcommands)
+	// What was written goes up before the draw reads it.
 	{
-		GLsizei count = (GLsizei) (cmd.vertexcount / 4 * 6);
-		size_t offset = (size_t) (cmd.startvertex / 4 * 6) * elemsize;
-		gl.bindTexture(cmd.texture);
-		gl.drawElements(GL_TRIANGLES, count, gltype, quadIndices.getPointer(offset));
+		GLBuffer::Bind bind(vertices);
+		vertices.unmap();
 	}
-	quadIndices.getBuffer()->unbind();
+
+	const GLuint buffer = vertices.getHandle();
+	const GLsizei stride = sizeof(GlyphVertex);
+	const OpenGL::Submit::Attribute arrays[] = {
+		{ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, stride, buffer, vertices.getPointer(offsetof(GlyphVertex, x))},
+		{ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride, buffer, vertices.getPointer(offsetof(GlyphVertex, s))},
+		{ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, buffer, vertices.getPointer(offsetof(GlyphVertex, color))},
+	};
+
+	drawRanges.clear();
+	for (const DrawCommand &cmd : drawcommands)
+		drawRanges.push_back({cmd.texture, (size_t) cmd.startvertex / 4, (size_t) cmd.vertexcount / 4});
+
+	OpenGL::Submit draw;
+	draw.attributes = arrays;
+	draw.attributeCount = 3;
+	draw.primitive = GL_TRIANGLES;
+	draw.indices = OpenGL::Submit::INDICES_QUADS;
+	draw.quads = &quadIndices;
+	draw.ranges = drawRanges.data();
+	draw.rangeCount = drawRanges.size();
+	draw.transform = t;
+	gl.submit(draw);
 }
 
 void Font::printv(const Affine2D &t, const std::vector<DrawCommand> &drawcommands, const std::vector<GlyphVertex> &vertices)

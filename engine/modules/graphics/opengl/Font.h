@@ -124,7 +124,8 @@ public:
 	void getWrap(const std::vector<ColoredString> &text, float wraplimit, std::vector<std::string> &lines,
 		std::vector<int> *linewidths = nullptr);
 
-	void drawVertices(const std::vector<DrawCommand> &drawcommands);
+	// Glyph vertices laid out by this font, from a GL buffer of them, under t.
+	void drawVertices(const std::vector<DrawCommand> &drawcommands, GLBuffer &vertices, const Affine2D &t);
 	void printv(const Affine2D &t, const std::vector<DrawCommand> &drawcommands, const std::vector<GlyphVertex> &vertices);
 	void print(const std::vector<ColoredString> &text, float x, float y, float angle, float sx, float sy, float ox,
 		float oy, float kx, float ky);
@@ -178,6 +179,8 @@ private:
 	int rowHeight;
 	bool useSpacesAsTab;
 	QuadIndices quadIndices;
+	// A text's commands as the back end draws them, kept between draws.
+	std::vector<OpenGL::Submit::Range> drawRanges;
 	uint32_t textureCacheID;
 	size_t textureMemorySize;
 

@@ -276,7 +276,7 @@ void Mesh::attachAttribute(const std::string &name, Mesh *other)
 		oldmesh->release();
 }
 
-int Mesh::bindAttributeToShaderInput(int attribindex, const std::string &name)
+int Mesh::attributeForShaderInput(int attribindex, const std::string &name, OpenGL::Submit::Attribute &out)
 {
 	const AttribFormat &format = vertexFormat[attribindex];
 
@@ -289,11 +289,18 @@ int Mesh::bindAttributeToShaderInput(int attribindex, const std::string &name)
 
 	if (location >= 0)
 	{
-		GLBuffer::Bind bind(*vbo);
-		vbo->unmap();
-		GLboolean normalized = format.type == DATA_BYTE ? GL_TRUE : GL_FALSE;
-		gl.setVertexAttribPointer((GLuint) location, format.components, getGLDataType(format.type), normalized,
-			(GLsizei) vertexStride, vbo->getPointer(getAttributeOffset((size_t) attribindex)));
+		// What was written goes up before the draw reads it.
+		{
+			GLBuffer::Bind bind(*vbo);
+			vbo->unmap();
+		}
+		out.location = (GLuint) location;
+		out.components = format.components;
+		out.type = getGLDataType(format.type);
+		out.normalized = format.type == DATA_BYTE ? GL_TRUE : GL_FALSE;
+		out.stride = (GLsizei) vertexStride;
+		out.buffer = vbo->getHandle();
+		out.pointer = vbo->getPointer(getAttributeOffset((size_t) attribindex));
 	}
 
 	return location;
@@ -423,7 +430,6 @@ void Mesh::drawnElements(size_t count, size_t &first, size_t &last) const
 
 void Mesh::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	gl.beginStandaloneDraw();
 	DebugGroup marker("Mesh draw");
 
 	bool indexed = useIndexBuffer && ibo != nullptr && elementCount > 0;
@@ -447,35 +453,44 @@ void Mesh::draw(float x, float y, float angle, float sx, float sy, float ox, flo
 			throw Exception("Mesh with attribute '%s' attached to this Mesh has too few vertices", kv.first.c_str());
 	}
 
+	std::vector<OpenGL::Submit::Attribute> arrays;
 	uint32_t mask = 0;
 	for (const auto &kv : attachedAttributes)
 	{
 		if (!kv.second.enabled)
 			continue;
-		int location = kv.second.mesh->bindAttributeToShaderInput(kv.second.index, kv.first);
-		if (location >= 0 && location < 32)
+		OpenGL::Submit::Attribute a;
+		int location = kv.second.mesh->attributeForShaderInput(kv.second.index, kv.first, a);
+		if (location < 0)
+			continue;
+		arrays.push_back(a);
+		if (location < 32)
 			mask |= 1u << location;
 	}
 
 	if ((mask & ATTRIBFLAG_POS) == 0)
 		throw Exception("Mesh must have an enabled VertexPosition attribute to be drawn.");
 
-	gl.useVertexAttribArrays(mask);
-	gl.bindTexture(texture ? texture->getHandle() : gl.getDefaultTexture());
-
-	TransformScope transform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
-	gl.prepareDraw();
-
-	GLenum mode = getGLDrawMode(drawMode);
+	OpenGL::Submit draw;
+	draw.attributes = arrays.data();
+	draw.attributeCount = arrays.size();
+	draw.primitive = getGLDrawMode(drawMode);
+	OpenGL::Submit::Range range = {texture ? texture->getHandle() : gl.getDefaultTexture(), first, last - first + 1};
+	draw.ranges = &range;
+	draw.rangeCount = 1;
+	draw.transform = Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky);
 	if (indexed)
 	{
-		GLBuffer::Bind bind(*ibo);
-		ibo->unmap();
-		size_t elemsize = getGLDataTypeSize(elementDataType);
-		gl.drawElements(mode, (GLsizei) (last - first + 1), elementDataType, ibo->getPointer(first * elemsize));
+		{
+			GLBuffer::Bind bind(*ibo);
+			ibo->unmap();
+		}
+		draw.indices = OpenGL::Submit::INDICES_BUFFER;
+		draw.indexBuffer = ibo->getHandle();
+		draw.indexType = elementDataType;
+		draw.indexBase = ibo->getPointer(0);
 	}
-	else
-		gl.drawArrays(mode, (GLint) first, (GLsizei) (last - first + 1));
+	gl.submit(draw);
 }
 
 GLenum Mesh::getGLBufferUsage(Usage usage)

@@ -1,7 +1,7 @@
 #include "OpenGL.h"
 // Part of the GL back end: only its sources see the GL loader.
 #include <glad/gl.h>
-#include "GLBuffer.h"
+#include "modules/graphics/ContextVersion.h"
 #include "common/Exception.h"
 #include "common/assertion.h"
 #include "common/gamma.h"
@@ -49,6 +49,29 @@ OpenGL::ProcLoader OpenGL::procLoader = DIDOGetProcAddress;
 void OpenGL::setProcLoader(ProcLoader load)
 {
 	procLoader = load != nullptr ? load : DIDOGetProcAddress;
+}
+
+bool checkContextVersion(void *(*load)(const char *name), bool gles, int major, int minor, std::string &version)
+{
+	auto getString = (PFNGLGETSTRINGPROC) load("glGetString");
+	if (getString == nullptr)
+		return false;
+	const char *text = (const char *) getString(GL_VERSION);
+	if (text == nullptr)
+		return false;
+
+	version = text;
+	const char *renderer = (const char *) getString(GL_RENDERER);
+	if (renderer != nullptr)
+		version += " - " + std::string(renderer);
+	const char *vendor = (const char *) getString(GL_VENDOR);
+	if (vendor != nullptr)
+		version += " (" + std::string(vendor) + ")";
+
+	int got[2] = {0, 0};
+	if (sscanf(text, gles ? "OpenGL ES %d.%d" : "%d.%d", &got[0], &got[1]) != 2)
+		return false;
+	return got[0] > major || (got[0] == major && got[1] >= minor);
 }
 
 bool OpenGL::initContext()

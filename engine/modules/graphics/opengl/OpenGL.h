@@ -157,6 +157,8 @@ private:
 	std::atomic<size_t> value{0};
 };
 
+class QuadIndices;
+
 class OpenGL
 {
 public:
@@ -272,6 +274,52 @@ public:
 	// binds its texture, buffers or arrays: sending what is gathered binds
 	// the gathered draws' own, which would replace the caller's.
 	void beginStandaloneDraw() { flushBatch(); }
+
+	// A draw of a drawable's own vertices (a mesh, a sprite batch, particles,
+	// a text), sent as is: submit alone orders it. What is gathered goes
+	// first, under the state it was gathered in; then the draw's transform,
+	// arrays and texture are set, the draw prepared and made, and the
+	// caller's buffer bindings come back.
+	struct Submit
+	{
+		// One vertex array: from a GL buffer, or client memory with buffer 0.
+		struct Attribute
+		{
+			GLuint location;
+			GLint components;
+			GLenum type;
+			GLboolean normalized;
+			GLsizei stride;
+			GLuint buffer;
+			const void *pointer;
+		};
+		// Vertices, indices or quads (as the indices says), in one texture.
+		struct Range
+		{
+			GLuint texture;
+			size_t first;
+			size_t count;
+		};
+		enum Indices
+		{
+			INDICES_NONE,
+			INDICES_BUFFER, // indexType indices from indexBuffer at indexBase
+			INDICES_QUADS, // the shared quad indices, which quads holds a claim on
+		};
+
+		const Attribute *attributes = nullptr;
+		size_t attributeCount = 0;
+		GLenum primitive = 0;
+		Indices indices = INDICES_NONE;
+		GLuint indexBuffer = 0;
+		GLenum indexType = 0;
+		const void *indexBase = nullptr;
+		const QuadIndices *quads = nullptr;
+		const Range *ranges = nullptr;
+		size_t rangeCount = 0;
+		Affine2D transform;
+	};
+	void submit(const Submit &draw);
 	// The frame ends (shown or not): its gathered draws go out, so the next
 	// frame's do not join them.
 	void endFrame() { flushBatch(); }

@@ -307,6 +307,69 @@ void OpenGL::drawUntexturedAlone(GLenum mode, const float *coords, size_t count,
 	}
 }
 
+void OpenGL::submit(const Submit &draw)
+{
+	if (draw.rangeCount == 0 || !contextInitialized)
+		return;
+	// What was gathered goes out first, with the bindings and state it was
+	// gathered under; only then is anything of this draw's set.
+	flushBatch();
+
+	TransformScope transform(draw.transform);
+	// The drawable's texture is on unit 0, as a shader's own are on the others.
+	if (state.curTextureUnit != 0)
+		setTextureUnit(0);
+
+	GLuint callerArray = state.boundBuffers[0], callerElements = state.boundBuffers[1];
+	uint32_t arrays = 0;
+	for (size_t i = 0; i < draw.attributeCount; i++)
+	{
+		const Submit::Attribute &a = draw.attributes[i];
+		bindBuffer(GL_ARRAY_BUFFER, a.buffer);
+		setVertexAttribPointer(a.location, a.components, a.type, a.normalized, a.stride, a.pointer);
+		if (a.location < 32)
+			arrays |= 1u << a.location;
+	}
+	setAttribArrays(arrays);
+
+	GLenum indexType = draw.indexType;
+	const char *indexBase = static_cast<const char *>(draw.indexBase);
+	size_t indexSize = 0;
+	if (draw.indices == Submit::INDICES_BUFFER)
+	{
+		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.indexBuffer);
+		indexSize = indexType == GL_UNSIGNED_INT ? 4 : indexType == GL_UNSIGNED_SHORT ? 2 : 1;
+	}
+	else if (draw.indices == Submit::INDICES_QUADS)
+	{
+		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.quads->getBuffer()->getHandle());
+		indexType = draw.quads->getType(QuadIndices::maxSizeMade());
+		indexBase = static_cast<const char *>(draw.quads->getPointer(0));
+		indexSize = draw.quads->getElementSize();
+	}
+
+	prepareDraw();
+
+	for (size_t i = 0; i < draw.rangeCount; i++)
+	{
+		const Submit::Range &r = draw.ranges[i];
+		if (r.count == 0)
+			continue;
+		bindTexture(r.texture);
+		if (draw.indices == Submit::INDICES_NONE)
+			drawArrays(draw.primitive, (GLint) r.first, (GLsizei) r.count);
+		else if (draw.indices == Submit::INDICES_BUFFER)
+			drawElements(draw.primitive, (GLsizei) r.count, indexType, indexBase + r.first * indexSize);
+		else
+			drawElements(draw.primitive, (GLsizei) (r.count * 6), indexType, indexBase + r.first * 6 * indexSize);
+	}
+
+	if (state.boundBuffers[0] != callerArray)
+		bindBuffer(GL_ARRAY_BUFFER, callerArray);
+	if (state.boundBuffers[1] != callerElements)
+		bindBuffer(GL_ELEMENT_ARRAY_BUFFER, callerElements);
+}
+
 void OpenGL::flushBatchNow()
 {
 	size_t vertices = batch.getVertexCount();

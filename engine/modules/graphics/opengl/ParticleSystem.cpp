@@ -149,27 +149,28 @@ const Vertex *ParticleSystem::fillVertices()
 
 void ParticleSystem::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	gl.beginStandaloneDraw();
 	if (activeParticles == 0 || !texture || !pool || !particleVerts)
 		return;
 
 	DebugGroup group("ParticleSystem draw");
 
-	TransformScope transform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
-
-	fillVertices();
-
-	gl.bindTexture(texture->getHandle());
-	gl.prepareDraw();
-	gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | ATTRIBFLAG_COLOR);
-
-	const Vertex *v = particleVerts.get();
-	gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), &v[0].r);
-	gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].x);
-	gl.setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].s);
-
-	GLenum type = quadIndices->getType(QuadIndices::maxSizeMade());
-	gl.drawElements(GL_TRIANGLES, (GLsizei) quadIndices->getIndexCount(activeParticles), type, quadIndices->getIndices(0));
+	const Vertex *v = fillVertices();
+	const OpenGL::Submit::Attribute arrays[] = {
+		{ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), 0, &v[0].x},
+		{ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), 0, &v[0].s},
+		{ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), 0, &v[0].r},
+	};
+	OpenGL::Submit draw;
+	draw.attributes = arrays;
+	draw.attributeCount = 3;
+	draw.primitive = GL_TRIANGLES;
+	draw.indices = OpenGL::Submit::INDICES_QUADS;
+	draw.quads = quadIndices.get();
+	OpenGL::Submit::Range range = {texture->getHandle(), 0, (size_t) activeParticles};
+	draw.ranges = &range;
+	draw.rangeCount = 1;
+	draw.transform = Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky);
+	gl.submit(draw);
 }
 
 } // opengl

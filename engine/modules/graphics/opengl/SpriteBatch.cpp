@@ -158,29 +158,24 @@ void SpriteBatch::attachAttribute(const std::string &name, Mesh *mesh)
 
 void SpriteBatch::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	gl.beginStandaloneDraw();
 	if (next == 0)
 		return;
 
 	DebugGroup group("SpriteBatch draw");
 
-	TransformScope transform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
-
-	gl.bindTexture(texture->getHandle());
-
-	uint32_t mask = ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD;
+	// What was written goes up before the draw reads it.
 	{
 		GLBuffer::Bind bind(*array_buf);
 		array_buf->unmap();
-
-		if (color)
-		{
-			gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), array_buf->getPointer(offsetof(Vertex, r)));
-			mask |= ATTRIBFLAG_COLOR;
-		}
-		gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), array_buf->getPointer(offsetof(Vertex, x)));
-		gl.setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), array_buf->getPointer(offsetof(Vertex, s)));
 	}
+
+	GLuint buffer = array_buf->getHandle();
+	std::vector<OpenGL::Submit::Attribute> arrays = {
+		{ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), buffer, array_buf->getPointer(offsetof(Vertex, x))},
+		{ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), buffer, array_buf->getPointer(offsetof(Vertex, s))},
+	};
+	if (color)
+		arrays.push_back({ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), buffer, array_buf->getPointer(offsetof(Vertex, r))});
 
 	for (auto &it : attached_attributes)
 	{
@@ -188,17 +183,22 @@ void SpriteBatch::draw(float x, float y, float angle, float sx, float sy, float 
 		if (mesh->getVertexCount() < (size_t) size * 4)
 			throw Exception("Mesh with attribute '%s' attached to this SpriteBatch has too few vertices", it.first.c_str());
 
-		int location = mesh->bindAttributeToShaderInput(it.second.index, it.first);
-		if (location >= 0)
-			mask |= 1u << (uint32_t) location;
+		OpenGL::Submit::Attribute a;
+		if (mesh->attributeForShaderInput(it.second.index, it.first, a) >= 0)
+			arrays.push_back(a);
 	}
 
-	gl.useVertexAttribArrays(mask);
-	gl.prepareDraw();
-
-	GLBuffer::Bind bind(*quad_indices->getBuffer());
-	gl.drawElements(GL_TRIANGLES, (GLsizei) quad_indices->getIndexCount((size_t) next),
-		quad_indices->getType(QuadIndices::maxSizeMade()), quad_indices->getPointer(0));
+	OpenGL::Submit draw;
+	draw.attributes = arrays.data();
+	draw.attributeCount = arrays.size();
+	draw.primitive = GL_TRIANGLES;
+	draw.indices = OpenGL::Submit::INDICES_QUADS;
+	draw.quads = quad_indices.get();
+	OpenGL::Submit::Range range = {texture->getHandle(), 0, (size_t) next};
+	draw.ranges = &range;
+	draw.rangeCount = 1;
+	draw.transform = Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky);
+	gl.submit(draw);
 }
 
 } // opengl

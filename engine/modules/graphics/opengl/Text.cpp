@@ -231,7 +231,6 @@ int Text::getHeight(int index) const
 
 void Text::draw(float x, float y, float angle, float sx, float sy, float ox, float oy, float kx, float ky)
 {
-	gl.beginStandaloneDraw();
 	if (!vertexBuffer || drawCommands.empty())
 		return;
 
@@ -241,25 +240,7 @@ void Text::draw(float x, float y, float angle, float sx, float sy, float ox, flo
 	if (font->getTextureCacheID() != textureCacheID)
 		regenerateVertices();
 
-	const size_t pos_offset = offsetof(Font::GlyphVertex, x);
-	const size_t tex_offset = offsetof(Font::GlyphVertex, s);
-	const size_t color_offset = offsetof(Font::GlyphVertex, color);
-	const size_t stride = sizeof(Font::GlyphVertex);
-
-	TransformScope transform(Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
-
-	{
-		GLBuffer::Bind bind(*vertexBuffer);
-		vertexBuffer->unmap();
-
-		gl.setVertexAttribPointer(ATTRIB_POS, 2, GL_FLOAT, GL_FALSE, (GLsizei) stride, vertexBuffer->getPointer(pos_offset));
-		gl.setVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_UNSIGNED_SHORT, GL_TRUE, (GLsizei) stride, vertexBuffer->getPointer(tex_offset));
-		gl.setVertexAttribPointer(ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei) stride, vertexBuffer->getPointer(color_offset));
-	}
-
-	gl.useVertexAttribArrays(ATTRIBFLAG_POS | ATTRIBFLAG_TEXCOORD | ATTRIBFLAG_COLOR);
-
-	font->drawVertices(drawCommands);
+	font->drawVertices(drawCommands, *vertexBuffer, Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky));
 }
 
 } // opengl

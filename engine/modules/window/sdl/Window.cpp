@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -146,40 +145,9 @@ void Window::setGLContextAttributes(const ContextAttribs &attribs)
 
 bool Window::checkGLVersion(const ContextAttribs &attribs, std::string &outversion)
 {
-	typedef unsigned char GLubyte;
-	typedef unsigned int GLenum;
-	typedef const GLubyte *(*glGetStringPtr)(const GLenum name);
-	const GLenum GL_VENDOR_ENUM = 0x1F00;
-	const GLenum GL_RENDERER_ENUM = 0x1F01;
-	const GLenum GL_VERSION_ENUM = 0x1F02;
-
-	auto glGetStringFunc = (glGetStringPtr) driver.getProcAddress("glGetString");
-	if (glGetStringFunc == nullptr)
-		return false;
-
-	const char *glversion = (const char *) glGetStringFunc(GL_VERSION_ENUM);
-	if (glversion == nullptr)
-		return false;
-
-	outversion = glversion;
-
-	const char *glrenderer = (const char *) glGetStringFunc(GL_RENDERER_ENUM);
-	if (glrenderer != nullptr)
-		outversion += " - " + std::string(glrenderer);
-
-	const char *glvendor = (const char *) glGetStringFunc(GL_VENDOR_ENUM);
-	if (glvendor != nullptr)
-		outversion += " (" + std::string(glvendor) + ")";
-
-	int glmajor = 0;
-	int glminor = 0;
-	const char *format = attribs.gles ? "OpenGL ES %d.%d" : "%d.%d";
-	if (sscanf(glversion, format, &glmajor, &glminor) != 2)
-		return false;
-
-	if (glmajor > attribs.versionMajor)
+	if (contextCheck == nullptr)
 		return true;
-	return glmajor == attribs.versionMajor && glminor >= attribs.versionMinor;
+	return contextCheck(driver.getProcAddress, attribs.gles, attribs.versionMajor, attribs.versionMinor, outversion);
 }
 
 void Window::destroyWindowAndContext()
