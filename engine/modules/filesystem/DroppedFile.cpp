@@ -62,8 +62,6 @@ bool DroppedFile::open(Mode newmode)
 		file = fopen(filename.c_str(), getModeString(newmode));
 	writeFailed = false;
 	keptLength = -1;
-	if (newmode == MODE_APPEND && file != nullptr)
-		noteKeptLength();
 
 	if (newmode == MODE_READ && file == nullptr)
 		throw Exception("Could not open file %s. Does not exist.", filename.c_str());
@@ -110,13 +108,13 @@ FILE *DroppedFile::openReplacement()
 	return f;
 }
 
-// With nothing buffered the file holds only what reached it: its length now
-// is the one a failed append goes back to.
+// The file's length now, with the append lock held until the write or flush
+// that may follow is done: what is buffered has not reached the file, so a
+// failed append goes back to this length, losing no other handle's bytes.
 void DroppedFile::noteKeptLength()
 {
 	struct stat buf;
-	if (__fpending(file) == 0 && fstat(fileno(file), &buf) == 0)
-		keptLength = (int64_t) buf.st_size;
+	keptLength = fstat(fileno(file), &buf) == 0 ? (int64_t) buf.st_size : -1;
 }
 
 // An append that fails leaves the file as it was: what the C library still
@@ -140,8 +138,14 @@ bool DroppedFile::close()
 
 	// fclose lets the stream go even when it fails (buffered bytes a full disk
 	// refuses): the handle goes with it.
+	std::unique_lock<std::mutex> appending;
+	if (mode == MODE_APPEND)
+	{
+		appending = std::unique_lock<std::mutex>(appendLock());
+		noteKeptLength();
+	}
 	bool flushed = mode == MODE_READ || fflush(file) == 0;
-	if (!flushed && keptLength >= 0)
+	if (!flushed && mode == MODE_APPEND)
 		cutBack();
 	bool written = flushed && (temporary.empty() || fsync(fileno(file)) == 0);
 	written = fclose(file) == 0 && written;
@@ -187,8 +191,12 @@ bool DroppedFile::write(const void *data, int64_t size)
 		throw Exception("File is not opened for writing.");
 	if (size < 0)
 		throw Exception("Invalid write size.");
-	if (keptLength >= 0)
+	std::unique_lock<std::mutex> appending;
+	if (mode == MODE_APPEND)
+	{
+		appending = std::unique_lock<std::mutex>(appendLock());
 		noteKeptLength();
+	}
 	if (fwrite(data, 1, (size_t) size, file) == (size_t) size)
 		return true;
 	cutBack();
@@ -200,10 +208,15 @@ bool DroppedFile::flush()
 	thread::Lock lock(mutex);
 	if (file == nullptr || (mode != MODE_WRITE && mode != MODE_APPEND))
 		throw Exception("File is not opened for writing.");
+	std::unique_lock<std::mutex> appending;
+	if (mode == MODE_APPEND)
+	{
+		appending = std::unique_lock<std::mutex>(appendLock());
+		noteKeptLength();
+	}
 	if (fflush(file) == 0)
 		return true;
-	if (keptLength >= 0)
-		cutBack();
+	cutBack();
 	return false;
 }
 

@@ -15,6 +15,12 @@ File::~File()
 {
 }
 
+std::mutex &File::appendLock()
+{
+	static std::mutex lock;
+	return lock;
+}
+
 FileData *File::read(int64_t size)
 {
 	// Held from the open to the close, so no other thread moves the position

@@ -6,6 +6,7 @@
 #include "FileData.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,11 @@ public:
 
 	// Recursive; held by every operation.
 	thread::Mutex *getMutex() const { return &mutex; }
+
+	// Appends from every handle of the process go one at a time: each finds
+	// the file's end, writes there and, failing, cuts the file back to that
+	// end, so no handle writes over another's bytes or cuts them off.
+	static std::mutex &appendLock();
 
 	static bool getConstant(const char *in, Mode &out);
 	static bool getConstant(Mode in, const char *&out);

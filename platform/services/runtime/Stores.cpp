@@ -2,6 +2,7 @@
 #include "foundation/directories.h"
 #include "foundation/temporaries.h"
 
+#include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -80,6 +81,10 @@ bool appendToFile(const std::string &path, const std::string &bytes)
 {
 	if (!makeParentFolders(path))
 		return false;
+	// One append at a time: a record cut off goes back to the length
+	// measured before it, which no other append may have moved.
+	static std::mutex appending;
+	std::lock_guard<std::mutex> lock(appending);
 	int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, PRIVATE_FILE);
 	if (fd < 0)
 		return false;

@@ -67,6 +67,22 @@ function dido.filedropped(doc)
 	t.eq("an append the disk cannot take", {doc:write(("x"):rep(200)), document(), doc:close()}, {false, "old", true})
 	t.eq("the closed file stays closed", {doc:close(), doc:getMode()}, {false, "c"})
 
+	-- Another handle appends while this one's bytes wait in its buffer: the
+	-- failed close cuts off only what this one sent.
+	doc:setBuffer("full", 1024)
+	doc:open("a")
+	local wrote = doc:write("A1\n")
+	local other = assert(io.open(dir .. "/doc.txt", "ab"))
+	other:write("B-important\n")
+	other:close()
+	t.eq("a failed append keeps another handle's", {wrote, doc:write(("x"):rep(200)), doc:close(), (function()
+		local f = assert(io.open(dir .. "/doc.txt", "rb"))
+		local text = f:read("*a")
+		f:close()
+		return text == old .. "B-important\n"
+	end)()}, {true, true, false, true})
+	put("doc.txt", old)
+
 	os.remove(dir .. "/filler.bin")
 	t.eq("with room, the save replaces the document", {save(doc), document()}, {{true, true}, "new"})
 	t.done()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,8 +137,17 @@ bool File::open(Mode newmode)
 		if (newmode == MODE_APPEND)
 		{
 			handle = PHYSFS_openAppend(filename.c_str());
+			struct stat opened;
 			if (handle != nullptr && isPlainPath(writePath(filename)))
-				appended = std::string(PHYSFS_getWriteDir()) + "/" + writePath(filename);
+			{
+				std::string real = std::string(PHYSFS_getWriteDir()) + "/" + writePath(filename);
+				if (stat(real.c_str(), &opened) == 0)
+				{
+					appended = real;
+					appendedDevice = opened.st_dev;
+					appendedInode = opened.st_ino;
+				}
+			}
 		}
 		else
 			handle = openReplacement();
@@ -239,11 +249,22 @@ bool File::flushPending()
 
 // Writes the bytes and returns how many the file keeps: all of them, or on a
 // failure (a full disk) none where the file can be cut back to its length
-// before them, else what it took.
+// before them, else what it took. An append goes at the file's end as it is
+// now, whatever this handle's position: PhysicsFS writes at the handle's.
 int64_t File::writeOut(const char *bytes, int64_t size)
 {
-	// Only an append can be cut back: other writes need not ask where they start.
-	PHYSFS_sint64 start = appended.empty() ? -1 : PHYSFS_tell(file);
+	std::unique_lock<std::mutex> appending;
+	PHYSFS_sint64 start = -1;
+	if (mode == MODE_APPEND)
+	{
+		appending = std::unique_lock<std::mutex>(appendLock());
+		start = PHYSFS_fileLength(file);
+		if (start < 0 || PHYSFS_seek(file, (PHYSFS_uint64) start) == 0)
+		{
+			writeFailed = true;
+			return 0;
+		}
+	}
 	// As with reads, one transfer may take only part of the bytes.
 	int64_t done = 0;
 	while (done < size)
@@ -259,17 +280,20 @@ int64_t File::writeOut(const char *bytes, int64_t size)
 	return done;
 }
 
-// An append that fails leaves the file as it was: what it wrote is cut off.
-// The handle is moved back first, so that whatever happens to the cut the
-// next write goes where this one started.
+// An append that fails leaves the file as it was: what it wrote is cut off,
+// back to the end it started at (the append lock held, no other handle has
+// written since). The path is cut only while it still names the file this
+// handle writes: replaced or removed since, it is another file.
 bool File::cutBack(PHYSFS_sint64 length)
 {
-	if (appended.empty() || length < 0 || PHYSFS_seek(file, (PHYSFS_uint64) length) == 0)
+	if (appended.empty() || length < 0)
 		return false;
-	// Moved back, the next write goes over what this one left even should
-	// the cut fail.
-	int cut = truncate(appended.c_str(), (off_t) length);
-	(void) cut;
+	struct stat now;
+	if (stat(appended.c_str(), &now) != 0 || now.st_dev != appendedDevice || now.st_ino != appendedInode)
+		return false;
+	if (truncate(appended.c_str(), (off_t) length) != 0)
+		return false;
+	PHYSFS_seek(file, (PHYSFS_uint64) length);
 	return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <physfs.h>
 
+#include <sys/types.h>
 #include <vector>
 
 namespace dido
@@ -76,9 +77,11 @@ private:
 	// over its target (both real paths) when it closes; empty otherwise.
 	std::string target;
 	std::string temporary;
-	// The real path an "a" handle writes, so that a failed write can be cut
-	// off again; empty otherwise.
+	// The real path an "a" handle writes, and the file it named at the open,
+	// so that a failed write can be cut off again; empty otherwise.
 	std::string appended;
+	dev_t appendedDevice = 0;
+	ino_t appendedInode = 0;
 
 	// readAt and peekAt go through a second read handle that only ever moves forward
 	// with a read-ahead buffer: seeking a deflated archive entry backwards

@@ -581,10 +581,19 @@ void Filesystem::append(const char *filename, const void *data, int64_t size) co
 	if (size < 0)
 		throw Exception("Invalid write size.");
 
+	bool existed = PHYSFS_isInit() && PHYSFS_exists(filename);
 	StrongRef<filesystem::File> file = temporaryFile(this, filename);
 	file->open(filesystem::File::MODE_APPEND);
-	if (!file->write(data, size) || !file->close())
+	bool written = file->write(data, size);
+	if (!file->close() || !written)
+	{
+		// The open made the file: a failed append leaves none, unless
+		// another handle has written to it since.
+		PHYSFS_Stat made;
+		if (!existed && PHYSFS_stat(filename, &made) && made.filesize == 0)
+			PHYSFS_delete(filename);
 		throw Exception("Data could not be written.");
+	}
 }
 
 void Filesystem::getDirectoryItems(const char *dir, std::vector<std::string> &items)
