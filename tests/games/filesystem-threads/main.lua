@@ -48,6 +48,13 @@ t.eq("the require path is one of those set",
 	({["?.lua;?/init.lua"] = true, ["lib/?.lua;missing/?.lua"] = true})[fs.getRequirePath()], true)
 fs.setRequirePath("?.lua;?/init.lua")
 
+-- Links switched on and off while other threads use paths: each use sees
+-- the setting as it was before or after a switch, never half of one.
+for round = 1, 3 do
+	local reports = race({{"toggler", 20000}, {"lister", 400}, {"lister", 400}}, dido.thread.newChannel())
+	t.eq("links switched while listing, round " .. round, reports, {"", "", ""})
+end
+
 local writers = 8
 for round = 1, 10 do
 	local id = "fresh" .. round

@@ -40,6 +40,26 @@ elseif role == "reader" then
 		fs.exists("mounted/inside.txt")
 		fs.getDirectoryItems("")
 	end
+elseif role == "toggler" then
+	for i = 1, count do
+		fs.setSymlinksEnabled(i % 2 == 0)
+	end
+	fs.setSymlinksEnabled(true)
+elseif role == "lister" then
+	-- Every use of a path while links are switched on and off.
+	for _ = 1, count do
+		check("listing", #fs.getDirectoryItems("") > 0)
+		check("exists", fs.exists("racer.lua"))
+		check("is a file", fs.isFile("racer.lua") and fs.isDirectory("racedir"))
+		fs.isSymlink("racer.lua")
+		check("modified", fs.getLastModified("racer.lua") > 0)
+		check("size", fs.getSize("racemod.lua") == 13)
+		check("contents", fs.read("racemod.lua") == 'return "top"\n')
+		check("real directory", fs.getRealDirectory("racer.lua") ~= nil)
+		local f = fs.newFile("racemod.lua", "r")
+		check("a File's read", f:read() == 'return "top"\n')
+		f:close()
+	end
 elseif role == "writer" then
 	local ok, err = fs.write(count, count)
 	check("write " .. tostring(err), ok == true)

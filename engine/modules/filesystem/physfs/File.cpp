@@ -113,6 +113,9 @@ bool File::open(Mode newmode)
 	if (!PHYSFS_isInit())
 		throw Exception("PhysFS is not initialized.");
 
+	// Paths are resolved under the settings lock: another thread may be
+	// switching symbolic links or the search path.
+	thread::Lock settings(settingsLock());
 	if (newmode == MODE_READ && !PHYSFS_exists(filename.c_str()))
 		throw Exception("Could not open file %s. Does not exist.", filename.c_str());
 
@@ -508,6 +511,7 @@ bool File::openReader()
 		return false;
 
 	// The name must still lead to the same contents as the main handle.
+	thread::Lock settings(settingsLock());
 	if (!readDirectory.empty() && readDirectory == getRealDirectoryOf(filename.c_str()))
 		reader = PHYSFS_openRead(filename.c_str());
 	if (reader != nullptr && PHYSFS_fileLength(reader) != PHYSFS_fileLength(file))

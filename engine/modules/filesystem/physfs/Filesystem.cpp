@@ -490,6 +490,7 @@ std::string Filesystem::getRealDirectory(const char *filename) const
 
 bool Filesystem::exists(const char *filepath) const
 {
+	Locked lock(settingsLock());
 	if (!PHYSFS_isInit())
 		return false;
 	return PHYSFS_exists(filepath) != 0;
@@ -497,6 +498,7 @@ bool Filesystem::exists(const char *filepath) const
 
 bool Filesystem::isDirectory(const char *dir) const
 {
+	Locked lock(settingsLock());
 	if (!PHYSFS_isInit())
 		return false;
 	PHYSFS_Stat stat;
@@ -507,6 +509,7 @@ bool Filesystem::isDirectory(const char *dir) const
 
 bool Filesystem::isFile(const char *file) const
 {
+	Locked lock(settingsLock());
 	if (!PHYSFS_isInit())
 		return false;
 	return exists(file) && !isDirectory(file);
@@ -514,6 +517,7 @@ bool Filesystem::isFile(const char *file) const
 
 bool Filesystem::isSymlink(const char *filename) const
 {
+	Locked lock(settingsLock());
 	if (!PHYSFS_isInit())
 		return false;
 	PHYSFS_Stat stat;
@@ -598,6 +602,7 @@ void Filesystem::append(const char *filename, const void *data, int64_t size) co
 
 void Filesystem::getDirectoryItems(const char *dir, std::vector<std::string> &items)
 {
+	Locked lock(settingsLock());
 	if (!PHYSFS_isInit())
 		return;
 
@@ -617,6 +622,7 @@ void Filesystem::getDirectoryItems(const char *dir, std::vector<std::string> &it
 
 int64_t Filesystem::getLastModified(const char *filename) const
 {
+	Locked lock(settingsLock());
 	if (!PHYSFS_isInit())
 		return -1;
 
@@ -649,13 +655,16 @@ void Filesystem::setSymlinksEnabled(bool enable)
 			return;
 	}
 
-	// PhysicsFS reads this flag without its lock: leave it alone unless it changes.
+	// PhysicsFS reads this flag without its lock, at several points of one
+	// call: every use of a path holds the settings lock, so none sees it
+	// switch halfway. Left alone unless it changes.
 	if ((PHYSFS_symbolicLinksPermitted() != 0) != enable)
 		PHYSFS_permitSymbolicLinks(enable);
 }
 
 bool Filesystem::areSymlinksEnabled() const
 {
+	Locked lock(settingsLock());
 	if (!PHYSFS_isInit())
 		return false;
 	return PHYSFS_symbolicLinksPermitted() != 0;
