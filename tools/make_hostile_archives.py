@@ -160,6 +160,9 @@ ARCHIVES = [
     ("nul.dido", named("nul\0byte.txt"), b"", NOT_RELATIVE % '"nul\\x00byte.txt"'),
     ("twice.dido", named("a.txt", "a.txt"), b"", 'it holds two entries named "a.txt".'),
     ("folder-twice.dido", named("a/", "a/"), b"", 'it holds two entries named "a".'),
+    # A long name is cut on a character's boundary: byte 100 falls inside one.
+    ("twice-long.dido", named("a" + "\u00e9" * 60, "a" + "\u00e9" * 60), b"",
+     'it holds two entries named "a%s...".' % ("\u00e9" * 49)),
     ("file-then-folder.dido", named("a", "a/b.txt"), b"", 'it holds a file and a folder both named "a".'),
     ("folder-then-file.dido", named("a/b.txt", "a"), b"", 'it holds a file and a folder both named "a".'),
     ("folder-entry-after.dido", named("a/b.txt", "a/", "A/"), b"", "ok"),
@@ -278,7 +281,7 @@ def main():
         with open(os.path.join(out, name), "wb") as f:
             f.write(write(name))
         lines.append("%s\t%s\n" % (name, expectation))
-    with open(os.path.join(out, "archives.txt"), "w") as f:
+    with open(os.path.join(out, "archives.txt"), "w", encoding="utf-8") as f:
         f.writelines(lines)
 
 

@@ -2,6 +2,9 @@
 #include "config.h"
 #include "zv-ios/common/bundle.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +21,12 @@ namespace
 // How long a restart waits for the ended game's threads; one that computes
 // for longer goes on beside the next cycle (whose events it cannot reach).
 const int CYCLE_THREADS_WAIT_MS = 1000;
+
+// A boot that fails at once (an error its screen could not show, a broken
+// boot) is booted again after a pause, longer for each such boot in a row:
+// never a busy loop of boots.
+const Uint32 QUICK_FAILURE_MS = 1000;
+const Uint32 MAX_PAUSE_MS = 8000;
 
 // What the boot script raised, as text. A game can replace the globals the boot
 // script protects itself with, so the value need not be a string.
@@ -63,16 +72,18 @@ void buildArgTable(lua_State *L, int argc, char **argv)
 	lua_setglobal(L, "arg");
 }
 
-// One boot cycle: a fresh state runs the boot chunk's root function.
-void bootCycle(int argc, char **argv)
+// One boot cycle: a fresh state runs the boot chunk's root function. False
+// when the cycle failed: an error, or a boot that could not run.
+bool bootCycle(int argc, char **argv)
 {
+	bool failed = true;
 	Module::beginBootCycle();
 
 	lua_State *L = luax_newstate();
 	if (L == nullptr)
 	{
 		fprintf(stderr, "Could not create a Lua state.\n");
-		return;
+		return false;
 	}
 
 	luax_preload(L, luaopen_dido, "dido");
@@ -92,6 +103,8 @@ void bootCycle(int argc, char **argv)
 		{
 			if (lua_pcall(L, 0, 1, 0) != 0)
 				fprintf(stderr, "%s\n", errorText(L).c_str());
+			else
+				failed = lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) != 0;
 		}
 		else
 			fprintf(stderr, "Could not start the boot script: %s\n", errorText(L).c_str());
@@ -103,6 +116,7 @@ void bootCycle(int argc, char **argv)
 
 	// The game's threads end with its cycle: the next one starts clean.
 	Module::endBootCycle(CYCLE_THREADS_WAIT_MS);
+	return !failed;
 }
 
 } // anonymous
@@ -132,8 +146,24 @@ DIDO_EXPORT int dido_main(int argc, char **argv)
 	const char *limit = getenv("DIDO_MAX_BOOT_CYCLES");
 	long cycles = limit != nullptr ? strtol(limit, nullptr, 10) : 0;
 
+	Uint32 pause = 0;
 	for (long n = 0; cycles <= 0 || n < cycles; n++)
-		bootCycle(argc, argv);
+	{
+		Uint32 started = SDL_GetTicks();
+		bool ok = bootCycle(argc, argv);
+		Uint32 took = SDL_GetTicks() - started;
+		if (ok || took >= QUICK_FAILURE_MS)
+		{
+			pause = 0;
+			continue;
+		}
+		pause = pause == 0 ? QUICK_FAILURE_MS : std::min(pause * 2, MAX_PAUSE_MS);
+		if (cycles <= 0 || n + 1 < cycles)
+		{
+			fprintf(stderr, "The game failed as it started; it starts again in %u s.\n", (unsigned) (pause / 1000));
+			SDL_Delay(pause - std::min(took, pause));
+		}
+	}
 
 	return 0;
 }

@@ -30,6 +30,45 @@ local function error_text(msg)
 	return "(error object is a " .. type(msg) .. " value)"
 end
 
+-- Text as the error screen can draw it: every byte that is not part of
+-- well-formed UTF-8 becomes U+FFFD.
+local function valid_utf8(text)
+	local out, i, n = {}, 1, #text
+	while i <= n do
+		local c = text:byte(i)
+		local len, lo, hi = 0, 0x80, 0xBF
+		if c < 0x80 then
+			len = 1
+		elseif c >= 0xC2 and c <= 0xDF then
+			len = 2
+		elseif c >= 0xE0 and c <= 0xEF then
+			len = 3
+			lo = c == 0xE0 and 0xA0 or 0x80
+			hi = c == 0xED and 0x9F or 0xBF
+		elseif c >= 0xF0 and c <= 0xF4 then
+			len = 4
+			lo = c == 0xF0 and 0x90 or 0x80
+			hi = c == 0xF4 and 0x8F or 0xBF
+		end
+		local ok = len > 0 and i + len - 1 <= n
+		for k = 1, len - 1 do
+			local b = ok and text:byte(i + k)
+			if not b or b < (k == 1 and lo or 0x80) or b > (k == 1 and hi or 0xBF) then
+				ok = false
+				break
+			end
+		end
+		if ok then
+			out[#out + 1] = text:sub(i, i + len - 1)
+			i = i + len
+		else
+			out[#out + 1] = "\239\191\189"
+			i = i + 1
+		end
+	end
+	return table.concat(out)
+end
+
 local function error_printer(msg, layer)
 	print((debug.traceback("Error: " .. error_text(msg), 1 + (layer or 1)):gsub("\n[^\n]+$", "")))
 end
@@ -544,7 +583,8 @@ function dido.errhand(msg)
 		end
 	end
 
-	local p = table.concat(err, "\n")
+	-- Any bytes may come in a message (a file's name, a server's answer).
+	local p = valid_utf8(table.concat(err, "\n"))
 	p = p:gsub("\t", "")
 	p = p:gsub("%[string \"(.-)\"%]", "%1")
 
@@ -600,7 +640,7 @@ return function()
 	local default_errhand = dido.errhand
 	local function deferErrhand(msg)
 		local handler = dido.errhand or error_printer
-		if handler == default_errhand or handler == error_printer then
+		if handler == error_printer then
 			return handler(msg)
 		end
 		-- Inside a message handler only pcall catches: xpcall's handler never runs.

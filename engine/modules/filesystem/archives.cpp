@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <utf8cpp/utf8.h>
+
 namespace dido
 {
 namespace filesystem
@@ -109,25 +111,47 @@ bool findDirectory(FILE *f, uint64_t fileSize, Directory &dir, bool &lost)
 	return true;
 }
 
-// An entry's name as a refusal shows it: quoted, control bytes escaped, a
-// long one cut.
+// An entry's name as a refusal shows it: quoted, control bytes and bytes
+// that are not UTF-8 escaped, a long one cut on a character's boundary.
 std::string shown(const std::string &name)
 {
 	const size_t MAX_SHOWN = 100;
 	std::string out = "\"";
-	for (size_t i = 0; i < name.size() && i < MAX_SHOWN; i++)
+	auto it = name.begin();
+	size_t taken = 0;
+	while (it != name.end())
 	{
-		unsigned char c = (unsigned char) name[i];
-		if (c < 0x20 || c == 0x7f)
+		unsigned char c = (unsigned char) *it;
+		auto next = it + 1;
+		bool character = c >= 0x20 && c != 0x7f;
+		if (c >= 0x80)
+		{
+			next = it;
+			try
+			{
+				utf8::next(next, name.end());
+			}
+			catch (const utf8::exception &)
+			{
+				next = it + 1;
+				character = false;
+			}
+		}
+		size_t length = character ? (size_t) (next - it) : 1;
+		if (taken + length > MAX_SHOWN)
+			break;
+		if (character)
+			out.append(it, next);
+		else
 		{
 			char hex[8];
 			snprintf(hex, sizeof(hex), "\\x%02x", c);
 			out += hex;
 		}
-		else
-			out += (char) c;
+		taken += length;
+		it = next;
 	}
-	if (name.size() > MAX_SHOWN)
+	if (it != name.end())
 		out += "...";
 	return out + "\"";
 }
