@@ -74,12 +74,13 @@ Source::Source(Pool *pool, Type type, int sampleRate, int channels, int bitDepth
 	, coneInnerAngle(360)
 	, coneOuterAngle(360)
 	, coneOuterVolume(0.0f)
-	, offsetSamples(0.0f)
-	, offsetSeconds(0.0f)
+	, decodedAt(0.0)
+	, segments()
+	, segmentHead(0)
+	, segmentCount(0)
 	, sampleRate(sampleRate)
 	, channels(channels)
 	, bitDepth(bitDepth)
-	, toLoop(0)
 {
 	if (getFormat(channels, bitDepth) == 0)
 		throw InvalidFormatException(channels, bitDepth);
@@ -267,23 +268,12 @@ bool Source::update()
 	while (processed-- > 0)
 	{
 		ALuint buffer = 0;
-		ALint before = 0, after = 0;
-		alGetSourcei(source, AL_SAMPLE_OFFSET, &before);
 		alSourceUnqueueBuffers(source, 1, &buffer);
-		alGetSourcei(source, AL_SAMPLE_OFFSET, &after);
-
-		// Unqueueing a played buffer moves the offset back by its length; a
-		// stream that ran dry reads 0 throughout, and each of its buffers
-		// played whole.
-		float played = (float) (before - after);
-		if (before == after)
+		if (segmentCount > 0)
 		{
-			ALint bytes = 0;
-			alGetBufferi(buffer, AL_SIZE, &bytes);
-			played = (float) (bytes / (channels * (bitDepth / 8)));
+			segmentHead = (segmentHead + 1) % MAX_BUFFERS;
+			segmentCount--;
 		}
-		offsetSamples += played;
-		offsetSeconds += played / (float) decoder->getSampleRate();
 
 		if (streamAtomic(buffer, decoder.get()) > 0)
 			alSourceQueueBuffers(source, 1, &buffer);
@@ -478,7 +468,20 @@ void Source::setLooping(bool enable)
 	PoolLock lock(pool->getMutex());
 	if (valid && sourceType == TYPE_STATIC)
 		alSourcei(source, AL_LOOPING, enable ? AL_TRUE : AL_FALSE);
+	bool unloop = !enable && looping && valid && sourceType == TYPE_STREAM && queuedPastEnd();
 	looping = enable;
+	// What is queued past the end would still play: the stream goes on from
+	// where it is with only what is left of the sound.
+	if (unloop)
+	{
+		Unit unit = UNIT_SAMPLES;
+		float at = tellAtomic(&unit);
+		if (decoder->seek(at / (float) decoder->getSampleRate()))
+		{
+			decodedAt = at;
+			restartStreamAtomic();
+		}
+	}
 }
 
 bool Source::isLooping() const
@@ -628,7 +631,8 @@ void Source::stopAtomic()
 		alSourcei(source, AL_BUFFER, 0);
 	}
 
-	toLoop = 0;
+	segmentHead = 0;
+	segmentCount = 0;
 	valid = false;
 	paused = false;
 }
@@ -669,15 +673,13 @@ void Source::rewindAtomic()
 	else if (valid && sourceType == TYPE_STREAM)
 	{
 		decoder->rewind();
+		decodedAt = 0.0;
 		restartStreamAtomic();
-		offsetSamples = 0.0f;
-		offsetSeconds = 0.0f;
 	}
 	else if (sourceType == TYPE_STREAM)
 	{
 		decoder->rewind();
-		offsetSamples = 0.0f;
-		offsetSeconds = 0.0f;
+		decodedAt = 0.0;
 	}
 }
 
@@ -704,16 +706,7 @@ void Source::seekAtomic(float offset, void *unit)
 	float seconds = u == UNIT_SAMPLES ? offset / (float) decoder->getSampleRate() : offset;
 	if (!decoder->seek(seconds))
 		return;
-	if (u == UNIT_SAMPLES)
-	{
-		offsetSamples = offset;
-		offsetSeconds = seconds;
-	}
-	else
-	{
-		offsetSeconds = offset;
-		offsetSamples = offset * (float) decoder->getSampleRate();
-	}
+	decodedAt = u == UNIT_SAMPLES ? (double) offset : (double) offset * decoder->getSampleRate();
 
 	restartStreamAtomic();
 }
@@ -730,18 +723,35 @@ float Source::tellAtomic(void *unit) const
 	if (sourceType == TYPE_STATIC)
 		return u == UNIT_SAMPLES ? offset : offset / (float) sampleRate;
 
-	float samples = offset + offsetSamples;
-	float seconds = offset / (float) sampleRate + offsetSeconds;
-
-	// A looping stream shorter than its queue reaches its end again before
-	// the offsets restart, so they would count on past the sound's length.
-	double duration = looping ? decoder->getDuration() : -1.0;
-	if (duration > 0.0)
+	// The offset counts from the first queued buffer: the place is in the
+	// buffer it falls in. With nothing queued the stream stands where its
+	// decoder does.
+	double samples = decodedAt;
+	double left = offset;
+	for (unsigned int i = 0; i < segmentCount; i++)
 	{
-		seconds = (float) std::fmod((double) seconds, duration);
-		samples = (float) std::fmod((double) samples, duration * decoder->getSampleRate());
+		const Segment &seg = segments[(segmentHead + i) % MAX_BUFFERS];
+		samples = seg.start + std::min(left, seg.frames);
+		if (left < seg.frames)
+			break;
+		left -= seg.frames;
 	}
-	return u == UNIT_SAMPLES ? samples : seconds;
+	return u == UNIT_SAMPLES ? (float) samples : (float) (samples / sampleRate);
+}
+
+// Whether buffers queued after the one playing hold the sound again from its
+// start, or the decoder already went back to it.
+bool Source::queuedPastEnd() const
+{
+	double end = -1.0;
+	for (unsigned int i = 0; i < segmentCount; i++)
+	{
+		const Segment &seg = segments[(segmentHead + i) % MAX_BUFFERS];
+		if (end >= 0.0 && seg.start != end)
+			return true;
+		end = seg.start + seg.frames;
+	}
+	return end >= 0.0 && decodedAt != end;
 }
 
 double Source::getDurationAtomic(void *unit)
@@ -769,22 +779,19 @@ int Source::streamAtomic(ALuint buffer, sound::Decoder *d)
 	else
 		decoded = 0;
 
-	if (d->isFinished() && looping)
+	// The caller queues what was decoded: its place goes at the queue's end.
+	if (decoded > 0)
 	{
-		ALint queued = 0, processed = 0;
-		alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-		alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-		toLoop = (unsigned int) ((queued > processed ? queued : (ALint) MAX_BUFFERS) - processed);
-		d->rewind();
+		double frames = (double) (decoded / (d->getChannels() * (d->getBitDepth() / 8)));
+		if (segmentCount < MAX_BUFFERS)
+			segments[(segmentHead + segmentCount++) % MAX_BUFFERS] = {decodedAt, frames};
+		decodedAt += frames;
 	}
 
-	if (toLoop > 0)
+	if (d->isFinished() && looping)
 	{
-		if (--toLoop == 0)
-		{
-			offsetSamples = 0.0f;
-			offsetSeconds = 0.0f;
-		}
+		d->rewind();
+		decodedAt = 0.0;
 	}
 
 	return decoded;

@@ -98,6 +98,7 @@ private:
 	// What isStopped and isFinished answer, for callers that hold the pool's mutex.
 	bool stoppedLocked() const;
 	bool finishedLocked() const;
+	bool queuedPastEnd() const;
 
 	StrongRef<Pool> pool;
 	ALuint source;
@@ -122,14 +123,23 @@ private:
 	int coneOuterAngle;
 	float coneOuterVolume;
 
-	float offsetSamples;
-	float offsetSeconds;
+	// A stream's place: where the decoder stands (the next buffer streamed
+	// starts there), and where in the sound each queued buffer starts, in
+	// queue order. A loop shows as a buffer that starts back at 0.
+	struct Segment
+	{
+		double start;
+		double frames;
+	};
+	double decodedAt;
+	Segment segments[MAX_BUFFERS];
+	unsigned int segmentHead;
+	unsigned int segmentCount;
 	int sampleRate;
 	int channels;
 	int bitDepth;
 
 	StrongRef<sound::Decoder> decoder;
-	unsigned int toLoop;
 };
 
 } // openal
