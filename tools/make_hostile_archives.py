@@ -256,6 +256,30 @@ def iso_with_end_record(name):
 
 OTHER_FORMAT = "it is not a zip archive."
 
+
+def lying_size(name):
+    """A zip whose stored a.txt holds 5 bytes and says it holds 0xFFFFFFF0:
+    read as it says, it would go on into the archive's own records."""
+    data = io.BytesIO()
+    with zipfile.ZipFile(data, "w", zipfile.ZIP_STORED) as z:
+        z.writestr("main.lua", main_lua(name))
+        z.writestr("a.txt", "hello")
+    raw = bytearray(data.getvalue())
+    lied = struct.pack("<I", 0xFFFFFFF0)
+    for sig, at in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+        pos = 0
+        while True:
+            pos = raw.find(sig, pos)
+            if pos < 0:
+                break
+            header = 30 if at == 22 else 46
+            length = struct.unpack_from("<H", raw, pos + (26 if at == 22 else 28))[0]
+            if raw[pos + header:pos + header + length] == b"a.txt":
+                raw[pos + at:pos + at + 4] = lied
+            pos += 4
+    return bytes(raw)
+
+
 OTHER_FORMATS = [
     # name, writer returning the file's bytes, expectation
     ("loop.iso", iso_loop, OTHER_FORMAT),
@@ -263,6 +287,8 @@ OTHER_FORMATS = [
     ("game.grp", grp, OTHER_FORMAT),
     ("notes.txt", lambda name: main_lua(name).encode(), OTHER_FORMAT),
     ("end-record.iso", iso_with_end_record, "it could not be read as a zip archive (corrupted)."),
+    # A zip, written whole here to make its sizes lie.
+    ("lying-size.dido", lying_size, 'it holds an entry whose sizes do not agree ("a.txt").'),
 ]
 
 

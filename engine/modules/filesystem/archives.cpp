@@ -191,6 +191,46 @@ enum Node : unsigned char
 
 } // anonymous
 
+// Whether a directory entry's sizes can be true: a stored entry holds as
+// many bytes as it says it does (twelve more when encrypted), and no entry's
+// data runs into the directory. 64-bit sizes come from the entry's extra field.
+bool sizesAgree(const unsigned char *h, const std::vector<unsigned char> &extra, uint64_t dirStart)
+{
+	const uint64_t FULL = 0xFFFFFFFFu;
+	uint64_t method = little(h + 10, 2);
+	uint64_t flags = little(h + 8, 2);
+	uint64_t compressed = little(h + 20, 4);
+	uint64_t size = little(h + 24, 4);
+	uint64_t offset = little(h + 42, 4);
+
+	for (size_t at = 0; at + 4 <= extra.size();)
+	{
+		uint64_t id = little(&extra[at], 2), length = little(&extra[at + 2], 2);
+		if (at + 4 + length > extra.size())
+			break;
+		if (id == 0x0001)
+		{
+			// Only the fields whose 32-bit value is full are there, in this order.
+			const unsigned char *p = &extra[at + 4], *end = p + length;
+			for (uint64_t *field : {&size, &compressed, &offset})
+			{
+				if (*field != FULL)
+					continue;
+				if (end - p < 8)
+					return false;
+				*field = little(p, 8);
+				p += 8;
+			}
+			break;
+		}
+		at += 4 + length;
+	}
+
+	if (method == 0 && compressed != size + ((flags & 1) ? 12 : 0))
+		return false;
+	return offset <= dirStart && compressed <= dirStart - offset;
+}
+
 std::string checkArchive(const std::string &path)
 {
 	struct stat st;
@@ -227,6 +267,8 @@ std::string checkArchive(const std::string &path)
 	uint64_t pathBytes = 0;
 	uint64_t symlinks = 0;
 	std::string name;
+	std::vector<unsigned char> extra;
+	const uint64_t dirStart = dir.end - dir.size;
 
 	for (uint64_t n = 0; n < dir.entries; n++)
 	{
@@ -235,13 +277,21 @@ std::string checkArchive(const std::string &path)
 			return std::string();
 
 		size_t nameLength = (size_t) little(h + 28, 2);
-		long skip = (long) (little(h + 30, 2) + little(h + 32, 2));
+		size_t extraLength = (size_t) little(h + 30, 2);
+		long skip = (long) little(h + 32, 2);
 		uint32_t mode = (uint32_t) (little(h + 38, 4) >> 16);
 
 		name.resize(nameLength);
+		extra.resize(extraLength);
 		if ((nameLength > 0 && fread(&name[0], 1, nameLength, f.get()) != nameLength) ||
+		    (extraLength > 0 && fread(extra.data(), 1, extraLength, f.get()) != extraLength) ||
 		    fseek(f.get(), skip, SEEK_CUR) != 0)
 			return std::string();
+
+		// The reader takes a stored entry's size at its word: one that says
+		// more than the entry holds would read on into other records.
+		if (!sizesAgree(h, extra, dirStart))
+			return "it holds an entry whose sizes do not agree (" + shown(name) + ")";
 
 		// Counted whatever the host that made the entry: more links than
 		// PhysicsFS sees, never fewer.
