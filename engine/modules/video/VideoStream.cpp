@@ -42,27 +42,41 @@ VideoStream::SourceSync::SourceSync(audio::Source *source)
 
 double VideoStream::SourceSync::getPosition() const
 {
-	return source->tell(audio::Source::UNIT_SECONDS);
+	return alone ? own.getPosition() : source->tell(audio::Source::UNIT_SECONDS);
+}
+
+void VideoStream::SourceSync::update(double dt)
+{
+	if (alone)
+		own.update(dt);
 }
 
 void VideoStream::SourceSync::play()
 {
-	source->play();
+	if (source->play())
+	{
+		alone = false;
+		return;
+	}
+	own.play();
+	alone = true;
 }
 
 void VideoStream::SourceSync::pause()
 {
 	source->pause();
+	own.pause();
 }
 
 void VideoStream::SourceSync::seek(double seconds)
 {
 	source->seek((float) seconds, audio::Source::UNIT_SECONDS);
+	own.seek(seconds);
 }
 
 bool VideoStream::SourceSync::isPlaying() const
 {
-	return !source->isStopped() && !source->isPaused();
+	return alone ? own.isPlaying() : !source->isStopped() && !source->isPaused();
 }
 
 void VideoStream::play()

@@ -71,12 +71,15 @@ public:
 		thread::MutexRef mutex;
 	};
 
-	// Follows an audio Source's position.
+	// Follows an audio Source's position. A Source that cannot play (one of
+	// an ended boot's audio, or none of the system's voices free) leaves the
+	// picture to a clock of its own: the video plays without its sound.
 	class SourceSync : public FrameSync
 	{
 	public:
 		explicit SourceSync(audio::Source *source);
 		double getPosition() const override;
+		void update(double dt) override;
 		void play() override;
 		void pause() override;
 		void seek(double seconds) override;
@@ -84,6 +87,8 @@ public:
 
 	private:
 		StrongRef<audio::Source> source;
+		DeltaSync own;
+		std::atomic<bool> alone{false};
 	};
 
 	virtual ~VideoStream() {}

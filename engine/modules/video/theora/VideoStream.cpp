@@ -1,4 +1,5 @@
 #include "VideoStream.h"
+#include "Video.h"
 #include "common/Exception.h"
 
 #include <cmath>
@@ -266,6 +267,29 @@ const std::string &VideoStream::getFilename() const
 bool VideoStream::isPlaying() const
 {
 	return video::VideoStream::isPlaying() && !eos;
+}
+
+void VideoStream::attach()
+{
+	if (attached)
+		return;
+	Module *m = Module::retainInstance(Module::MODULE_VIDEO);
+	if (auto *video = dynamic_cast<theora::Video *>(m))
+		video->getWorker()->addStream(this);
+	if (m != nullptr)
+		m->release();
+}
+
+void VideoStream::play()
+{
+	attach();
+	video::VideoStream::play();
+}
+
+void VideoStream::seek(double seconds)
+{
+	attach();
+	video::VideoStream::seek(seconds);
 }
 
 bool VideoStream::swapBuffers()

@@ -30,6 +30,12 @@ public:
 	int getHeight() const override;
 	const std::string &getFilename() const override;
 	bool isPlaying() const override;
+	void play() override;
+	void seek(double seconds) override;
+
+	// Whether a worker fills it: a stream kept over a restart outlives the
+	// boot's worker, and the next boot's picks it up when it is played.
+	void setAttached(bool on) { attached = on; }
 
 	// Worker thread only, under the worker's lock.
 	void threadedFillBackBuffer(double dt);
@@ -45,6 +51,7 @@ private:
 	void copyPicture();
 	double frameTime(int64_t index) const;
 	void destroy();
+	void attach();
 
 	StrongRef<filesystem::File> file;
 	bool headerParsed = false;
@@ -74,6 +81,7 @@ private:
 	// No packet follows the decoder's current picture.
 	bool decodedAll = false;
 	std::atomic<bool> eos{false};
+	std::atomic<bool> attached{false};
 	int lagCounter = 0;
 };
 

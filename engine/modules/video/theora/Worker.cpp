@@ -19,6 +19,9 @@ Worker::Worker()
 Worker::~Worker()
 {
 	stop();
+	// Streams kept past this worker wait for the next boot's.
+	for (auto &stream : streams)
+		stream->setAttached(false);
 	streams.clear();
 }
 
@@ -33,6 +36,7 @@ void Worker::addStream(VideoStream *stream)
 		started = true;
 	}
 	streams.emplace_back(stream);
+	stream->setAttached(true);
 	cond->broadcast();
 }
 
