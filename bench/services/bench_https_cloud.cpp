@@ -23,8 +23,6 @@ namespace
 
 using namespace dido;
 
-const int REQUESTS = 100;
-
 size_t discard(char *, size_t size, size_t count, void *userdata)
 {
 	static_cast<std::string *>(userdata)->append(size * count, 'x');
@@ -32,20 +30,27 @@ size_t discard(char *, size_t size, size_t count, void *userdata)
 }
 
 // The raw side: one multi handle kept across turns (its connections are
-// reused, as the service's are), the same verification and protocol
-// settings. Returns the body bytes of the answers with status 200.
-double curlMulti(const std::string &url, const char *ca)
+// reused, as the service's are), the same verification, protocol and
+// connection-cache settings. Returns the body bytes of the answers with status 200.
+double curlMulti(const std::string &url, const char *ca, int requests)
 {
-	static CURLM *multi = curl_multi_init();
+	static CURLM *multi = [] {
+		// As many idle connections kept as the service keeps: a burst past
+		// them shakes hands again on both sides.
+		CURLM *m = curl_multi_init();
+		curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, 128L);
+		return m;
+	}();
 	std::vector<CURL *> handles;
-	std::vector<std::string> bodies(REQUESTS);
-	for (int i = 0; i < REQUESTS; i++)
+	std::vector<std::string> bodies(requests);
+	for (int i = 0; i < requests; i++)
 	{
 		CURL *e = curl_easy_init();
 		curl_easy_setopt(e, CURLOPT_URL, url.c_str());
 		curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
 		curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
 		curl_easy_setopt(e, CURLOPT_CAINFO, ca);
+		curl_easy_setopt(e, CURLOPT_CAPATH, (const char *) nullptr);
 		curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
 		curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
 		curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, discard);
@@ -61,7 +66,7 @@ double curlMulti(const std::string &url, const char *ca)
 			curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
 	}
 	double bytes = 0;
-	for (int i = 0; i < REQUESTS; i++)
+	for (int i = 0; i < requests; i++)
 	{
 		long code = 0;
 		curl_easy_getinfo(handles[i], CURLINFO_RESPONSE_CODE, &code);
@@ -73,10 +78,10 @@ double curlMulti(const std::string &url, const char *ca)
 }
 
 // The same through the service; the same count of bytes.
-double service(const std::string &url)
+double service(const std::string &url, int requests)
 {
 	std::vector<int> ids;
-	for (int i = 0; i < REQUESTS; i++)
+	for (int i = 0; i < requests; i++)
 		ids.push_back(zhttps_create_request_https(nullptr, url.c_str(), "Accept: */*"));
 	double bytes = 0;
 	for (int id : ids)
@@ -91,8 +96,12 @@ double service(const std::string &url)
 	return bytes;
 }
 
-void BM_Https100Concurrent(benchmark::State &state)
+// Requests made at once: as many as a game's queued events sent together
+// make, and a burst three times that (each on a connection of its own once
+// the reused ones are taken).
+void BM_HttpsConcurrent(benchmark::State &state)
 {
+	const int requests = (int) state.range(0);
 	const char *url = getenv("BENCH_HTTPS_URL");
 	const char *ca = getenv("DIDO_HTTPS_CA_FILE");
 	if (url == nullptr || ca == nullptr)
@@ -101,27 +110,27 @@ void BM_Https100Concurrent(benchmark::State &state)
 		return;
 	}
 	zhttps_init_service();
-	service(url); // warm: the session's thread, its CA list and connections
+	service(url, requests); // warm: the session's thread, its CA list and connections
 	// The same trusted list the service reads: the system's CAs and the test's.
 	static std::string trusted = std::string(getenv("DIDO_APP_HOME") ? getenv("DIDO_APP_HOME") : "") + "/Library/Caches/https-trusted-cas.pem";
 	if (access(trusted.c_str(), R_OK) == 0)
 		ca = trusted.c_str();
-	curlMulti(url, ca);
+	curlMulti(url, ca, requests);
 
 	bench::Figure figure;
-	figure.name = "services: 100 concurrent HTTPS GETs";
-	figure.items = REQUESTS;
+	figure.name = "services: " + std::to_string(requests) + " concurrent HTTPS GETs";
+	figure.items = requests;
 	figure.unit = "GET";
 	figure.goal = 1.2;
 	figure.turns = 5;
 	double engineBytes = 0, rawBytes = 0;
-	bench::compare(state, figure, [&] { return bench::timeOf([&] { engineBytes = service(url); }); },
-		[&] { return bench::timeOf([&] { rawBytes = curlMulti(url, ca); }); },
+	bench::compare(state, figure, [&] { return bench::timeOf([&] { engineBytes = service(url, requests); }); },
+		[&] { return bench::timeOf([&] { rawBytes = curlMulti(url, ca, requests); }); },
 		[&] {
 			return engineBytes == 0 ? std::string("no answer") : bench::same("body bytes of the answers", engineBytes, rawBytes);
 		});
 }
-DIDO_FIGURE(BM_Https100Concurrent);
+DIDO_FIGURE(BM_HttpsConcurrent)->Arg(100)->Arg(300);
 
 void BM_CloudPushAndSynchronize(benchmark::State &state)
 {

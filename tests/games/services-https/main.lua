@@ -110,20 +110,29 @@ end
 t.eq("deleted while running: the response is kept under its id",
 	{C.zhttps_get_request_status(slow), C.zhttps_get_https_response_code(slow), later.code}, {-1, 200, 200})
 
--- A burst, as a game sending its queued events at once makes one: each new
--- connection's set-up is quick enough that all of them are answered in time.
-local burst = {}
-for i = 1, 300 do burst[i] = C.zhttps_create_request_https(nil, base .. "/echo", "") end
-local answered, polls = 0, 0
+-- A burst, as a game sending its queued events at once makes one, with a
+-- slow answer and a refused connection among them: every request is answered
+-- (each with its own result), whatever the machine's speed. How fast a burst
+-- goes is measured in the benchmarks.
+local burst = {C.zhttps_create_request_https(nil, base .. "/slow", ""),
+	C.zhttps_create_request_https(nil, "https://127.0.0.1:1/", "")}
+for i = 1, 300 do burst[#burst + 1] = C.zhttps_create_request_https(nil, base .. "/echo", "") end
+local pending
 repeat
-	answered = 0
+	pending = 0
 	for _, id in ipairs(burst) do
-		if C.zhttps_get_request_status(id) == 0 and C.zhttps_get_https_response_code(id) == 200 then answered = answered + 1 end
+		if C.zhttps_get_request_status(id) == 1 then pending = pending + 1 end
 	end
-	polls = polls + 1
 	C.usleep(10000)
-until answered == #burst or polls > 1500
-t.eq("a burst of 300 requests: all answered within 15 s", answered, 300)
+until pending == 0
+local answered = 0
+for i = 3, #burst do
+	if C.zhttps_get_request_status(burst[i]) == 0 and C.zhttps_get_https_response_code(burst[i]) == 200 then
+		answered = answered + 1
+	end
+end
+t.eq("a burst of 300 requests: each answered, beside a slow one and a refused one",
+	{answered, C.zhttps_get_https_response_code(burst[1]), C.zhttps_get_request_status(burst[2])}, {300, 200, 9201})
 for _, id in ipairs(burst) do C.zhttps_delete_request(id) end
 
 C.zhttps_init_service()

@@ -20,7 +20,7 @@ trap 'kill $server $rogue 2>/dev/null' EXIT
 for _ in $(seq 100); do [ -f "$tls/port" ] && [ -f "$tls/rogue-port" ] && break; sleep 0.05; done
 
 cat > "$scratch/answers.lua" <<'LUA'
-return { https = { max_body_bytes = 4096, timeout_s = 10 } }
+return { https = { max_body_bytes = 4096 } }
 LUA
 log="$scratch/log.txt"
 cd "$scratch"
