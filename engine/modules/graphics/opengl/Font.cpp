@@ -667,16 +667,7 @@ void Font::drawVertices(const std::vector<DrawCommand> &drawcommands, GLBuffer &
 	for (const DrawCommand &cmd : drawcommands)
 		drawRanges.push_back({cmd.texture, (size_t) cmd.startvertex / 4, (size_t) cmd.vertexcount / 4});
 
-	OpenGL::Submit draw;
-	draw.attributes = arrays;
-	draw.attributeCount = 3;
-	draw.primitive = GL_TRIANGLES;
-	draw.indices = OpenGL::Submit::INDICES_QUADS;
-	draw.quads = &quadIndices;
-	draw.ranges = drawRanges.data();
-	draw.rangeCount = drawRanges.size();
-	draw.transform = t;
-	gl.submit(draw);
+	gl.submit(OpenGL::Submit::ofQuads(arrays, 3, &quadIndices, drawRanges.data(), drawRanges.size(), t));
 }
 
 void Font::printv(const Affine2D &t, const std::vector<DrawCommand> &drawcommands, const std::vector<GlyphVertex> &vertices)

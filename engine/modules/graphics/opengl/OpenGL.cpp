@@ -51,20 +51,31 @@ void OpenGL::setProcLoader(ProcLoader load)
 	procLoader = load != nullptr ? load : DIDOGetProcAddress;
 }
 
-bool checkContextVersion(void *(*load)(const char *name), bool gles, int major, int minor, std::string &version)
+namespace
+{
+
+// A string the current context reports, through the loader given (before
+// glad has loaded): null when there is none.
+template <typename Loader>
+const char *contextString(Loader load, GLenum name)
 {
 	auto getString = (PFNGLGETSTRINGPROC) load("glGetString");
-	if (getString == nullptr)
-		return false;
-	const char *text = (const char *) getString(GL_VERSION);
+	return getString != nullptr ? (const char *) getString(name) : nullptr;
+}
+
+} // anonymous
+
+bool checkContextVersion(void *(*load)(const char *name), bool gles, int major, int minor, std::string &version)
+{
+	const char *text = contextString(load, GL_VERSION);
 	if (text == nullptr)
 		return false;
 
 	version = text;
-	const char *renderer = (const char *) getString(GL_RENDERER);
+	const char *renderer = contextString(load, GL_RENDERER);
 	if (renderer != nullptr)
 		version += " - " + std::string(renderer);
-	const char *vendor = (const char *) getString(GL_VENDOR);
+	const char *vendor = contextString(load, GL_VENDOR);
 	if (vendor != nullptr)
 		version += " (" + std::string(vendor) + ")";
 
@@ -85,10 +96,7 @@ bool OpenGL::initContext(ProcLoader load)
 		return true;
 
 	// glad needs to know the profile before it loads: ask the context itself.
-	auto getString = (PFNGLGETSTRINGPROC) load("glGetString");
-	if (getString == nullptr)
-		return false;
-	const char *version = (const char *) getString(GL_VERSION);
+	const char *version = contextString(load, GL_VERSION);
 	if (version == nullptr)
 		return false;
 

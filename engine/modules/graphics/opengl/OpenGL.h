@@ -318,6 +318,22 @@ public:
 		const Range *ranges = nullptr;
 		size_t rangeCount = 0;
 		Affine2D transform;
+
+		// Triangles over the shared quad indices: ranges count quads.
+		static Submit ofQuads(const Attribute *attributes, size_t attributeCount, const QuadIndices *quads,
+			const Range *ranges, size_t rangeCount, const Affine2D &transform)
+		{
+			Submit s;
+			s.attributes = attributes;
+			s.attributeCount = attributeCount;
+			s.primitive = GL_TRIANGLES;
+			s.indices = INDICES_QUADS;
+			s.quads = quads;
+			s.ranges = ranges;
+			s.rangeCount = rangeCount;
+			s.transform = transform;
+			return s;
+		}
 	};
 	void submit(const Submit &draw);
 	// The frame ends (shown or not): its gathered draws go out, so the next

@@ -160,17 +160,8 @@ void ParticleSystem::draw(float x, float y, float angle, float sx, float sy, flo
 		{ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), 0, &v[0].s},
 		{ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), 0, &v[0].r},
 	};
-	OpenGL::Submit draw;
-	draw.attributes = arrays;
-	draw.attributeCount = 3;
-	draw.primitive = GL_TRIANGLES;
-	draw.indices = OpenGL::Submit::INDICES_QUADS;
-	draw.quads = quadIndices.get();
 	OpenGL::Submit::Range range = {texture->getHandle(), 0, (size_t) activeParticles};
-	draw.ranges = &range;
-	draw.rangeCount = 1;
-	draw.transform = Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky);
-	gl.submit(draw);
+	gl.submit(OpenGL::Submit::ofQuads(arrays, 3, quadIndices.get(), &range, 1, Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky)));
 }
 
 } // opengl

@@ -188,17 +188,9 @@ void SpriteBatch::draw(float x, float y, float angle, float sx, float sy, float 
 			arrays.push_back(a);
 	}
 
-	OpenGL::Submit draw;
-	draw.attributes = arrays.data();
-	draw.attributeCount = arrays.size();
-	draw.primitive = GL_TRIANGLES;
-	draw.indices = OpenGL::Submit::INDICES_QUADS;
-	draw.quads = quad_indices.get();
 	OpenGL::Submit::Range range = {texture->getHandle(), 0, (size_t) next};
-	draw.ranges = &range;
-	draw.rangeCount = 1;
-	draw.transform = Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky);
-	gl.submit(draw);
+	gl.submit(OpenGL::Submit::ofQuads(arrays.data(), arrays.size(), quad_indices.get(), &range, 1,
+		Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky)));
 }
 
 } // opengl
