@@ -266,16 +266,17 @@ def lying_size(name):
         z.writestr("a.txt", "hello")
     raw = bytearray(data.getvalue())
     lied = struct.pack("<I", 0xFFFFFFF0)
-    for sig, at in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+    # The local header and the directory entry: signature, header length,
+    # where the name's length is, where the size is.
+    for sig, header, name_at, size_at in ((b"PK\x03\x04", 30, 26, 22), (b"PK\x01\x02", 46, 28, 24)):
         pos = 0
         while True:
             pos = raw.find(sig, pos)
             if pos < 0:
                 break
-            header = 30 if at == 22 else 46
-            length = struct.unpack_from("<H", raw, pos + (26 if at == 22 else 28))[0]
+            length = struct.unpack_from("<H", raw, pos + name_at)[0]
             if raw[pos + header:pos + header + length] == b"a.txt":
-                raw[pos + at:pos + at + 4] = lied
+                raw[pos + size_at:pos + size_at + 4] = lied
             pos += 4
     return bytes(raw)
 

@@ -635,9 +635,8 @@ return function()
 	end
 
 	-- The error handler is looked up when the error happens: the game may replace it.
-	-- A game's own handler runs protected: should it fail, the game's error and
-	-- the handler's are printed rather than both lost.
-	local default_errhand = dido.errhand
+	-- A handler, the game's or the default screen, runs protected: should it
+	-- fail, the game's error and the handler's are printed rather than both lost.
 	local function deferErrhand(msg)
 		local handler = dido.errhand or error_printer
 		if handler == error_printer then

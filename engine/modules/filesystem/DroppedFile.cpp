@@ -108,13 +108,18 @@ FILE *DroppedFile::openReplacement()
 	return f;
 }
 
-// The file's length now, with the append lock held until the write or flush
-// that may follow is done: what is buffered has not reached the file, so a
-// failed append goes back to this length, losing no other handle's bytes.
-void DroppedFile::noteKeptLength()
+// For an append, the append lock, held by the caller until the write, flush
+// or close that follows is done, and the file's length now: what is buffered
+// has not reached the file, so a failed append goes back to this length,
+// losing no other handle's bytes.
+std::unique_lock<std::mutex> DroppedFile::holdAppend()
 {
+	if (mode != MODE_APPEND)
+		return {};
+	std::unique_lock<std::mutex> lock(appendLock());
 	struct stat buf;
 	keptLength = fstat(fileno(file), &buf) == 0 ? (int64_t) buf.st_size : -1;
+	return lock;
 }
 
 // An append that fails leaves the file as it was: what the C library still
@@ -136,14 +141,9 @@ bool DroppedFile::close()
 	if (file == nullptr)
 		return false;
 
+	std::unique_lock<std::mutex> appending = holdAppend();
 	// fclose lets the stream go even when it fails (buffered bytes a full disk
 	// refuses): the handle goes with it.
-	std::unique_lock<std::mutex> appending;
-	if (mode == MODE_APPEND)
-	{
-		appending = std::unique_lock<std::mutex>(appendLock());
-		noteKeptLength();
-	}
 	bool flushed = mode == MODE_READ || fflush(file) == 0;
 	if (!flushed && mode == MODE_APPEND)
 		cutBack();
@@ -191,12 +191,7 @@ bool DroppedFile::write(const void *data, int64_t size)
 		throw Exception("File is not opened for writing.");
 	if (size < 0)
 		throw Exception("Invalid write size.");
-	std::unique_lock<std::mutex> appending;
-	if (mode == MODE_APPEND)
-	{
-		appending = std::unique_lock<std::mutex>(appendLock());
-		noteKeptLength();
-	}
+	std::unique_lock<std::mutex> appending = holdAppend();
 	if (fwrite(data, 1, (size_t) size, file) == (size_t) size)
 		return true;
 	cutBack();
@@ -208,12 +203,7 @@ bool DroppedFile::flush()
 	thread::Lock lock(mutex);
 	if (file == nullptr || (mode != MODE_WRITE && mode != MODE_APPEND))
 		throw Exception("File is not opened for writing.");
-	std::unique_lock<std::mutex> appending;
-	if (mode == MODE_APPEND)
-	{
-		appending = std::unique_lock<std::mutex>(appendLock());
-		noteKeptLength();
-	}
+	std::unique_lock<std::mutex> appending = holdAppend();
 	if (fflush(file) == 0)
 		return true;
 	cutBack();

@@ -40,7 +40,7 @@ public:
 
 private:
 	FILE *openReplacement();
-	void noteKeptLength();
+	std::unique_lock<std::mutex> holdAppend();
 	void cutBack();
 
 	std::string filename;

@@ -2,10 +2,10 @@
 #include "foundation/directories.h"
 #include "foundation/temporaries.h"
 
-#include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 

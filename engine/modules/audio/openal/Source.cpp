@@ -474,9 +474,8 @@ void Source::setLooping(bool enable)
 	// where it is with only what is left of the sound.
 	if (unloop)
 	{
-		Unit unit = UNIT_SAMPLES;
-		float at = tellAtomic(&unit);
-		if (decoder->seek(at / (float) decoder->getSampleRate()))
+		double at = streamPlace();
+		if (decoder->seek((float) (at / decoder->getSampleRate())))
 		{
 			decodedAt = at;
 			restartStreamAtomic();
@@ -717,15 +716,24 @@ float Source::tellAtomic(void *unit) const
 		return 0.0f;
 
 	Unit u = *(Unit *) unit;
+	if (sourceType == TYPE_STATIC)
+	{
+		ALfloat offset = 0.0f;
+		alGetSourcef(source, AL_SAMPLE_OFFSET, &offset);
+		return u == UNIT_SAMPLES ? offset : offset / (float) sampleRate;
+	}
+
+	double samples = streamPlace();
+	return u == UNIT_SAMPLES ? (float) samples : (float) (samples / sampleRate);
+}
+
+// A valid stream's place in the sound, in samples. OpenAL's offset counts
+// from the first queued buffer: the place is in the buffer it falls in. With
+// nothing queued the stream stands where its decoder does.
+double Source::streamPlace() const
+{
 	ALfloat offset = 0.0f;
 	alGetSourcef(source, AL_SAMPLE_OFFSET, &offset);
-
-	if (sourceType == TYPE_STATIC)
-		return u == UNIT_SAMPLES ? offset : offset / (float) sampleRate;
-
-	// The offset counts from the first queued buffer: the place is in the
-	// buffer it falls in. With nothing queued the stream stands where its
-	// decoder does.
 	double samples = decodedAt;
 	double left = offset;
 	for (unsigned int i = 0; i < segmentCount; i++)
@@ -736,7 +744,7 @@ float Source::tellAtomic(void *unit) const
 			break;
 		left -= seg.frames;
 	}
-	return u == UNIT_SAMPLES ? (float) samples : (float) (samples / sampleRate);
+	return samples;
 }
 
 // Whether buffers queued after the one playing hold the sound again from its

@@ -99,6 +99,7 @@ private:
 	bool stoppedLocked() const;
 	bool finishedLocked() const;
 	bool queuedPastEnd() const;
+	double streamPlace() const;
 
 	StrongRef<Pool> pool;
 	ALuint source;

@@ -140,9 +140,9 @@ bool File::open(Mode newmode)
 		if (newmode == MODE_APPEND)
 		{
 			handle = PHYSFS_openAppend(filename.c_str());
-			struct stat opened;
 			if (handle != nullptr && isPlainPath(writePath(filename)))
 			{
+				struct stat opened;
 				std::string real = std::string(PHYSFS_getWriteDir()) + "/" + writePath(filename);
 				if (stat(real.c_str(), &opened) == 0)
 				{

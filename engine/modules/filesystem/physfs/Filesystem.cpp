@@ -585,7 +585,7 @@ void Filesystem::append(const char *filename, const void *data, int64_t size) co
 	if (size < 0)
 		throw Exception("Invalid write size.");
 
-	bool existed = PHYSFS_isInit() && PHYSFS_exists(filename);
+	bool existed = exists(filename);
 	StrongRef<filesystem::File> file = temporaryFile(this, filename);
 	file->open(filesystem::File::MODE_APPEND);
 	bool written = file->write(data, size);
@@ -593,6 +593,7 @@ void Filesystem::append(const char *filename, const void *data, int64_t size) co
 	{
 		// The open made the file: a failed append leaves none, unless
 		// another handle has written to it since.
+		Locked lock(settingsLock());
 		PHYSFS_Stat made;
 		if (!existed && PHYSFS_stat(filename, &made) && made.filesize == 0)
 			PHYSFS_delete(filename);

@@ -276,7 +276,7 @@ void Mesh::attachAttribute(const std::string &name, Mesh *other)
 		oldmesh->release();
 }
 
-int Mesh::attributeForShaderInput(int attribindex, const std::string &name, OpenGL::Submit::Attribute &out)
+bool Mesh::attributeForShaderInput(int attribindex, const std::string &name, OpenGL::Submit::Attribute &out)
 {
 	const AttribFormat &format = vertexFormat[attribindex];
 
@@ -287,23 +287,19 @@ int Mesh::attributeForShaderInput(int attribindex, const std::string &name, Open
 	else if (Shader::getCurrent() != nullptr)
 		location = Shader::getCurrent()->getAttribLocation(name);
 
-	if (location >= 0)
-	{
-		// What was written goes up before the draw reads it.
-		{
-			GLBuffer::Bind bind(*vbo);
-			vbo->unmap();
-		}
-		out.location = (GLuint) location;
-		out.components = format.components;
-		out.type = getGLDataType(format.type);
-		out.normalized = format.type == DATA_BYTE ? GL_TRUE : GL_FALSE;
-		out.stride = (GLsizei) vertexStride;
-		out.buffer = vbo->getHandle();
-		out.pointer = vbo->getPointer(getAttributeOffset((size_t) attribindex));
-	}
+	if (location < 0)
+		return false;
 
-	return location;
+	// What was written goes up before the draw reads it.
+	flush();
+	out.location = (GLuint) location;
+	out.components = format.components;
+	out.type = getGLDataType(format.type);
+	out.normalized = format.type == DATA_BYTE ? GL_TRUE : GL_FALSE;
+	out.stride = (GLsizei) vertexStride;
+	out.buffer = vbo->getHandle();
+	out.pointer = vbo->getPointer(getAttributeOffset((size_t) attribindex));
+	return true;
 }
 
 void Mesh::setVertexMap(const std::vector<uint32_t> &map)
@@ -454,21 +450,17 @@ void Mesh::draw(float x, float y, float angle, float sx, float sy, float ox, flo
 	}
 
 	std::vector<OpenGL::Submit::Attribute> arrays;
-	uint32_t mask = 0;
+	bool positioned = false;
 	for (const auto &kv : attachedAttributes)
 	{
-		if (!kv.second.enabled)
-			continue;
 		OpenGL::Submit::Attribute a;
-		int location = kv.second.mesh->attributeForShaderInput(kv.second.index, kv.first, a);
-		if (location < 0)
+		if (!kv.second.enabled || !kv.second.mesh->attributeForShaderInput(kv.second.index, kv.first, a))
 			continue;
 		arrays.push_back(a);
-		if (location < 32)
-			mask |= 1u << location;
+		positioned = positioned || a.location == ATTRIB_POS;
 	}
 
-	if ((mask & ATTRIBFLAG_POS) == 0)
+	if (!positioned)
 		throw Exception("Mesh must have an enabled VertexPosition attribute to be drawn.");
 
 	OpenGL::Submit draw;
@@ -481,10 +473,7 @@ void Mesh::draw(float x, float y, float angle, float sx, float sy, float ox, flo
 	draw.transform = Affine2D(x, y, angle, sx, sy, ox, oy, kx, ky);
 	if (indexed)
 	{
-		{
-			GLBuffer::Bind bind(*ibo);
-			ibo->unmap();
-		}
+		flush();
 		draw.indices = OpenGL::Submit::INDICES_BUFFER;
 		draw.indexBuffer = ibo->getHandle();
 		draw.indexType = elementDataType;

@@ -70,8 +70,8 @@ public:
 	bool isAttributeEnabled(const std::string &name) const;
 	void attachAttribute(const std::string &name, Mesh *other);
 	// The array the current shader reads the attribute from, for a submit;
-	// its location, or -1 when the shader has no such input.
-	int attributeForShaderInput(int attribindex, const std::string &name, OpenGL::Submit::Attribute &out);
+	// false when the shader has no such input.
+	bool attributeForShaderInput(int attribindex, const std::string &name, OpenGL::Submit::Attribute &out);
 
 	void setVertexMap(const std::vector<uint32_t> &map);
 	void setVertexMap();

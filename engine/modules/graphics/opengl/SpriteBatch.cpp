@@ -164,10 +164,7 @@ void SpriteBatch::draw(float x, float y, float angle, float sx, float sy, float 
 	DebugGroup group("SpriteBatch draw");
 
 	// What was written goes up before the draw reads it.
-	{
-		GLBuffer::Bind bind(*array_buf);
-		array_buf->unmap();
-	}
+	flush();
 
 	GLuint buffer = array_buf->getHandle();
 	std::vector<OpenGL::Submit::Attribute> arrays = {
@@ -184,7 +181,7 @@ void SpriteBatch::draw(float x, float y, float angle, float sx, float sy, float 
 			throw Exception("Mesh with attribute '%s' attached to this SpriteBatch has too few vertices", it.first.c_str());
 
 		OpenGL::Submit::Attribute a;
-		if (mesh->attributeForShaderInput(it.second.index, it.first, a) >= 0)
+		if (mesh->attributeForShaderInput(it.second.index, it.first, a))
 			arrays.push_back(a);
 	}
 
